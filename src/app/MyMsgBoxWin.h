@@ -1,0 +1,20 @@
+#pragma once
+// The program's own non-modal message window: the program icon, a bold message and
+// an OK button. One instance; a new message replaces the text and raises it.
+
+#include <QDialog>
+
+class QLabel;
+
+class MyMsgBoxWin : public QDialog {
+    Q_OBJECT
+public:
+    static MyMsgBoxWin* instance();
+    static bool exists();
+    void ShowText(const QString& text);
+    QLabel* MyMsgBoxText = nullptr;
+
+private:
+    MyMsgBoxWin();
+    ~MyMsgBoxWin() override;
+};

@@ -1,0 +1,105 @@
+#include "mainwindow/Window1.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QResizeEvent>
+
+namespace {
+Window1* g_window = nullptr;
+constexpr QSize kCreatedSize(600, 540);
+} // namespace
+
+Window1* Window1::instance() {
+    if (!g_window)
+        g_window = new Window1;
+    return g_window;
+}
+
+bool Window1::exists() { return g_window != nullptr; }
+
+Window1::Window1() {
+    g_window = this;
+    CreateFrame();
+    CreateFirmwareStatusLog();
+    Globals::setStatusSink(this);
+}
+
+Window1::~Window1() {
+    if (Globals::statusSink() == this)
+        Globals::setStatusSink(nullptr);
+    if (g_window == this)
+        g_window = nullptr;
+}
+
+void Window1::CreateFrame() {
+    setWindowTitle(QStringLiteral("Zelmora Z6 Utility"));
+    Content = new QWidget(this);
+    setCentralWidget(Content);
+    Content->setMinimumSize(kCreatedSize);
+    setMaximumSize(32000, 32000);
+    Layout.setContent(Content, kCreatedSize);
+
+    TabPanel1 = new QTabWidget(Content);
+    QFont tabFont = TabPanel1->font();
+    tabFont.setPointSize(12);
+    TabPanel1->tabBar()->setFont(tabFont);
+    const char* captions[6] = {"Port", "Firmware", "Configuration", "Calibration", "Command Tester/Z6 Macros",
+                               "Terminal"};
+    for (int i = 0; i < 6; ++i) {
+        TabPage[i] = new QWidget;
+        TabPage[i]->setObjectName(QStringLiteral("TabPage%1").arg(i));
+        TabPanel1->addTab(TabPage[i], QString::fromLatin1(captions[i]));
+    }
+    TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
+    Layout.place(TabPanel1, 8, 4, 583, 516, "LTRB");
+
+    DisplayStatus = new QLabel(QStringLiteral("Ready"), Content);
+    DisplayStatus->setObjectName(QStringLiteral("DisplayStatus"));
+    QFont f = DisplayStatus->font();
+    f.setPointSize(11);
+    DisplayStatus->setFont(f);
+    Layout.place(DisplayStatus, 8, 519, 549, 18, "B");
+    DisplayStatus->hide();
+
+    MyShell = new QProcess(this);
+    auto makeTimer = [this](const char* name, int ms, bool repeating) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(ms);
+        t->setSingleShot(!repeating);
+        return t;
+    };
+    TerminalTBtimer = makeTimer("TerminalTBtimer", 250, true);
+    killTimer = makeTimer("killTimer", 250, false);
+    TerminalTimer = makeTimer("TerminalTimer", 500, true);
+    TerminalKeyboardTimer = makeTimer("TerminalKeyboardTimer", 25, true);
+    TerminalKeyboardTimer->start(); // runs from creation; tab switching turns it on and off
+    Timer1 = makeTimer("Timer1", 21600000, true);
+
+    resize(kCreatedSize.width(), kCreatedSize.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));
+}
+
+// Tab pages get their place only once the tab panel has laid itself out, after the
+// window's own event: apply the layout now and once more when that has happened.
+void Window1::relayoutSoon() {
+    Layout.apply();
+    QTimer::singleShot(0, this, [this] { Layout.apply(); });
+}
+
+void Window1::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    relayoutSoon();
+}
+
+void Window1::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    relayoutSoon();
+}
+
+void Window1::closeEvent(QCloseEvent* e) {
+    Event_Close();
+    e->accept();
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The program's main window and the one class every subsystem shares: its frame, the
+// six tab pages, the status log, the timers, the shell control and the program's only
+// serial port. Members are declared here once; each subsystem defines the members it
+// owns in its own folder (radio/Window1Port.cpp, firmware/download/Window1Firmware.cpp,
+// ...). One instance lives for the whole run, reached through Window1::instance().
+
+#include "app/Globals.h"
+#include "mainwindow/Placement.h"
+#include "radio/SerialPortService.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+
+class Window1 : public QMainWindow, public StatusSink {
+    Q_OBJECT
+public:
+    // The single instance; created (controls, then nothing else) on first use.
+    static Window1* instance();
+    static bool exists();
+    ~Window1() override;
+
+    // ---- Frame (mainwindow/Window1.cpp) -------------------------------------------
+    QWidget* Content = nullptr; // the content area; layout coordinates are relative to it
+    QTabWidget* TabPanel1 = nullptr;
+    QWidget* TabPage[6] = {};
+    QLabel* DisplayStatus = nullptr;
+    QProcess* MyShell = nullptr;
+    QTimer* TerminalTBtimer = nullptr;
+    QTimer* killTimer = nullptr;
+    QTimer* TerminalTimer = nullptr;
+    QTimer* TerminalKeyboardTimer = nullptr;
+    QTimer* Timer1 = nullptr;
+    SerialPortService& Serial1 = SerialPortService::instance();
+    Placement Layout; // the lock-flag layout of every control of this window
+
+    // ---- Status log (mainwindow/Window1Status.cpp) --------------------------------
+    QTextEdit* StatusField = nullptr; // lies on the Firmware tab
+    QLabel* StaticText23 = nullptr;   // "Activity Log"
+    QGroupBox* GroupBox1 = nullptr;
+    void UpdateTimeStamp();
+    void SetStatus() override;
+    void ShowLogEnd() override;
+    void StatusField_TextChange();
+    bool StatusField_MouseDown(const QPoint& pos, Qt::MouseButton button);
+    bool StatusField_KeyDown(const QString& key, Qt::KeyboardModifiers modifiers);
+
+    // ---- Window helpers (mainwindow/Window1Helpers.cpp) ---------------------------
+    // Every push button of w becomes 25 high; with removeMenuBar, w loses its menu bar.
+    void EnlargeButtonsForLinux(QWidget* w, bool removeMenuBar);
+    void MyMsgBox(const QString& text);
+
+    // ---- Start-up and shutdown (mainwindow/Window1Startup.cpp) --------------------
+    void Event_Open();
+    void Event_Close();
+
+    // ---- Radio access: Port tab, identification, dispatcher (src/radio/Window1*.cpp)
+    // (the radio-link developer adds the Port tab controls and handlers here)
+    bool CheckZ6Revisions();
+    void Serial1_DataAvailable();
+    bool detectV8();
+    bool isZ6();
+    void DeviceNotZ6();
+
+    // ---- Firmware tab (src/firmware/download/Window1Firmware*.cpp) -----------------
+    // (the Firmware tab's layout and its handlers are added here)
+    void SetAdvancedControls(bool advanced);
+    void CheckNewRevisions();
+    void Checklocalfiles();
+    bool ShowReleaseNotes();
+
+    // ---- Main window life: start-up, preferences, tabs, menus (src/mainwindow/) ----
+
+    // ---- Configuration and Calibration tabs (src/mainwindow/Window1Tabs*.cpp) ------
+
+    // ---- Command tester (src/macros/Window1Tester.cpp) and terminal (src/terminal/) -
+
+    // ---- Properties shared across subsystems --------------------------------------
+    QString hMcuRevision, hDspRevision, hauxRevision, tbootRevision;
+    qint64 m_Port = -1;
+    bool m_Agree = false;
+    QString Dtbl1Revision;
+    bool newMCUavailable = false, newDSP1available = false, newDSP2available = false;
+    QString Dtbl2Revision;
+    bool newDTBL1available = false;
+    QStringList mCommandMacroButtonText;
+    QStringList mCommandMacroText;
+    qint64 m_ChoicePressed = 0;
+    bool mEditingMacros = false;
+    bool bGettingDIR = false;
+    bool bConnected = false;
+    QString strFileName;
+    QString m_PortName;
+    bool m_MyYesWindowResponse = false;
+    QString hMcuRevisionB, hMcuRevisionA, hMcuRevisionO;
+    bool m_killing = false;
+    bool bPortFieldChange = false;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Window1();
+    void CreateFrame();
+    void relayoutSoon();
+    void CreateFirmwareStatusLog();
+};

@@ -1,0 +1,123 @@
+#include "mainwindow/Window1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+// The field does not wrap (it has a horizontal scroll bar), so a block is a line.
+void scrollToLine(QTextEdit* field, int line) {
+    QScrollBar* bar = field->verticalScrollBar();
+    const int lineHeight = qMax(1, field->fontMetrics().lineSpacing());
+    bar->setValue(qMax(0, line) * lineHeight);
+}
+
+int lineOfEnd(QTextEdit* field) { return field->document()->blockCount() - 1; }
+} // namespace
+
+void Window1::CreateFirmwareStatusLog() {
+    QWidget* page = TabPage[1];
+    StaticText23 = new QLabel(QStringLiteral("Activity Log"), page);
+    StaticText23->setObjectName(QStringLiteral("StaticText23"));
+    QFont heading = StaticText23->font();
+    heading.setPointSize(12);
+    StaticText23->setFont(heading);
+    StaticText23->setStyleSheet(QStringLiteral("color: #0046D7;"));
+    Layout.place(StaticText23, 37, 351, 82, 20, "-");
+
+    GroupBox1 = new QGroupBox(page);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Layout.place(GroupBox1, 27, 366, 546, 145, "LTRB");
+
+    StatusField = new QTextEdit(page);
+    StatusField->setObjectName(QStringLiteral("StatusField"));
+    QFont f = StatusField->font();
+    f.setPointSize(12);
+    StatusField->setFont(f);
+    StatusField->setReadOnly(true);
+    StatusField->setLineWrapMode(QTextEdit::NoWrap);
+    StatusField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StatusField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StatusField->setContextMenuPolicy(Qt::NoContextMenu); // ours is built on the mouse press
+    StatusField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Layout.place(StatusField, 35, 374, 528, 129, "LTRB");
+    StatusField->viewport()->installEventFilter(this);
+    StatusField->installEventFilter(this);
+    connect(StatusField, &QTextEdit::textChanged, this, &Window1::StatusField_TextChange);
+}
+
+void Window1::UpdateTimeStamp() { Globals::UpdateTimeStamp(); }
+
+void Window1::SetStatus() {
+    UpdateTimeStamp();
+    QTextCursor c(StatusField->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(Globals::mTIMESTAMP + Globals::m_StatusMsg + QLatin1Char('\n'));
+    scrollToLine(StatusField, lineOfEnd(StatusField) - 6);
+    StatusField->viewport()->repaint();
+}
+
+void Window1::ShowLogEnd() {
+    scrollToLine(StatusField, lineOfEnd(StatusField));
+    update();
+}
+
+void Window1::StatusField_TextChange() { scrollToLine(StatusField, lineOfEnd(StatusField)); }
+
+bool Window1::StatusField_MouseDown(const QPoint& pos, Qt::MouseButton button) {
+    if (button != Qt::RightButton)
+        return false;
+    const bool hasSelection = StatusField->textCursor().hasSelection();
+    QMenu menu(StatusField);
+    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    QAction* cut = menu.addAction(QStringLiteral("Cut"));
+    QAction* del = menu.addAction(QStringLiteral("Delete"));
+    for (QAction* a : {copy, cut, del})
+        a->setEnabled(hasSelection);
+    QAction* chosen = menu.exec(StatusField->viewport()->mapToGlobal(pos));
+    QTextCursor c = StatusField->textCursor();
+    if (chosen == copy) {
+        QApplication::clipboard()->setText(c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    } else if (chosen == cut) {
+        QApplication::clipboard()->setText(c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+        c.removeSelectedText();
+    } else if (chosen == del) {
+        c.removeSelectedText();
+    }
+    return true;
+}
+
+bool Window1::StatusField_KeyDown(const QString& key, Qt::KeyboardModifiers modifiers) {
+    QTextCursor c = StatusField->textCursor();
+    if (!(modifiers & Qt::ControlModifier) || !c.hasSelection())
+        return false;
+    const QString k = key.toLower();
+    if (k == QLatin1String("x")) {
+        // The read-only field does not cut by itself; copy and select-all it does.
+        QApplication::clipboard()->setText(c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+        c.removeSelectedText();
+        StatusField->setTextCursor(c);
+    }
+    return false;
+}
+
+bool Window1::eventFilter(QObject* watched, QEvent* event) {
+    if (StatusField && watched == StatusField->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        return StatusField_MouseDown(me->position().toPoint(), me->button());
+    }
+    if (StatusField && watched == StatusField && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        QString key = ke->text();
+        if (key.isEmpty() || key.at(0).unicode() < 32)
+            key = QKeySequence(ke->key()).toString();
+        StatusField_KeyDown(key, ke->modifiers());
+        return false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

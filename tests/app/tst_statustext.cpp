@@ -1,0 +1,78 @@
+// The status log entry point: filtering of verbose-only lines, time stamps, and that
+// every request, shown or dropped, lets the event loop run.
+
+#include "app/Globals.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+struct RecordingSink : StatusSink {
+    QStringList lines;
+    int showEnd = 0;
+    void SetStatus() override { lines << Globals::mTIMESTAMP + Globals::m_StatusMsg; }
+    void ShowLogEnd() override { ++showEnd; }
+};
+} // namespace
+
+class TestStatusText : public QObject {
+    Q_OBJECT
+    RecordingSink m_sink;
+
+private slots:
+    void init() {
+        m_sink = RecordingSink();
+        Globals::setStatusSink(&m_sink);
+        Globals::m_StatusMsg.clear();
+    }
+    void cleanup() { Globals::setStatusSink(nullptr); }
+
+    void filtering_data() {
+        QTest::addColumn<bool>("verboseMode");
+        QTest::addColumn<bool>("verboseOnly");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("normal line, verbose off") << false << false << true;
+        QTest::newRow("verbose line, verbose off") << false << true << false;
+        QTest::newRow("verbose line, verbose on") << true << true << true;
+        QTest::newRow("normal line, verbose on") << true << false << true;
+    }
+    void filtering() {
+        QFETCH(bool, verboseMode);
+        QFETCH(bool, verboseOnly);
+        QFETCH(bool, shown);
+        Globals::m_Verbose = verboseMode;
+        Globals::m_StatusMsg = QStringLiteral("before");
+        Globals::SetStatusText(QStringLiteral("Z6 is not responding."), verboseOnly);
+        QCOMPARE(m_sink.lines.size(), shown ? 1 : 0);
+        QCOMPARE(Globals::m_StatusMsg, shown ? QStringLiteral("Z6 is not responding.") : QStringLiteral("before"));
+        QCOMPARE(m_sink.showEnd, 1); // scrolled and redrawn either way
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d $")).match(Globals::mTIMESTAMP).hasMatch());
+        Globals::m_Verbose = false;
+    }
+
+    void everyRequestRunsPendingEvents() {
+        int fired = 0;
+        QTimer::singleShot(0, this, [&] { ++fired; });
+        Globals::SetStatusText(QStringLiteral("filtered"), true);
+        QCOMPARE(fired, 1);
+    }
+
+    void emptyMessageGivesStampOnly() {
+        Globals::SetStatusText(QString(), false);
+        QCOMPARE(m_sink.lines.size(), 1);
+        QCOMPARE(m_sink.lines.first().size(), 9);
+    }
+
+    void startValues() {
+        QCOMPARE(Globals::m_DateMode, QStringLiteral("US"));
+        QVERIFY(Globals::m_updateDate);
+        QCOMPARE(Globals::ModeFM, 5);
+        QCOMPARE(Globals::SubReceiver, 1);
+        QVERIFY(Globals::m_strMcuRevision.isEmpty());
+        QCOMPARE(Globals::AppVersion(), QStringLiteral("1.18.6.28"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatusText)
+#include "tst_statustext.moc"

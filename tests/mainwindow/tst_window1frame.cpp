@@ -1,0 +1,83 @@
+// The main window's frame: one instance, six tabs, the status log line format, the
+// lock-flag layout and the button-height rule.
+
+#include "app/Globals.h"
+#include "mainwindow/Window1.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+class TestWindow1Frame : public QObject {
+    Q_OBJECT
+    Window1* w = nullptr;
+
+private slots:
+    void initTestCase() {
+        w = Window1::instance();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+
+    void oneInstance() { QCOMPARE(Window1::instance(), w); }
+
+    void sixTabsInOrder() {
+        const QStringList expected{QStringLiteral("Port"),          QStringLiteral("Firmware"),
+                                   QStringLiteral("Configuration"), QStringLiteral("Calibration"),
+                                   QStringLiteral("Command Tester/Z6 Macros"), QStringLiteral("Terminal")};
+        QCOMPARE(w->TabPanel1->count(), 6);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(w->TabPanel1->tabText(i), expected.at(i));
+        QCOMPARE(w->TabPanel1->currentIndex(), 0);
+        QVERIFY(!w->DisplayStatus->isVisible());
+        QVERIFY(!w->Serial1.IsOpen());
+    }
+
+    void timersAsCreated() {
+        QVERIFY(w->TerminalKeyboardTimer->isActive());
+        QCOMPARE(w->TerminalKeyboardTimer->interval(), 25);
+        for (QTimer* t : {w->TerminalTBtimer, w->killTimer, w->TerminalTimer, w->Timer1})
+            QVERIFY(!t->isActive());
+        QCOMPARE(w->Timer1->interval(), 21600000);
+    }
+
+    void layoutFollowsLocks() {
+        w->Content->resize(600, 540);
+        w->resize(w->width(), w->height()); // minimum size: everything as designed
+        QCOMPARE(w->Layout.designRect(w->StatusField), QRect(35, 374, 528, 129));
+        w->resize(w->width() + 200, w->height() + 100);
+        QTRY_COMPARE(w->Content->size(), QSize(800, 640));
+        QCOMPARE(w->TabPanel1->size(), QSize(783, 616));
+        QCOMPARE(w->DisplayStatus->geometry(), QRect(8, 619, 549, 18));
+        QCOMPARE(w->StatusField->size(), QSize(728, 229));
+        w->resize(w->width() - 200, w->height() - 100);
+        QTRY_COMPARE(w->TabPanel1->size(), QSize(583, 516));
+        QVERIFY(w->Content->minimumSize() == QSize(600, 540));
+    }
+
+    void statusLinesAreStampedAndFiltered() {
+        w->StatusField->clear();
+        Globals::m_Verbose = false;
+        Globals::SetStatusText(QStringLiteral("Z6 is not responding."), false);
+        Globals::SetStatusText(QStringLiteral("hidden detail"), true);
+        Globals::SetStatusText(QStringLiteral("two\nlines"), false);
+        const QString text = w->StatusField->toPlainText();
+        const QRegularExpression re(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Z6 is not responding\\.\\n"
+                                                   "\\d\\d:\\d\\d:\\d\\d two\\nlines\\n$"));
+        QVERIFY2(re.match(text).hasMatch(), qPrintable(text));
+    }
+
+    void buttonsBecome25High() {
+        auto* hidden = new QPushButton(QStringLiteral("x"), w->TabPage[3]);
+        w->Layout.place(hidden, 10, 40, 80, 20, "-");
+        hidden->hide();
+        w->EnlargeButtonsForLinux(w, false);
+        QCOMPARE(hidden->height(), 25);
+        QCOMPARE(hidden->y(), w->Layout.designRect(hidden).y() - hidden->parentWidget()->mapTo(w->Content, QPoint()).y());
+        QVERIFY(w->menuWidget() != nullptr || w->menuBar() != nullptr);
+        delete hidden;
+    }
+};
+
+QTEST_MAIN(TestWindow1Frame)
+#include "tst_window1frame.moc"
