@@ -1,0 +1,529 @@
+#include "PtyRadio.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 PollSliceUs = 5000; // the longest the thread sleeps before it looks again
+constexpr qint64 TickUs = 5000;
+constexpr int MaxReadChunk = 4096;
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// Ten bits on the line per byte: start bit, eight data bits, stop bit.
+qint64 byteTimeUs(int baud) {
+    return baud > 0 ? (10'000'000LL + baud - 1) / baud : 0;
+}
+
+} // namespace
+
+PtyRadio::PtyRadio(SimRadio* radio) {
+    if (!radio) {
+        m_owned = std::make_unique<SimRadio>();
+        radio = m_owned.get();
+    }
+    m_radio = radio;
+}
+
+PtyRadio::~PtyRadio() {
+    stop();
+}
+
+int PtyRadio::speedToBaud(unsigned speed) {
+    switch (speed) {
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+    }
+}
+
+bool PtyRadio::start() {
+    if (m_running)
+        return true;
+    char name[256] = {};
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        m_error = QStringLiteral("openpty failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // The line starts raw and without echo, before the program opens it; the termios of a
+    // pseudo-terminal pair is the slave's, whichever end sets it.
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    ::cfsetispeed(&t, B38400);
+    ::cfsetospeed(&t, B38400);
+    ::tcsetattr(slave, TCSANOW, &t);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    if (::pipe2(m_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        m_error = QStringLiteral("pipe failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(master);
+        ::close(slave);
+        return false;
+    }
+    m_master = master;
+    m_slave = slave;
+    m_slavePath = QString::fromLocal8Bit(name);
+    m_startNs = steadyNs();
+    m_stop = false;
+    m_hangupRequested = false;
+    m_hungUp = false;
+    m_running = true;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+QString PtyRadio::slavePath() const {
+    return m_slavePath;
+}
+
+void PtyRadio::stop() {
+    if (!m_running)
+        return;
+    m_stop = true;
+    wake();
+    if (m_thread.joinable())
+        m_thread.join();
+    closeFd(m_master);
+    closeFd(m_slave);
+    closeFd(m_wakePipe[0]);
+    closeFd(m_wakePipe[1]);
+    m_running = false;
+}
+
+qint64 PtyRadio::nowUs() const {
+    return (steadyNs() - m_startNs) / 1000;
+}
+
+void PtyRadio::wake() {
+    if (m_wakePipe[1] >= 0) {
+        const char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_wakePipe[1], &c, 1);
+    }
+}
+
+int PtyRadio::currentLineBaud() const {
+    termios t{};
+    if (m_master < 0 || ::tcgetattr(m_master, &t) != 0)
+        return 0;
+    return speedToBaud(::cfgetospeed(&t));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The line's thread
+
+void PtyRadio::run() {
+    qint64 lastTick = 0;
+    bool writeBlocked = false;
+    while (!m_stop) {
+        if (m_hangupRequested && !m_hungUp)
+            doHangup();
+
+        const qint64 now = nowUs();
+        qint64 timeout = PollSliceUs;
+        pollfd fds[2] = {{m_wakePipe[0], POLLIN, 0}, {-1, 0, 0}};
+        if (!m_hungUp) {
+            fds[1].fd = m_master;
+            bool rxAllowed = true;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_pacing) {
+                    const qint64 allowedAt = m_rxLineFreeUs + byteTimeUs(m_radio->baud);
+                    rxAllowed = now >= allowedAt;
+                    if (!rxAllowed)
+                        timeout = std::min(timeout, allowedAt - now);
+                }
+                const qint64 due = nextOutputDueUs();
+                if (due >= 0) {
+                    if (due <= now && writeBlocked)
+                        fds[1].events |= POLLOUT;
+                    else
+                        timeout = std::min(timeout, std::max<qint64>(0, due - now));
+                }
+            }
+            if (rxAllowed)
+                fds[1].events |= POLLIN;
+        }
+        const timespec ts{time_t(timeout / 1'000'000), long((timeout % 1'000'000) * 1000)};
+        ::ppoll(fds, 2, &ts, nullptr);
+        if (fds[0].revents & POLLIN) {
+            char drain[64];
+            while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
+            }
+        }
+        if (m_stop)
+            break;
+        if (m_hungUp)
+            continue;
+
+        const qint64 t = nowUs();
+        if (fds[1].revents & POLLIN)
+            readInput(t);
+        if (m_hangupRequested)
+            continue;
+        if (t - lastTick >= TickUs) {
+            lastTick = t;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            SimOutput out;
+            out.radio = m_radio;
+            m_radio->tick(t / 1000, out);
+            enqueue(out, true);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            writeOutput(nowUs());
+            writeBlocked = !m_out.empty() && nextOutputDueUs() <= nowUs();
+        }
+    }
+}
+
+void PtyRadio::readInput(qint64 now) {
+    int budget = MaxReadChunk;
+    qint64 base = now, byteUs = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pacing) {
+            byteUs = byteTimeUs(m_radio->baud);
+            base = std::max(m_rxLineFreeUs, now - byteUs);
+            budget = int(std::clamp<qint64>((now - base) / byteUs, 0, MaxReadChunk));
+        }
+    }
+    if (budget <= 0)
+        return;
+    quint8 buf[MaxReadChunk];
+    const ssize_t n = ::read(m_master, buf, size_t(budget));
+    if (n <= 0)
+        return;
+    const int baudSeen = currentLineBaud();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (byteUs > 0)
+        m_rxLineFreeUs = base + n * byteUs;
+    for (ssize_t i = 0; i < n && !m_hangupRequested; ++i)
+        handleByte(buf[i], byteUs > 0 ? base + (i + 1) * byteUs : now, baudSeen);
+    m_changed.notify_all();
+}
+
+void PtyRadio::handleByte(quint8 byte, qint64 usec, int baudSeen) {
+    const bool accepted = baudSeen == m_radio->baud;
+    m_rxLog.push_back(Rx{usec, byte, baudSeen, accepted});
+    if (!accepted)
+        return;
+    const int index = m_rxCount++;
+    const int hangupAt = m_faults.hangupAfterRxBytes;
+    if (hangupAt >= 0 && index >= hangupAt) {
+        m_hangupRequested = true; // the line is cut before this byte reaches the radio
+        return;
+    }
+    if (m_faults.silent || index == m_faults.dropRxByteN)
+        return;
+    if (index == m_faults.corruptRxByteN)
+        byte ^= m_faults.corruptMask;
+    SimOutput out;
+    out.radio = m_radio;
+    m_radio->receive(byte, out);
+    enqueue(out, true);
+    if (hangupAt >= 0 && m_rxCount >= hangupAt)
+        m_hangupRequested = true; // cut before the radio's answer goes out
+}
+
+void PtyRadio::enqueue(SimOutput& out, bool isReply) {
+    const qint64 now = nowUs();
+    if (m_faults.silent) {
+        out.chunks.clear();
+    }
+    for (const SimOutput::Chunk& chunk : out.chunks) {
+        const int r = isReply ? m_replyCount++ : -1;
+        if (isReply && r == m_faults.dropReplyN)
+            continue;
+        QByteArray bytes = chunk.bytes;
+        if (isReply && r == m_faults.corruptReplyN && !bytes.isEmpty()) {
+            const int at = std::clamp(m_faults.corruptReplyOffset < 0 ? int(bytes.size()) + m_faults.corruptReplyOffset
+                                                                      : m_faults.corruptReplyOffset,
+                                      0, int(bytes.size()) - 1);
+            bytes[at] = char(quint8(bytes[at]) ^ m_faults.corruptMask);
+        }
+        qint64 gapMs = chunk.delayMs;
+        if (isReply) {
+            gapMs += m_faults.everyReplyDelayMs;
+            if (r == m_faults.delayReplyN)
+                gapMs += m_faults.delayMs;
+        }
+        if (isReply && m_faults.splitReplies && bytes.size() >= 2) {
+            const qsizetype half = bytes.size() / 2;
+            enqueueChunk(bytes.left(half), gapMs * 1000, chunk.baud, now);
+            enqueueChunk(bytes.mid(half), qint64(m_faults.splitGapMs) * 1000, chunk.baud, now);
+        } else {
+            enqueueChunk(bytes, gapMs * 1000, chunk.baud, now);
+        }
+        if (isReply && !m_faults.unsolicited.isEmpty()) {
+            const QByteArray extra = m_faults.unsolicited;
+            m_faults.unsolicited.clear();
+            enqueueChunk(extra, 0, chunk.baud, now);
+        }
+    }
+    if (out.hangupRequested) {
+        if (m_out.empty())
+            m_hangupRequested = true;
+        else
+            m_out.back().hangupAfter = true;
+    }
+}
+
+void PtyRadio::enqueueChunk(const QByteArray& bytes, qint64 gapUs, int baud, qint64 now) {
+    for (const char c : bytes) {
+        const int index = m_outByteCount++;
+        if (index == m_faults.dropByteN)
+            continue; // the pause still applies to the byte that follows
+        quint8 b = quint8(c);
+        if (index == m_faults.corruptByteN)
+            b ^= m_faults.corruptMask;
+        qint64 gap = gapUs;
+        if (index == m_faults.delayByteN)
+            gap += qint64(m_faults.delayMs) * 1000;
+        m_out.push_back(OutByte{b, baud, gap, now, false});
+        gapUs = 0;
+    }
+}
+
+qint64 PtyRadio::nextOutputDueUs() const {
+    if (m_out.empty())
+        return -1;
+    const OutByte& front = m_out.front();
+    qint64 due = std::max(front.queuedUs, m_lastWriteUs) + front.gapUs;
+    if (m_pacing)
+        due = std::max(due, m_txLineFreeUs + byteTimeUs(m_radio->baud));
+    return due;
+}
+
+void PtyRadio::writeOutput(qint64 now) {
+    if (m_out.empty() || m_master < 0)
+        return;
+    const int lineBaud = currentLineBaud();
+    const qint64 byteUs = m_pacing ? byteTimeUs(m_radio->baud) : 0;
+    qint64 base = now;
+    qint64 budget = MaxReadChunk;
+    if (m_pacing) {
+        base = std::max(m_txLineFreeUs, now - byteUs);
+        budget = std::min<qint64>((now - base) / byteUs, MaxReadChunk);
+    }
+    QByteArray buf;
+    size_t taken = 0;
+    bool hangupAfter = false;
+    qint64 lastWrite = m_lastWriteUs;
+    while (taken < m_out.size() && qint64(buf.size()) < budget && !hangupAfter) {
+        const OutByte& ob = m_out[taken];
+        if (std::max(ob.queuedUs, lastWrite) + ob.gapUs > now)
+            break;
+        ++taken;
+        lastWrite = now;
+        hangupAfter = ob.hangupAfter;
+        // Sent at a rate the program's side is not set to: it never arrives as that byte.
+        if (ob.baud != 0 && ob.baud != lineBaud)
+            continue;
+        buf.append(char(ob.byte));
+    }
+    if (taken == 0)
+        return;
+    qsizetype written = 0;
+    if (!buf.isEmpty()) {
+        const ssize_t n = ::write(m_master, buf.constData(), size_t(buf.size()));
+        written = n > 0 ? n : 0;
+    }
+    if (written < buf.size()) {
+        // The program's side is full: keep what did not fit (the line is stalled, not lossy).
+        // Walk the queue again to find how many entries the written bytes used up.
+        size_t used = 0;
+        qsizetype counted = 0;
+        while (used < taken && counted < written) {
+            const OutByte& ob = m_out[used];
+            if (!(ob.baud != 0 && ob.baud != lineBaud))
+                ++counted;
+            ++used;
+        }
+        taken = used;
+        hangupAfter = taken > 0 && m_out[taken - 1].hangupAfter;
+    }
+    if (taken == 0)
+        return;
+    m_out.erase(m_out.begin(), m_out.begin() + qsizetype(taken));
+    m_sent.append(buf.left(written));
+    m_lastWriteUs = now;
+    if (m_pacing)
+        m_txLineFreeUs = base + qint64(taken) * byteUs;
+    if (hangupAfter)
+        m_hangupRequested = true;
+    m_changed.notify_all();
+}
+
+void PtyRadio::doHangup() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_out.clear();
+        closeFd(m_master);
+        closeFd(m_slave);
+        m_hungUp = true;
+    }
+    m_changed.notify_all();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Test side
+
+QVector<PtyRadio::Rx> PtyRadio::receivedLog() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rxLog;
+}
+
+QByteArray PtyRadio::receivedBytes() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QByteArray bytes;
+    for (const Rx& rx : m_rxLog)
+        if (rx.accepted)
+            bytes.append(char(rx.byte));
+    return bytes;
+}
+
+void PtyRadio::clearReceived() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rxLog.clear();
+}
+
+QByteArray PtyRadio::sentBytes() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sent;
+}
+
+void PtyRadio::clearSent() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sent.clear();
+}
+
+namespace {
+
+// Waits until pred() holds, letting this thread's event loop run when it has one.
+template <class Pred>
+bool waitUntil(std::mutex& mutex, std::condition_variable& cv, int ms, Pred pred) {
+    const QDeadlineTimer deadline(ms);
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool pumpEvents = app && QThread::currentThread() == app->thread();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (pred())
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            cv.wait_for(lock, std::chrono::milliseconds(pumpEvents ? 1 : 5));
+            if (pred())
+                return true;
+        }
+        if (pumpEvents)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
+
+} // namespace
+
+bool PtyRadio::waitForReceived(const QByteArray& needle, int ms) {
+    return waitUntil(m_mutex, m_changed, ms, [&] {
+        QByteArray bytes;
+        for (const Rx& rx : m_rxLog)
+            if (rx.accepted)
+                bytes.append(char(rx.byte));
+        return bytes.contains(needle);
+    });
+}
+
+bool PtyRadio::waitForReceivedCount(int acceptedBytes, int ms) {
+    return waitUntil(m_mutex, m_changed, ms, [&] {
+        return std::count_if(m_rxLog.cbegin(), m_rxLog.cend(), [](const Rx& rx) { return rx.accepted; }) >=
+               acceptedBytes;
+    });
+}
+
+bool PtyRadio::waitForSent(const QByteArray& needle, int ms) {
+    return waitUntil(m_mutex, m_changed, ms, [&] { return m_sent.contains(needle); });
+}
+
+bool PtyRadio::waitForIdle(int ms) {
+    return waitUntil(m_mutex, m_changed, ms, [&] { return m_out.empty(); });
+}
+
+void PtyRadio::setFaults(const Faults& faults) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults = faults;
+    m_replyCount = 0;
+    m_outByteCount = 0;
+    m_rxCount = 0;
+    if (faults.silent)
+        m_out.clear();
+}
+
+PtyRadio::Faults PtyRadio::faults() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_faults;
+}
+
+void PtyRadio::setPacing(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pacing = on;
+}
+
+bool PtyRadio::pacing() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pacing;
+}
+
+void PtyRadio::hangup() {
+    if (!m_running || m_hungUp)
+        return;
+    m_hangupRequested = true;
+    wake();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::seconds(2), [&] { return m_hungUp.load(); });
+}
+
+void PtyRadio::sendUnsolicited(const QByteArray& bytes) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        SimOutput out;
+        out.radio = m_radio;
+        out.send(bytes);
+        enqueue(out, false);
+    }
+    wake();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+// Serves a `SimRadio` on the master side of a pseudo-terminal, in a thread of its own, so the program
+// (or a test) opens `slavePath()` as it would open the radio's USB serial port. It records every byte
+// it receives, honours the rate the program set on the line, and can misbehave on purpose.
+
+#include "SimRadio.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class PtyRadio {
+public:
+    explicit PtyRadio(SimRadio* radio = nullptr); // owns a default SimRadio when null
+    ~PtyRadio();                                  // stops
+    PtyRadio(const PtyRadio&) = delete;
+    PtyRadio& operator=(const PtyRadio&) = delete;
+
+    bool start();              // opens the pseudo-terminal and starts serving; false on failure
+    QString slavePath() const; // e.g. "/dev/pts/5"
+    void stop();               // stops the thread and closes the line
+    bool isRunning() const { return m_running.load(); }
+    QString errorString() const { return m_error; }
+
+    // Runs f(SimRadio&) under the radio's lock: tests read or change the radio's state with it.
+    template <class F> auto withRadio(F&& f) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(*m_radio);
+    }
+
+    struct Rx {
+        qint64 usec;  // since start()
+        quint8 byte;
+        int baudSeen; // the rate the program's side of the line was set to
+        bool accepted; // false: the rate was not the radio's, the radio never saw the byte
+    };
+    QVector<Rx> receivedLog() const;
+    QByteArray receivedBytes() const; // accepted bytes only
+    void clearReceived();
+    QByteArray sentBytes() const; // everything the radio put on the line since start or clearSent()
+    void clearSent();
+
+    // Wait helpers for tests. They let the calling thread's event loop run (a QSerialPort in that
+    // thread only writes from it).
+    bool waitForReceived(const QByteArray& needle, int ms);
+    bool waitForReceivedCount(int acceptedBytes, int ms);
+    bool waitForSent(const QByteArray& needle, int ms);
+    bool waitForIdle(int ms); // nothing queued for output any more
+
+    // Replies (each SimOutput chunk) and output bytes are counted from 0 after setFaults(); received
+    // bytes likewise (accepted ones only).
+    struct Faults {
+        int dropReplyN = -1;
+        int corruptReplyN = -1;
+        int corruptReplyOffset = 0; // which byte of that reply; negative counts from the end
+        int delayReplyN = -1;
+        int delayMs = 0;            // extra pause before reply delayReplyN / byte delayByteN
+        int everyReplyDelayMs = 0;  // a slow radio: this pause before every reply
+        int dropByteN = -1;
+        int corruptByteN = -1;
+        int delayByteN = -1;
+        quint8 corruptMask = 0x55;  // corrupted bytes are XORed with this
+        int dropRxByteN = -1;       // a byte to the radio lost on the line
+        int corruptRxByteN = -1;    // a byte to the radio damaged on the line
+        bool silent = false;        // the radio ignores everything and answers nothing
+        int hangupAfterRxBytes = -1; // cut the line once this many bytes have reached the radio
+        bool splitReplies = false;  // send each reply in 2 pieces with a gap
+        int splitGapMs = 20;
+        QByteArray unsolicited;     // sent once, right after the next reply
+    };
+    void setFaults(const Faults& faults);
+    Faults faults() const;
+
+    void setPacing(bool on); // bytes no faster than baud/10 per second, each way
+    bool pacing() const;
+    void hangup();           // cut the line now: the program's reads and writes fail
+    bool isHungUp() const { return m_hungUp.load(); }
+    // Puts bytes on the line now, as if the radio had sent them on its own.
+    void sendUnsolicited(const QByteArray& bytes);
+
+    // Maps a termios speed constant to bit/s (0 when unknown).
+    static int speedToBaud(unsigned speed);
+
+private:
+    struct OutByte {
+        quint8 byte;
+        int baud;
+        qint64 gapUs;      // pause before this byte, after the previous one or after queuing
+        qint64 queuedUs;
+        bool hangupAfter;  // a hangup request queued behind this byte
+    };
+
+    void run();
+    qint64 nowUs() const;
+    void wake();
+    void readInput(qint64 now);
+    void handleByte(quint8 byte, qint64 usec, int baudSeen);
+    void enqueue(SimOutput& out, bool isReply); // under m_mutex
+    void enqueueChunk(const QByteArray& bytes, qint64 gapUs, int baud, qint64 now);
+    void writeOutput(qint64 now);
+    qint64 nextOutputDueUs() const;
+    void doHangup(); // in the thread
+    int currentLineBaud() const;
+
+    std::unique_ptr<SimRadio> m_owned;
+    SimRadio* m_radio = nullptr;
+
+    mutable std::mutex m_mutex; // the radio, logs, faults and the output queue
+    std::condition_variable m_changed;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_hangupRequested{false};
+    std::atomic<bool> m_hungUp{false};
+    int m_master = -1;
+    int m_slave = -1;     // kept open so the line survives the program closing and reopening it
+    int m_wakePipe[2] = {-1, -1};
+    QString m_slavePath;
+    QString m_error;
+    qint64 m_startNs = 0;
+
+    QVector<Rx> m_rxLog;
+    QByteArray m_sent;
+    Faults m_faults;
+    int m_replyCount = 0, m_outByteCount = 0, m_rxCount = 0;
+    bool m_pacing = false;
+    std::deque<OutByte> m_out;
+    qint64 m_lastWriteUs = 0;
+    qint64 m_rxLineFreeUs = 0, m_txLineFreeUs = 0;
+};

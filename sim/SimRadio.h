@@ -1,0 +1,105 @@
+#pragma once
+
+// The simulated Z6: its state and the command parser of its main firmware. It is written from the
+// radio's side of every exchange and shares no code with the program. `PtyRadio` feeds it the bytes
+// that reach the radio; each command family registers its handlers here (see SimCommands.cpp).
+
+#include <QByteArray>
+#include <QVector>
+#include <QtGlobal>
+
+#include <array>
+#include <functional>
+
+class SimRadio;
+
+// What the radio answers to one received byte: a list of chunks, each sent after an optional pause.
+// Each chunk counts as one reply for fault injection.
+struct SimOutput {
+    struct Chunk {
+        QByteArray bytes;
+        int delayMs = 0; // pause before the chunk, after the previous output or after the command
+        int baud = 0;    // the radio's rate when the chunk was queued (0: whatever the line has)
+    };
+    QVector<Chunk> chunks;
+    bool hangupRequested = false;
+    const SimRadio* radio = nullptr; // set by the caller so chunks carry the rate they were sent at
+
+    // Queue `bytes` to go out `delayMs` after the previous chunk (or after the command arrived).
+    void send(QByteArray bytes, int delayMs = 0);
+    // Cut the line once everything queued before has gone out (a radio that powers down).
+    void hangup() { hangupRequested = true; }
+    bool isEmpty() const { return chunks.isEmpty() && !hangupRequested; }
+    QByteArray allBytes() const;
+};
+
+class SimRadio {
+public:
+    enum class Firmware { Main, BootLoader };
+
+    // full ';'-terminated command as received, e.g. "RVM;". Returns false to let a shorter prefix try.
+    using CommandHandler = std::function<bool(SimRadio&, const QByteArray& command, SimOutput&)>;
+    // Sees every byte before the command parser; returns false to hand the byte on to the parser.
+    using RawReceiver = std::function<bool(SimRadio&, quint8 byte, SimOutput&)>;
+    // Called about every 5 ms by the line's thread, for radio-side timers (a reset, a boot-loader time-out).
+    using Ticker = std::function<void(SimRadio&, qint64 nowMs, SimOutput&)>;
+
+    SimRadio();
+
+    Firmware firmware = Firmware::Main;
+    int baud = 38400; // the radio's own rate; bytes arriving at another rate are lost
+    std::array<std::array<quint8, 256>, 256> eeprom{}; // eeprom[page][offset]
+    QByteArray mcuRev = "4.60", dspRev = "2.41", auxRev = "2.41", dvrRev = "1.05", fpfRev = "1.20";
+    QByteArray dtbl1Rev = "1.03", dtbl2Rev = "1.03";
+    // The whole reply to "OM;": letters, 15 option characters, ";". Counted from 1, positions 4 to 8
+    // are the tuner, 100 W amplifier, transverter, sub receiver and voice recorder ("-" = not fitted);
+    // position 15 is "-" on a Z6.
+    QByteArray optionString = "OM-APXSR---------;";
+    // What an unknown or unhandled command gets back; empty = no answer at all.
+    QByteArray unknownReply = "?;";
+
+    // The serial number lives in the EEPROM, page 131: offset 250 the high byte, 251 the low byte.
+    static constexpr int SerialPage = 131, SerialHighOffset = 250, SerialLowOffset = 251;
+    int serialNumber() const;
+    void setSerialNumber(int number); // 0..65535
+
+    // Called for every byte the radio accepts; appends what the radio answers to `out`.
+    void receive(quint8 byte, SimOutput& out);
+    // Called by the line's thread about every 5 ms; runs the registered tickers.
+    void tick(qint64 nowMs, SimOutput& out);
+
+    // ---- Extension points for the command families ----
+    // The longest prefix matching the start of a command wins (letters compared without regard to
+    // case); a handler that returns false passes the command to the next shorter matching prefix.
+    // Registering a prefix again replaces its handler.
+    void registerCommand(const QByteArray& prefix, CommandHandler handler);
+    void unregisterCommand(const QByteArray& prefix);
+    void setRawReceiver(RawReceiver receiver) { m_rawReceiver = std::move(receiver); }
+    void clearRawReceiver() { m_rawReceiver = nullptr; }
+    bool hasRawReceiver() const { return bool(m_rawReceiver); }
+    void addTicker(Ticker ticker) { m_tickers.push_back(std::move(ticker)); }
+
+    // Runs a complete command through the handlers as if it had arrived (";" included).
+    void dispatch(const QByteArray& command, SimOutput& out);
+    // Bytes of the command being collected (what arrived since the last ';').
+    const QByteArray& pendingCommand() const { return m_command; }
+    void clearPendingCommand() { m_command.clear(); }
+
+    // Longest command the parser collects; a longer run without ';' is thrown away as line noise.
+    static constexpr int MaxCommandLength = 4096;
+
+    // ---- State of the command families: add members below in a commented section of your own ----
+
+private:
+    struct Entry {
+        QByteArray prefix; // upper case
+        CommandHandler handler;
+    };
+    QVector<Entry> m_commands; // kept sorted longest prefix first
+    RawReceiver m_rawReceiver;
+    QVector<Ticker> m_tickers;
+    QByteArray m_command;
+};
+
+// Installs the handlers of every command family (SimCommands.cpp); the constructor calls it.
+void installStandardCommands(SimRadio& radio);

@@ -1,0 +1,71 @@
+// z6sim: serves a simulated Z6 on a pseudo-terminal so the program can be used without a radio.
+// The first line of output is the terminal's path; it runs until SIGINT or SIGTERM.
+
+#include "PtyRadio.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+int main(int argc, char** argv) {
+    // Block the stop signals before any thread starts, so only sigwait() below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("z6sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated Z6 transceiver on a pseudo-terminal."));
+    parser.addHelpOption();
+    const QCommandLineOption baudOption(QStringLiteral("baud"), QStringLiteral("The radio's rate (4800, 9600, 19200, 38400)."),
+                                        QStringLiteral("rate"), QStringLiteral("38400"));
+    const QCommandLineOption bootOption(QStringLiteral("boot-loader"), QStringLiteral("Start in the boot loader."));
+    const QCommandLineOption serialOption(QStringLiteral("serial"), QStringLiteral("The radio's serial number."),
+                                          QStringLiteral("number"));
+    const QCommandLineOption pacingOption(QStringLiteral("pacing"),
+                                          QStringLiteral("Deliver bytes no faster than the line's rate."));
+    parser.addOptions({baudOption, bootOption, serialOption, pacingOption});
+    parser.process(app);
+
+    PtyRadio line;
+    bool ok = true;
+    const int baud = parser.value(baudOption).toInt(&ok);
+    if (!ok || !QList<int>{4800, 9600, 19200, 38400}.contains(baud)) {
+        std::fprintf(stderr, "z6sim: bad rate \"%s\"\n", qPrintable(parser.value(baudOption)));
+        return 2;
+    }
+    int serial = -1;
+    if (parser.isSet(serialOption)) {
+        serial = parser.value(serialOption).toInt(&ok);
+        if (!ok || serial < 0 || serial > 65535) {
+            std::fprintf(stderr, "z6sim: bad serial number \"%s\"\n", qPrintable(parser.value(serialOption)));
+            return 2;
+        }
+    }
+    line.withRadio([&](SimRadio& radio) {
+        radio.baud = baud;
+        if (parser.isSet(bootOption))
+            radio.firmware = SimRadio::Firmware::BootLoader;
+        if (serial >= 0)
+            radio.setSerialNumber(serial);
+    });
+    line.setPacing(parser.isSet(pacingOption));
+    if (!line.start()) {
+        std::fprintf(stderr, "z6sim: %s\n", qPrintable(line.errorString()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(line.slavePath()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    line.stop();
+    return 0;
+}
