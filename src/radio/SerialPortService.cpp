@@ -208,13 +208,12 @@ void SerialPortService::Pause(int ms) {
     }
 }
 
+// A cut line shows as a resource error, or as a read error when the device reports
+// end of file (a pseudo-terminal whose other side went away).
 void SerialPortService::onError(QSerialPort::SerialPortError e) {
-    if (e == QSerialPort::ResourceError || e == QSerialPort::DeviceNotFoundError ||
-        e == QSerialPort::PermissionError) {
-        if (e == QSerialPort::ResourceError && m_port.isOpen()) {
-            m_lineLost = true;
-            m_lastError = m_port.errorString();
-            emit LineCut();
-        }
+    if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_port.isOpen() && !m_lineLost) {
+        m_lineLost = true;
+        m_lastError = m_port.errorString();
+        emit LineCut();
     }
 }
