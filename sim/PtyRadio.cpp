@@ -393,9 +393,9 @@ void PtyRadio::doHangup() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_out.clear();
+        m_hungUp = true; // first: the program sees the cut the moment the master closes
         closeFd(m_master);
         closeFd(m_slave);
-        m_hungUp = true;
     }
     m_changed.notify_all();
 }
