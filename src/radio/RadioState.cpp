@@ -1,0 +1,314 @@
+#include "radio/RadioState.h"
+
+#include "app/Globals.h"
+#include "radio/SaveRestoreZ6Config.h"
+#include "radio/SerialPortService.h"
+
+#include <QElapsedTimer>
+
+namespace RadioState {
+
+namespace {
+SerialPortService& port() { return SerialPortService::instance(); }
+
+const QString kUnknown = QStringLiteral("Unknown");
+const QString kUnreadable = QStringLiteral("99.99");
+
+// Appends what arrives to `text` until done(text) holds or msTimeout passes; returns
+// done(text). A closed or cut line ends the wait at once.
+template <class Done> bool collect(QByteArray& text, int msTimeout, Done done) {
+    SerialPortService& p = port();
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        text += p.ReadAll();
+        if (done(text))
+            return true;
+        const int left = msTimeout - static_cast<int>(t.elapsed());
+        if (left <= 0)
+            return false;
+        if (!p.WaitForData(left) && (!p.IsOpen() || p.LineLost())) {
+            text += p.ReadAll();
+            return done(text);
+        }
+    }
+}
+
+bool isHexPairAt(const QString& s, int pos, quint8& value) {
+    return SaveRestoreZ6Config::HexPairToBin(s.mid(pos, 2), value);
+}
+} // namespace
+
+bool IsMain() { return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0; }
+bool IsBootLoader() {
+    return Globals::m_FirmwareStatus.compare(QLatin1String("BootLoader"), Qt::CaseInsensitive) == 0;
+}
+bool IsUnknown() { return !IsMain() && !IsBootLoader(); }
+
+QString FormatRevision(qint64 hundredths) {
+    return QStringLiteral("%1.%2")
+        .arg(hundredths / 100, 2, 10, QLatin1Char('0'))
+        .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+bool ParseRevision(const QString& text, qint64& hundredths) {
+    // Built from the digits themselves: a floating-point value times 100 loses a
+    // hundredth (1.15 becomes 114), and a damaged digit must not pass as a revision.
+    if (text.size() != 5 || text.at(2) != QLatin1Char('.'))
+        return false;
+    qint64 v = 0;
+    for (int i : {0, 1, 3, 4}) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    hundredths = v;
+    return true;
+}
+
+QString CleanReply(const QString& raw, const QString& command) {
+    QString s = raw;
+    if (s.startsWith(QLatin1Char(';')))
+        s.remove(0, 1);
+    const int semi = s.indexOf(QLatin1Char(';'));
+    if (semi >= 0)
+        s.truncate(semi);
+    s = s.trimmed();
+    const int cmdSemi = command.indexOf(QLatin1Char(';'));
+    const int letters = cmdSemi >= 0 ? cmdSemi : command.size();
+    return s.size() > letters ? s.mid(letters) : QString();
+}
+
+bool setStatus(const QString& status) {
+    Globals::m_FirmwareStatus = status;
+    if (IsMain() || IsBootLoader())
+        return true;
+    Globals::m_dwMcuRevision = Globals::m_dwDspRevision = Globals::m_dwauxRevision = 0;
+    Globals::m_dwDvrRevision = Globals::m_dwFpfRevision = 0;
+    const QString none = QStringLiteral("--");
+    Globals::m_strMcuRevision = Globals::m_strDspRevision = Globals::m_strauxRevision = none;
+    Globals::m_strDvrRevision = Globals::m_strFpfRevision = none;
+    Globals::m_dwBaudRate = 0;
+    return false;
+}
+
+bool TestBaudRate(int, qint64 rate, bool& found) {
+    SerialPortService& p = port();
+    p.Flush();
+    if (rate == 38400 || rate == 19200 || rate == 9600 || rate == 4800)
+        p.SetBaudRate(static_cast<int>(rate));
+    p.Reset();
+    p.Write(QByteArrayLiteral(";;"));
+    QByteArray text;
+    // The first arrival ends the wait, whatever it holds.
+    collect(text, SerialPortService::ticksToMs(30), [](const QByteArray& t) { return !t.isEmpty(); });
+    p.Flush();
+    if (text.contains(';')) {
+        Globals::m_dwBaudRate = rate;
+        found = true;
+        return true;
+    }
+    return false;
+}
+
+qint64 SenseBaudRate(int, int passes) {
+    Globals::m_dwBaudRate = 0;
+    bool found = false;
+    for (int pass = 0; pass < qMax(1, passes); ++pass) {
+        for (qint64 rate : {38400, 19200, 9600, 4800})
+            if (TestBaudRate(0, rate, found))
+                return Globals::m_dwBaudRate;
+        if (pass + 1 < passes)
+            SerialPortService::Pause(30);
+    }
+    return Globals::m_dwBaudRate;
+}
+
+bool SenseStatus(int passes) {
+    setStatus(kUnknown);
+    const qint64 rate = SenseBaudRate(0, passes);
+    if (rate == 0)
+        return false;
+    if (rate != 38400) {
+        setStatus(QStringLiteral("Main"));
+        return true;
+    }
+    // Only the boot loader echoes "."; the main firmware takes it as the start of a
+    // command, which the ";" below ends.
+    SerialPortService& p = port();
+    p.Write(QByteArrayLiteral("."));
+    QByteArray c;
+    QElapsedTimer t;
+    t.start();
+    const int limit = SerialPortService::ticksToMs(15);
+    while (c.isEmpty()) {
+        c = p.Read(1);
+        const int left = limit - static_cast<int>(t.elapsed());
+        if (!c.isEmpty() || left <= 0)
+            break;
+        if (!p.WaitForData(left) && (!p.IsOpen() || p.LineLost()))
+            break;
+    }
+    if (c == ".") {
+        setStatus(QStringLiteral("BootLoader"));
+    } else {
+        setStatus(QStringLiteral("Main"));
+        p.Write(QByteArrayLiteral(";"));
+        p.Flush();
+    }
+    return true;
+}
+
+bool Refresh(int) {
+    bool r = SenseStatus(1);
+    if (r && IsMain())
+        r = ReadFirmWareRevisions();
+    return r;
+}
+
+bool SendReadCommand(int minLength, const QString& command) {
+    SerialPortService& p = port();
+    if (!IsMain()) {
+        p.Flush();
+        return false;
+    }
+    // A byte left over from an earlier exchange would otherwise lead the reply.
+    p.Flush();
+    p.Write(command);
+    strResult.clear();
+    QByteArray text;
+    collect(text, SerialPortService::ticksToMs(120),
+            [minLength](const QByteArray& t) { return t.size() >= minLength; });
+    strResult = CleanReply(QString::fromLatin1(text), command);
+    p.Flush();
+    return true;
+}
+
+bool SendReadRevisionCommand(int, const QString& command) {
+    const bool ok = SendReadCommand(9, command);
+    qint64 v = 0;
+    if (ok && ParseRevision(strResult, v)) {
+        dwRevisionResult = v;
+        strRevisionResult = FormatRevision(v);
+    } else {
+        dwRevisionResult = Globals::RevisionUnreadable;
+        strRevisionResult = kUnreadable;
+    }
+    return ok;
+}
+
+bool SendCommandReadAvailableResponse(const QString& command, QString& reply, int expectedLength) {
+    if (!IsMain())
+        return false;
+    SerialPortService& p = port();
+    p.Flush(); // a stale byte would make the fixed-length reply one too long
+    p.Write(command);
+    QByteArray text = reply.toLatin1();
+    const bool ok = collect(text, SerialPortService::ticksToMs(60),
+                            [expectedLength](const QByteArray& t) { return t.size() == expectedLength; });
+    reply = QString::fromLatin1(text);
+    return ok && reply.size() == expectedLength;
+}
+
+bool SendReadDtblRevisionCommand(const QString& command, qint64& revision, QString& text) {
+    text = kUnreadable;
+    revision = Globals::RevisionUnreadable;
+    QString reply;
+    if (!SendCommandReadAvailableResponse(command, reply, 16))
+        return false;
+    quint8 high = 0, low = 0;
+    if (reply.size() == 16 && isHexPairAt(reply, 13, high) && isHexPairAt(reply, 9, low)) {
+        revision = qint64(high) * 100 + low;
+        text = QStringLiteral("%1.%2").arg(high, 2, 10, QLatin1Char('0')).arg(low, 2, 10, QLatin1Char('0'));
+    }
+    return true;
+}
+
+namespace {
+// One revision query into a pair of Globals members; "99.99" is shown as "N/A".
+bool readRevision(const QString& command, qint64& number, QString& text) {
+    const bool ok = SendReadRevisionCommand(0, command);
+    if (ok) {
+        number = dwRevisionResult;
+        text = strRevisionResult == kUnreadable ? QStringLiteral("N/A") : strRevisionResult;
+    }
+    return ok;
+}
+} // namespace
+
+bool ReadFirmWareRevisions() {
+    readRevision(QStringLiteral("RVM;"), Globals::m_dwMcuRevision, Globals::m_strMcuRevision);
+    readRevision(QStringLiteral("RVD;"), Globals::m_dwDspRevision, Globals::m_strDspRevision);
+    SendReadDtblRevisionCommand(QStringLiteral("!0f000000;"), Globals::m_dwDtbl1Revision,
+                                Globals::m_strDtbl1Revision);
+    SendReadDtblRevisionCommand(QStringLiteral("@0f000000;"), Globals::m_dwDtbl2Revision,
+                                Globals::m_strDtbl2Revision);
+    if (Globals::m_dwDtbl2Revision > 20000) {
+        Globals::m_dwDtbl2Revision = Globals::RevisionUnreadable;
+        Globals::m_strDtbl2Revision = kUnreadable;
+    }
+    readRevision(QStringLiteral("RVA;"), Globals::m_dwauxRevision, Globals::m_strauxRevision);
+    readRevision(QStringLiteral("RVR;"), Globals::m_dwDvrRevision, Globals::m_strDvrRevision);
+    const bool fpf = readRevision(QStringLiteral("RVF;"), Globals::m_dwFpfRevision, Globals::m_strFpfRevision);
+    Globals::m_strOptionModules = SaveRestoreZ6Config::SendCommandGetResponse(QStringLiteral("OM;"));
+    if (IsZ6Device())
+        return SaveRestoreZ6Config::GetSerialNumber();
+    return fpf;
+}
+
+bool SetBaudRate(qint64 rate) {
+    if (rate == Globals::m_dwBaudRate)
+        return false;
+    QString command;
+    switch (rate) {
+    case 38400: command = QStringLiteral("BR3;"); break;
+    case 19200: command = QStringLiteral("BR2;"); break;
+    case 9600: command = QStringLiteral("BR1;"); break;
+    case 4800: command = QStringLiteral("BR0;"); break;
+    default: return false;
+    }
+    if (!IsMain())
+        return false;
+    Globals::SetStatusText(QStringLiteral("Setting Baud Rate to %1").arg(rate), true);
+    SerialPortService& p = port();
+    p.Write(command);
+    p.XmitWait();
+    // The radio switches once the whole command has reached it; the command's own line
+    // time at the old rate is the least that must pass before the port follows.
+    const int lineMs = Globals::m_dwBaudRate > 0 ? int(command.size() * 10 * 1000 / Globals::m_dwBaudRate) + 1 : 10;
+    SerialPortService::Pause(qMax(Globals::ScaledMs(50), lineMs + 10));
+    p.Flush();
+    p.SetBaudRate(static_cast<int>(rate));
+    p.Reset();
+    Globals::m_dwBaudRate = rate;
+    return true;
+}
+
+bool IsZ6Device() {
+    bool result = false;
+    if (IsMain()) {
+        const QString& om = Globals::m_strOptionModules;
+        result = om.size() >= 15 && om.at(14) == QLatin1Char('-');
+    } else {
+        if (Globals::m_TraceMode)
+            Globals::SetStatusText(QStringLiteral("Send \"I;\""), false);
+        SerialPortService& p = port();
+        p.Flush();
+        p.Write(QByteArrayLiteral("I;"));
+        QElapsedTimer t;
+        t.start();
+        QString reply;
+        if (p.WaitForTerminator(';', SerialPortService::ticksToMs(30)))
+            reply = QString::fromLatin1(p.ReadAll());
+        if (Globals::m_TraceMode)
+            Globals::SetStatusText(QStringLiteral("Response \"%1\" %2 ms").arg(reply).arg(t.elapsed()), false);
+        result = reply.compare(QLatin1String("I;"), Qt::CaseInsensitive) == 0 ||
+                 reply.compare(QLatin1String("Z6A;"), Qt::CaseInsensitive) == 0 ||
+                 reply.compare(QLatin1String("Z6B;"), Qt::CaseInsensitive) == 0;
+    }
+    Globals::m_isZ6 = result;
+    return result;
+}
+
+} // namespace RadioState

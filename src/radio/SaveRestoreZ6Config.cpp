@@ -1,0 +1,195 @@
+#include "radio/SaveRestoreZ6Config.h"
+
+#include "app/Globals.h"
+#include "app/UserDialogs.h"
+#include "radio/RadioState.h"
+#include "radio/SerialPortService.h"
+
+namespace SaveRestoreZ6Config {
+
+namespace {
+SerialPortService& port() { return SerialPortService::instance(); }
+
+QString latin1(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+
+// A kept mode reply is written back only in the form the radio itself gives: "Z6x;"
+// (any one character) or "AIn;" (one digit).
+bool isModeReply(const QString& s, const QString& letters, bool digitOnly) {
+    if (s.size() != 4 || !s.startsWith(letters, Qt::CaseInsensitive) || s.at(3) != QLatin1Char(';'))
+        return false;
+    const QChar c = s.at(2);
+    if (digitOnly)
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return c.unicode() > 32 && c.unicode() < 127 && c != QLatin1Char(';');
+}
+} // namespace
+
+QString SendCommandGetResponse(const QString& command) {
+    SerialPortService& p = port();
+    p.Flush();
+    p.Write(command);
+    if (p.WaitForTerminator(';', ResponseTimeoutMs))
+        return latin1(p.ReadAll());
+    return QString();
+}
+
+void EnterHiddenCommandMode() { port().Write(QStringLiteral("Z6H;")); }
+
+QString LeaveHiddenCommandText() {
+    if (m_strOriginalAutoInfo.isEmpty())
+        m_strOriginalAutoInfo = QStringLiteral("AI0;");
+    if (m_strOriginalZ6.isEmpty())
+        m_strOriginalZ6 = QStringLiteral("Z60;");
+    const QString z6 = isModeReply(m_strOriginalZ6, QStringLiteral("Z6"), false) ? m_strOriginalZ6
+                                                                                  : QStringLiteral("Z60;");
+    const QString ai = isModeReply(m_strOriginalAutoInfo, QStringLiteral("AI"), true) ? m_strOriginalAutoInfo
+                                                                                       : QStringLiteral("AI0;");
+    return z6 + ai;
+}
+
+void LeaveHiddenCommandMode() { port().Write(LeaveHiddenCommandText()); }
+
+void ResetMcu() { port().Write(QStringLiteral("LDD20000;")); }
+
+QString FormatERCommand(quint8 bank, quint8 offset, quint8 count) {
+    const int sum = bank + offset + count;
+    const int checksum = (256 - sum % 256) % 256;
+    return QStringLiteral("ER") + RtfModule::Hex2(bank) + RtfModule::Hex2(offset) + RtfModule::Hex2(count) +
+           RtfModule::Hex2(checksum) + QLatin1Char(';');
+}
+
+QString ByteArrayToHex(const QByteArray& data, quint8 count) {
+    QString s;
+    s.reserve(count * 2);
+    for (int i = 0; i < count; ++i)
+        s += RtfModule::Hex2(i < data.size() ? quint8(data.at(i)) : 0);
+    return s;
+}
+
+QString FormatEWCommand(quint8 bank, quint8 offset, quint8 count, const QByteArray& data) {
+    int sum = bank + offset + count;
+    for (int i = 0; i < count; ++i)
+        sum += i < data.size() ? quint8(data.at(i)) : 0;
+    const int checksum = (256 - sum % 256) % 256;
+    return QStringLiteral("EW") + RtfModule::Hex2(bank) + RtfModule::Hex2(offset) + RtfModule::Hex2(count) +
+           ByteArrayToHex(data, count) + RtfModule::Hex2(checksum) + QLatin1Char(';');
+}
+
+bool ParseResponse(quint8 bank, quint8 count, quint8 offset, const QString& command, const QString& reply) {
+    if (command.size() != 11 || reply.size() < 11)
+        return false;
+    if (reply.left(8).compare(command.left(8), Qt::CaseInsensitive) != 0)
+        return false;
+    if (reply.size() != 2 * count + 11)
+        return false;
+    quint8 checksum = 0;
+    // A damaged digit must fail the reply, not count as 0 and perhaps pass the sum.
+    if (!HexPairToBin(reply.mid(reply.size() - 3, 2), checksum))
+        return false;
+    int sum = bank + offset + count + checksum;
+    for (int i = 0; i < count; ++i) {
+        quint8 b = 0;
+        if (!HexPairToBin(reply.mid(8 + 2 * i, 2), b))
+            return false;
+        sum += b;
+    }
+    return sum % 256 == 0;
+}
+
+bool NibbleToBin(const QString& c, quint8& value) {
+    if (c.size() != 1)
+        return false;
+    const char16_t u = c.at(0).unicode();
+    if (u >= u'0' && u <= u'9')
+        value = quint8(u - u'0');
+    else if (u >= u'a' && u <= u'f')
+        value = quint8(u - u'a' + 10);
+    else if (u >= u'A' && u <= u'F')
+        value = quint8(u - u'A' + 10);
+    else
+        return false;
+    return true;
+}
+
+bool HexPairToBin(const QString& pair, quint8& value) {
+    quint8 high = 0, low = 0;
+    bool ok = !pair.isEmpty() && NibbleToBin(pair.left(1), high);
+    if (ok)
+        ok = NibbleToBin(pair.right(1), low);
+    value = quint8(high * 16 + low);
+    return ok && pair.size() == 2;
+}
+
+bool isDigit(const QString& c) {
+    return c.size() == 1 && c.at(0) >= QLatin1Char('0') && c.at(0) <= QLatin1Char('9');
+}
+
+bool IsValidAddress(quint8 bank, quint8 offset) {
+    switch (bank) {
+    case 0: return offset <= 251;
+    case 1:
+    case 2: return true;
+    case 3: return offset <= 253;
+    default: return false;
+    }
+}
+
+bool ReadPromByte(quint8 bank, quint8 offset) {
+    bValue = 255;
+    const QString command = QStringLiteral("LDPR%1.%2;")
+                                .arg(bank, 3, 10, QLatin1Char('0'))
+                                .arg(offset, 3, 10, QLatin1Char('0'));
+    if (!RadioState::SendReadCommand(16, command))
+        return false;
+    const QString& r = RadioState::strResult;
+    if (r.size() < 3)
+        return false;
+    const QString digits = r.right(3);
+    for (int i = 0; i < 3; ++i)
+        if (!isDigit(digits.mid(i, 1)))
+            return false;
+    const int v = digits.toInt();
+    if (v > 255)
+        return false;
+    bValue = quint8(v);
+    return true;
+}
+
+bool GetSerialNumber() {
+    Globals::m_SerialNumber = 0;
+    if (Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) != 0)
+        return false;
+    constexpr quint8 bank = 131, offset = 250;
+    if (Globals::m_dwMcuRevision < 383) {
+        EnterHiddenCommandMode();
+        bool ok = ReadPromByte(bank, offset);
+        const quint8 high = bValue;
+        if (ok)
+            ok = ReadPromByte(bank, offset + 1);
+        const quint8 low = bValue;
+        LeaveHiddenCommandMode();
+        if (!ok)
+            return false;
+        Globals::m_SerialNumber = high * 256 + low;
+        return true;
+    }
+    const QString command = FormatERCommand(bank, offset, 2);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const QString reply = SendCommandGetResponse(command);
+        if (ParseResponse(bank, 2, offset, command, reply)) {
+            quint8 high = 0, low = 0;
+            HexPairToBin(reply.mid(8, 2), high);
+            HexPairToBin(reply.mid(10, 2), low);
+            Globals::m_SerialNumber = high * 256 + low;
+            return true;
+        }
+    }
+    UserDialogs::MsgBox(QStringLiteral("The Z6 is not responding to Serial Number request"));
+    return false;
+}
+
+} // namespace SaveRestoreZ6Config
+
+namespace RtfModule {
+QString Hex2(int n) { return QStringLiteral("%1").arg(n & 0xff, 2, 16, QLatin1Char('0')).toUpper(); }
+} // namespace RtfModule
