@@ -5,10 +5,14 @@
 #include "SimRadio.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSerialPort>
 #include <QTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <unistd.h>
 
 using Faults = PtyRadio::Faults;
 Q_DECLARE_METATYPE(Faults)
@@ -50,6 +54,9 @@ private slots:
     void serialNumberInEeprom();
 
     void roundTrip();
+    void rawLineBeforeTheProgramSetsIt();
+    void reopen();
+    void programPrintsPathFirst();
     void unknownCommandOverTheLine();
     void wrongRateIsIgnored_data();
     void wrongRateIsIgnored();
@@ -57,7 +64,9 @@ private slots:
 
     void replyFaults_data();
     void replyFaults();
-    void delayedReply();
+    void delays_data();
+    void delays();
+    void chunkDelays();
     void splitReply();
     void silent();
     void hangupAfterBytes();
@@ -189,6 +198,69 @@ void TestPtyRadio::roundTrip() {
     QVERIFY(m_line->receivedLog().isEmpty());
 }
 
+// Opened without any line settings, the terminal must already pass every byte unchanged both ways:
+// no echo, no CR/NL translation, no control characters taken as signals or flow control.
+void TestPtyRadio::rawLineBeforeTheProgramSetsIt() {
+    m_line->withRadio([](SimRadio& radio) { radio.unknownReply.clear(); });
+    const int fd = ::open(m_line->slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    QCOMPARE(::write(fd, all.constData(), size_t(all.size())), ssize_t(all.size()));
+    QVERIFY(m_line->waitForReceivedCount(256, 2000));
+    QCOMPARE(m_line->receivedBytes(), all);
+
+    m_line->sendUnsolicited(all);
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    while (got.size() < all.size() + 1 && timer.elapsed() < 500) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0) {
+            char buf[512];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, n);
+        }
+    }
+    ::close(fd);
+    QCOMPARE(got, all);
+    QCOMPARE(m_line->receivedBytes(), all); // nothing echoed back to the radio
+}
+
+void TestPtyRadio::reopen() {
+    QVERIFY(openPort());
+    m_port->write("A1;");
+    QCOMPARE(readFor(*m_port, 3, 2000), QByteArray("A1;"));
+    m_port->close();
+    QVERIFY(openPort(38400));
+    m_port->write("A2;");
+    QCOMPARE(readFor(*m_port, 3, 2000), QByteArray("A2;"));
+    QCOMPARE(m_line->receivedBytes(), QByteArray("A1;A2;"));
+}
+
+void TestPtyRadio::programPrintsPathFirst() {
+    QProcess sim;
+    sim.start(QStringLiteral(Z6_BINARY_DIR "/sim/z6sim"), QStringList());
+    QVERIFY2(sim.waitForStarted(5000), qPrintable(sim.errorString()));
+    QVERIFY(sim.waitForReadyRead(5000));
+    QVERIFY(sim.canReadLine() || sim.waitForReadyRead(2000));
+    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY2(path.startsWith(QStringLiteral("/dev/")), qPrintable(path));
+    QSerialPort port;
+    port.setPortName(path);
+    port.setBaudRate(38400);
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    port.write("QQ;");
+    QCOMPARE(readFor(port, 2, 2000), QByteArray("?;"));
+    port.close();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+}
+
 void TestPtyRadio::unknownCommandOverTheLine() {
     QVERIFY(openPort());
     m_port->write("QQ;");
@@ -289,19 +361,62 @@ void TestPtyRadio::replyFaults() {
     QCOMPARE(m_line->receivedBytes(), QByteArray("A0;A1;A2;A3;"));
 }
 
-void TestPtyRadio::delayedReply() {
-    QVERIFY(openPort());
+void TestPtyRadio::delays_data() {
+    QTest::addColumn<Faults>("faults");
+    QTest::addColumn<QByteArray>("early"); // what arrives first, and not before earlyMinMs
+    QTest::addColumn<int>("earlyMinMs");
+    QTest::addColumn<QByteArray>("late"); // the rest, not before lateMinMs
+    QTest::addColumn<int>("lateMinMs");
     Faults f;
     f.delayReplyN = 1;
     f.delayMs = 300;
-    m_line->setFaults(f);
+    QTest::newRow("delay reply 1") << f << QByteArray("A1;") << 0 << QByteArray("A2;") << 300;
+    f = {};
+    f.everyReplyDelayMs = 150;
+    QTest::newRow("slow radio") << f << QByteArray("A1;") << 150 << QByteArray("A2;") << 300;
+    f = {};
+    f.delayByteN = 4;
+    f.delayMs = 300;
+    QTest::newRow("delay output byte 4") << f << QByteArray("A1;A") << 0 << QByteArray("2;") << 300;
+}
+
+void TestPtyRadio::delays() {
+    QFETCH(Faults, faults);
+    QFETCH(QByteArray, early);
+    QFETCH(int, earlyMinMs);
+    QFETCH(QByteArray, late);
+    QFETCH(int, lateMinMs);
+    QVERIFY(openPort());
+    m_line->setFaults(faults);
     QElapsedTimer timer;
     timer.start();
     m_port->write("A1;A2;");
-    QCOMPARE(readFor(*m_port, 3, 2000), QByteArray("A1;"));
-    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(readFor(*m_port, 3, 2000), QByteArray("A2;"));
-    QVERIFY2(timer.elapsed() >= 300, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(readFor(*m_port, early.size(), 2000), early);
+    const qint64 earlyMs = timer.elapsed();
+    QVERIFY2(earlyMs >= earlyMinMs && earlyMs < earlyMinMs + 150, qPrintable(QString::number(earlyMs)));
+    QCOMPARE(readFor(*m_port, late.size(), 2000), late);
+    QVERIFY2(timer.elapsed() >= lateMinMs, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestPtyRadio::chunkDelays() {
+    // A handler's own pauses count from the previous chunk, so a two-part answer keeps its gap.
+    m_line->withRadio([](SimRadio& radio) {
+        radio.registerCommand("TWO", [](SimRadio&, const QByteArray&, SimOutput& out) {
+            out.send("one;", 100);
+            out.send("two;", 200);
+            return true;
+        });
+    });
+    QVERIFY(openPort());
+    QElapsedTimer timer;
+    timer.start();
+    m_port->write("TWO;");
+    QCOMPARE(readFor(*m_port, 4, 2000), QByteArray("one;"));
+    const qint64 first = timer.elapsed();
+    QCOMPARE(readFor(*m_port, 4, 2000), QByteArray("two;"));
+    const qint64 second = timer.elapsed();
+    QVERIFY2(first >= 100 && first < 250, qPrintable(QString::number(first)));
+    QVERIFY2(second - first >= 190, qPrintable(QString::number(second - first)));
 }
 
 void TestPtyRadio::splitReply() {
