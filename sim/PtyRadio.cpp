@@ -53,18 +53,30 @@ PtyRadio::~PtyRadio() {
 
 int PtyRadio::speedToBaud(unsigned speed) {
     switch (speed) {
-    case B300: return 300;
-    case B600: return 600;
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    default: return 0;
+    case B300:
+        return 300;
+    case B600:
+        return 600;
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    case B230400:
+        return 230400;
+    default:
+        return 0;
     }
 }
 
@@ -232,8 +244,17 @@ void PtyRadio::readInput(qint64 now) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (byteUs > 0)
         m_rxLineFreeUs = base + n * byteUs;
+    const qsizetype logged = m_rxLog.size();
     for (ssize_t i = 0; i < n && !m_hangupRequested; ++i)
         handleByte(buf[i], byteUs > 0 ? base + (i + 1) * byteUs : now, baudSeen);
+    if (m_monitor) {
+        QByteArray accepted;
+        for (qsizetype i = logged; i < m_rxLog.size(); ++i)
+            if (m_rxLog[i].accepted)
+                accepted.append(char(m_rxLog[i].byte));
+        if (!accepted.isEmpty())
+            m_monitor(true, accepted);
+    }
     m_changed.notify_all();
 }
 
@@ -271,9 +292,10 @@ void PtyRadio::enqueue(SimOutput& out, bool isReply) {
             continue;
         QByteArray bytes = chunk.bytes;
         if (isReply && r == m_faults.corruptReplyN && !bytes.isEmpty()) {
-            const int at = std::clamp(m_faults.corruptReplyOffset < 0 ? int(bytes.size()) + m_faults.corruptReplyOffset
-                                                                      : m_faults.corruptReplyOffset,
-                                      0, int(bytes.size()) - 1);
+            const int at =
+                std::clamp(m_faults.corruptReplyOffset < 0 ? int(bytes.size()) + m_faults.corruptReplyOffset
+                                                           : m_faults.corruptReplyOffset,
+                           0, int(bytes.size()) - 1);
             bytes[at] = char(quint8(bytes[at]) ^ m_faults.corruptMask);
         }
         qint64 gapMs = chunk.delayMs;
@@ -381,6 +403,8 @@ void PtyRadio::writeOutput(qint64 now) {
         return;
     m_out.erase(m_out.begin(), m_out.begin() + qsizetype(taken));
     m_sent.append(buf.left(written));
+    if (m_monitor && written > 0)
+        m_monitor(false, buf.left(written));
     m_lastWriteUs = now;
     if (m_pacing)
         m_txLineFreeUs = base + qint64(taken) * byteUs;
@@ -435,8 +459,7 @@ void PtyRadio::clearSent() {
 namespace {
 
 // Waits until pred() holds, letting this thread's event loop run when it has one.
-template <class Pred>
-bool waitUntil(std::mutex& mutex, std::condition_variable& cv, int ms, Pred pred) {
+template <class Pred> bool waitUntil(std::mutex& mutex, std::condition_variable& cv, int ms, Pred pred) {
     const QDeadlineTimer deadline(ms);
     QCoreApplication* app = QCoreApplication::instance();
     const bool pumpEvents = app && QThread::currentThread() == app->thread();
@@ -501,6 +524,11 @@ PtyRadio::Faults PtyRadio::faults() const {
 void PtyRadio::setPacing(bool on) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pacing = on;
+}
+
+void PtyRadio::setMonitor(Monitor monitor) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_monitor = std::move(monitor);
 }
 
 bool PtyRadio::pacing() const {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,9 +38,9 @@ public:
     }
 
     struct Rx {
-        qint64 usec;  // since start()
+        qint64 usec; // since start()
         quint8 byte;
-        int baudSeen; // the rate the program's side of the line was set to
+        int baudSeen;  // the rate the program's side of the line was set to
         bool accepted; // false: the rate was not the radio's, the radio never saw the byte
     };
     QVector<Rx> receivedLog() const;
@@ -62,29 +63,38 @@ public:
         int corruptReplyN = -1;
         int corruptReplyOffset = 0; // which byte of that reply; negative counts from the end
         int delayReplyN = -1;
-        int delayMs = 0;            // extra pause before reply delayReplyN / byte delayByteN
-        int everyReplyDelayMs = 0;  // a slow radio: this pause before every reply
+        int delayMs = 0;           // extra pause before reply delayReplyN / byte delayByteN
+        int everyReplyDelayMs = 0; // a slow radio: this pause before every reply
         int dropByteN = -1;
         int corruptByteN = -1;
         int delayByteN = -1;
-        quint8 corruptMask = 0x55;  // corrupted bytes are XORed with this
-        int dropRxByteN = -1;       // a byte to the radio lost on the line
-        int corruptRxByteN = -1;    // a byte to the radio damaged on the line
-        bool silent = false;        // the radio ignores everything and answers nothing
+        quint8 corruptMask = 0x55;   // corrupted bytes are XORed with this
+        int dropRxByteN = -1;        // a byte to the radio lost on the line
+        int corruptRxByteN = -1;     // a byte to the radio damaged on the line
+        bool silent = false;         // the radio ignores everything and answers nothing
         int hangupAfterRxBytes = -1; // cut the line once this many bytes have reached the radio
-        bool splitReplies = false;  // send each reply in 2 pieces with a gap
+        bool splitReplies = false;   // send each reply in 2 pieces with a gap
         int splitGapMs = 20;
-        QByteArray unsolicited;     // sent once, right after the next reply
+        QByteArray unsolicited; // sent once, right after the next reply
     };
     void setFaults(const Faults& faults);
     Faults faults() const;
 
     void setPacing(bool on); // bytes no faster than baud/10 per second, each way
     bool pacing() const;
-    void hangup();           // cut the line now: the program's reads and writes fail
+    void hangup(); // cut the line now: the program's reads and writes fail
     bool isHungUp() const { return m_hungUp.load(); }
     // Puts bytes on the line now, as if the radio had sent them on its own.
     void sendUnsolicited(const QByteArray& bytes);
+
+    // Microseconds since start(), the clock of receivedLog().
+    qint64 elapsedUs() const { return nowUs(); }
+
+    // Sees the traffic as it happens (from the line's thread, under the radio's lock: keep it short
+    // and do not call back into this object): fromProgram true for bytes the radio accepted, false
+    // for bytes it put on the line.
+    using Monitor = std::function<void(bool fromProgram, const QByteArray& bytes)>;
+    void setMonitor(Monitor monitor);
 
     // Maps a termios speed constant to bit/s (0 when unknown).
     static int speedToBaud(unsigned speed);
@@ -93,9 +103,9 @@ private:
     struct OutByte {
         quint8 byte;
         int baud;
-        qint64 gapUs;      // pause before this byte, after the previous one or after queuing
+        qint64 gapUs; // pause before this byte, after the previous one or after queuing
         qint64 queuedUs;
-        bool hangupAfter;  // a hangup request queued behind this byte
+        bool hangupAfter; // a hangup request queued behind this byte
     };
 
     void run();
@@ -121,7 +131,7 @@ private:
     std::atomic<bool> m_hangupRequested{false};
     std::atomic<bool> m_hungUp{false};
     int m_master = -1;
-    int m_slave = -1;     // kept open so the line survives the program closing and reopening it
+    int m_slave = -1; // kept open so the line survives the program closing and reopening it
     int m_wakePipe[2] = {-1, -1};
     QString m_slavePath;
     QString m_error;
@@ -132,6 +142,7 @@ private:
     Faults m_faults;
     int m_replyCount = 0, m_outByteCount = 0, m_rxCount = 0;
     bool m_pacing = false;
+    Monitor m_monitor;
     std::deque<OutByte> m_out;
     qint64 m_lastWriteUs = 0;
     qint64 m_rxLineFreeUs = 0, m_txLineFreeUs = 0;

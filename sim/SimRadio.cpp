@@ -13,9 +13,10 @@ QByteArray SimOutput::allBytes() const {
     return all;
 }
 
-SimRadio::SimRadio() {
+SimRadio::SimRadio(Setup setup) {
     setSerialNumber(12345);
-    installStandardCommands(*this);
+    if (setup == Setup::Standard)
+        installStandardCommands(*this);
 }
 
 int SimRadio::serialNumber() const {
@@ -32,8 +33,12 @@ void SimRadio::setSerialNumber(int number) {
 void SimRadio::receive(quint8 byte, SimOutput& out) {
     if (!out.radio)
         out.radio = this;
+    // Copies: an interceptor or receiver may remove or replace itself while it runs.
+    const auto interceptors = m_interceptors;
+    for (const auto& entry : interceptors)
+        if (entry.second(*this, byte, out))
+            return;
     if (m_rawReceiver) {
-        // A copy: the receiver may clear or replace itself while it runs.
         RawReceiver receiver = m_rawReceiver;
         if (receiver(*this, byte, out))
             return;
@@ -62,6 +67,20 @@ void SimRadio::registerCommand(const QByteArray& prefix, CommandHandler handler)
     const auto pos = std::find_if(m_commands.begin(), m_commands.end(),
                                   [&](const Entry& e) { return e.prefix.size() < key.size(); });
     m_commands.insert(pos, Entry{key, std::move(handler)});
+}
+
+void SimRadio::setInterceptor(const QByteArray& name, RawReceiver interceptor) {
+    for (auto& entry : m_interceptors) {
+        if (entry.first == name) {
+            entry.second = std::move(interceptor);
+            return;
+        }
+    }
+    m_interceptors.push_back({name, std::move(interceptor)});
+}
+
+void SimRadio::removeInterceptor(const QByteArray& name) {
+    m_interceptors.removeIf([&](const auto& entry) { return entry.first == name; });
 }
 
 void SimRadio::unregisterCommand(const QByteArray& prefix) {

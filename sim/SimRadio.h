@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 class SimRadio;
 
@@ -44,7 +45,9 @@ public:
     // Called about every 5 ms by the line's thread, for radio-side timers (a reset, a boot-loader time-out).
     using Ticker = std::function<void(SimRadio&, qint64 nowMs, SimOutput&)>;
 
-    SimRadio();
+    // Bare: only the parser and "?;", for tests of the parser itself and of the line.
+    enum class Setup { Standard, Bare };
+    explicit SimRadio(Setup setup = Setup::Standard);
 
     Firmware firmware = Firmware::Main;
     int baud = 38400; // the radio's own rate; bytes arriving at another rate are lost
@@ -78,6 +81,11 @@ public:
     void clearRawReceiver() { m_rawReceiver = nullptr; }
     bool hasRawReceiver() const { return bool(m_rawReceiver); }
     void addTicker(Ticker ticker) { m_tickers.push_back(std::move(ticker)); }
+    // A device in the serial path ahead of the radio sees each byte before the raw receiver and the
+    // parser, and keeps it by returning true. Several can be installed, by name; the first installed
+    // sees the byte first. Installing a name again replaces that interceptor in its place.
+    void setInterceptor(const QByteArray& name, RawReceiver interceptor);
+    void removeInterceptor(const QByteArray& name);
 
     // Runs a complete command through the handlers as if it had arrived (";" included).
     void dispatch(const QByteArray& command, SimOutput& out);
@@ -97,6 +105,7 @@ private:
     };
     QVector<Entry> m_commands; // kept sorted longest prefix first
     RawReceiver m_rawReceiver;
+    QVector<std::pair<QByteArray, RawReceiver>> m_interceptors;
     QVector<Ticker> m_tickers;
     QByteArray m_command;
 };

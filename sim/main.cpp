@@ -24,14 +24,18 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated Z6 transceiver on a pseudo-terminal."));
     parser.addHelpOption();
-    const QCommandLineOption baudOption(QStringLiteral("baud"), QStringLiteral("The radio's rate (4800, 9600, 19200, 38400)."),
+    const QCommandLineOption baudOption(QStringLiteral("baud"),
+                                        QStringLiteral("The radio's rate (4800, 9600, 19200, 38400)."),
                                         QStringLiteral("rate"), QStringLiteral("38400"));
-    const QCommandLineOption bootOption(QStringLiteral("boot-loader"), QStringLiteral("Start in the boot loader."));
-    const QCommandLineOption serialOption(QStringLiteral("serial"), QStringLiteral("The radio's serial number."),
-                                          QStringLiteral("number"));
+    const QCommandLineOption bootOption(QStringLiteral("boot-loader"),
+                                        QStringLiteral("Start in the boot loader."));
+    const QCommandLineOption serialOption(
+        QStringLiteral("serial"), QStringLiteral("The radio's serial number."), QStringLiteral("number"));
     const QCommandLineOption pacingOption(QStringLiteral("pacing"),
                                           QStringLiteral("Deliver bytes no faster than the line's rate."));
-    parser.addOptions({baudOption, bootOption, serialOption, pacingOption});
+    const QCommandLineOption traceOption(
+        QStringLiteral("trace"), QStringLiteral("Show on standard error what the radio hears and says."));
+    parser.addOptions({baudOption, bootOption, serialOption, pacingOption, traceOption});
     parser.process(app);
 
     PtyRadio line;
@@ -57,6 +61,20 @@ int main(int argc, char** argv) {
             radio.setSerialNumber(serial);
     });
     line.setPacing(parser.isSet(pacingOption));
+    if (parser.isSet(traceOption)) {
+        line.setMonitor([](bool fromProgram, const QByteArray& bytes) {
+            // Printable text as it is, anything else as \xNN, so binary blocks stay readable.
+            QByteArray shown;
+            for (const char c : bytes) {
+                const auto u = quint8(c);
+                if (u >= 0x20 && u < 0x7f && u != '\\')
+                    shown.append(c);
+                else
+                    shown.append("\\x" + QByteArray::number(u, 16).rightJustified(2, '0'));
+            }
+            std::fprintf(stderr, "%s %s\n", fromProgram ? "<<" : ">>", shown.constData());
+        });
+    }
     if (!line.start()) {
         std::fprintf(stderr, "z6sim: %s\n", qPrintable(line.errorString()));
         return 1;

@@ -76,12 +76,15 @@ private slots:
 
 private:
     bool openPort(int baud = 38400);
+    std::unique_ptr<SimRadio> m_radio;
     std::unique_ptr<PtyRadio> m_line;
     std::unique_ptr<QSerialPort> m_port;
 };
 
 void TestPtyRadio::init() {
-    m_line = std::make_unique<PtyRadio>();
+    // A bare radio: these tests are about the line, whatever the command families answer.
+    m_radio = std::make_unique<SimRadio>(SimRadio::Setup::Bare);
+    m_line = std::make_unique<PtyRadio>(m_radio.get());
     m_line->withRadio([](SimRadio& radio) {
         radio.registerCommand("A", echoHandler);
         // 384 bytes: a tenth of a second at 38400 bit/s.
@@ -105,6 +108,7 @@ void TestPtyRadio::cleanup() {
         m_port->close();
     m_port.reset();
     m_line.reset();
+    m_radio.reset();
 }
 
 bool TestPtyRadio::openPort(int baud) {
@@ -132,7 +136,7 @@ void TestPtyRadio::dispatch_data() {
 void TestPtyRadio::dispatch() {
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, expected);
-    SimRadio radio;
+    SimRadio radio(SimRadio::Setup::Bare);
     radio.registerCommand("RV", [](SimRadio&, const QByteArray&, SimOutput& out) {
         out.send("short;");
         return true;
@@ -149,7 +153,7 @@ void TestPtyRadio::dispatch() {
 }
 
 void TestPtyRadio::rawReceiverComesFirst() {
-    SimRadio radio;
+    SimRadio radio(SimRadio::Setup::Bare);
     radio.registerCommand("A", echoHandler);
     // A block mode that swallows three bytes and then removes itself from inside its own call.
     int swallowed = 0;
@@ -162,15 +166,27 @@ void TestPtyRadio::rawReceiverComesFirst() {
             r.clearRawReceiver();
         return swallowed <= 3;
     });
+    // A device ahead of the radio keeps "#" bytes, whatever the radio is doing.
+    radio.setInterceptor("hash", [](SimRadio&, quint8 byte, SimOutput& out) {
+        if (byte != '#')
+            return false;
+        out.send("#");
+        return true;
+    });
     SimOutput out;
-    for (char c : QByteArray(".xyzA1;"))
+    for (char c : QByteArray(".x#yzA1;#"))
         radio.receive(quint8(c), out);
-    QCOMPARE(out.allBytes(), QByteArray(".A1;"));
+    QCOMPARE(out.allBytes(), QByteArray(".#A1;#"));
     QVERIFY(!radio.hasRawReceiver());
+    radio.removeInterceptor("hash");
+    out = {};
+    for (char c : QByteArray("#A2;"))
+        radio.receive(quint8(c), out);
+    QCOMPARE(out.allBytes(), QByteArray("?;")); // the "#" now reaches the parser
 }
 
 void TestPtyRadio::serialNumberInEeprom() {
-    SimRadio radio;
+    SimRadio radio(SimRadio::Setup::Bare);
     radio.setSerialNumber(0x1234);
     QCOMPARE(radio.eeprom[131][250], quint8(0x12));
     QCOMPARE(radio.eeprom[131][251], quint8(0x34));
@@ -437,7 +453,7 @@ void TestPtyRadio::silent() {
     f.silent = true;
     m_line->setFaults(f);
     m_port->write("A1;");
-    QVERIFY(m_line->waitForReceived("A1;", 2000)); // it still arrives...
+    QVERIFY(m_line->waitForReceived("A1;", 2000));    // it still arrives...
     QCOMPARE(readFor(*m_port, 1, 300), QByteArray()); // ...but nothing answers
     m_line->setFaults({});
     m_port->write("A2;");
