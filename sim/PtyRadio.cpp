@@ -228,8 +228,8 @@ void PtyRadio::readInput(qint64 now) {
     qint64 base = now, byteUs = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_pacing) {
-            byteUs = byteTimeUs(m_radio->baud);
+        byteUs = m_pacing ? byteTimeUs(m_radio->baud) : 0;
+        if (byteUs > 0) {
             base = std::max(m_rxLineFreeUs, now - byteUs);
             budget = int(std::clamp<qint64>((now - base) / byteUs, 0, MaxReadChunk));
         }
@@ -288,10 +288,11 @@ void PtyRadio::enqueue(SimOutput& out, bool isReply) {
     }
     for (const SimOutput::Chunk& chunk : out.chunks) {
         const int r = isReply ? m_replyCount++ : -1;
-        if (isReply && r == m_faults.dropReplyN)
+        const auto hits = [r](int first, int count) { return first >= 0 && r >= first && r < first + count; };
+        if (isReply && hits(m_faults.dropReplyN, m_faults.dropReplyCount))
             continue;
         QByteArray bytes = chunk.bytes;
-        if (isReply && r == m_faults.corruptReplyN && !bytes.isEmpty()) {
+        if (isReply && hits(m_faults.corruptReplyN, m_faults.corruptReplyCount) && !bytes.isEmpty()) {
             const int at =
                 std::clamp(m_faults.corruptReplyOffset < 0 ? int(bytes.size()) + m_faults.corruptReplyOffset
                                                            : m_faults.corruptReplyOffset,
@@ -358,7 +359,7 @@ void PtyRadio::writeOutput(qint64 now) {
     const qint64 byteUs = m_pacing ? byteTimeUs(m_radio->baud) : 0;
     qint64 base = now;
     qint64 budget = MaxReadChunk;
-    if (m_pacing) {
+    if (byteUs > 0) {
         base = std::max(m_txLineFreeUs, now - byteUs);
         budget = std::min<qint64>((now - base) / byteUs, MaxReadChunk);
     }
@@ -406,7 +407,7 @@ void PtyRadio::writeOutput(qint64 now) {
     if (m_monitor && written > 0)
         m_monitor(false, buf.left(written));
     m_lastWriteUs = now;
-    if (m_pacing)
+    if (byteUs > 0)
         m_txLineFreeUs = base + qint64(taken) * byteUs;
     if (hangupAfter)
         m_hangupRequested = true;

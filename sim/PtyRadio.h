@@ -3,6 +3,10 @@
 // Serves a `SimRadio` on the master side of a pseudo-terminal, in a thread of its own, so the program
 // (or a test) opens `slavePath()` as it would open the radio's USB serial port. It records every byte
 // it receives, honours the rate the program set on the line, and can misbehave on purpose.
+//
+// The rate: the radio hears only bytes sent while the program's side of the line is set to the
+// radio's `baud` (others are logged as not accepted), and what the radio says at one rate never
+// reaches a program set to another (those bytes are lost, not garbled, so tests stay exact).
 
 #include "SimRadio.h"
 
@@ -60,7 +64,9 @@ public:
     // bytes likewise (accepted ones only).
     struct Faults {
         int dropReplyN = -1;
+        int dropReplyCount = 1; // replies dropped from dropReplyN on (a radio that keeps failing)
         int corruptReplyN = -1;
+        int corruptReplyCount = 1;
         int corruptReplyOffset = 0; // which byte of that reply; negative counts from the end
         int delayReplyN = -1;
         int delayMs = 0;           // extra pause before reply delayReplyN / byte delayByteN
