@@ -2,6 +2,10 @@
 
 // Each command family lives in a file of its own (SimLink.cpp, SimBoot.cpp, ...) and offers an
 // install function that registers its handlers; list it here so every SimRadio answers it.
+void installLinkCommands(SimRadio& radio);   // SimLink.cpp
+void installEepromCommands(SimRadio& radio); // SimEeprom.cpp
+
 void installStandardCommands(SimRadio& radio) {
-    Q_UNUSED(radio);
+    installLinkCommands(radio);
+    installEepromCommands(radio);
 }

@@ -98,6 +98,26 @@ public:
 
     // ---- State of the command families: add members below in a commented section of your own ----
 
+    // ---- Radio link (SimLink.cpp, SimEeprom.cpp) ----
+    // Mode settings the program reads, changes and writes back around its EEPROM work.
+    QByteArray autoInfo = "0"; // "AIn;"
+    QByteArray z6Mode = "0";   // "Z6n;"; "Z6H;" enters the hidden command mode
+    QByteArray testMode = "0"; // "TTn;"
+    bool hiddenMode = false;   // "LDPR"/"LDPW" are answered only in it
+    // The boot loader's answer to "I;" (a Z6's boot loader gives "Z6A;" or "Z6B;").
+    QByteArray bootLoaderId = "Z6A;";
+    // A flaky EEPROM line: the next this-many "LDPR" answers carry a wrong value.
+    int disagreeingReads = 0;
+    // The V8 panadapter in the serial path (SimLink's interceptor "V8" answers for it while it is
+    // present and not passing through).
+    struct Panadapter {
+        bool present = false;
+        QByteArray revision = "00.36"; // five characters after "#RVM"
+        bool passThrough = false;      // after "#PT;" every byte goes to the radio
+        QByteArray command;            // a "#..." command being collected
+    } v8;
+    QVector<QByteArray> eepromWrites; // every "LDPW"/"EW" the radio took, in order
+
 private:
     struct Entry {
         QByteArray prefix; // upper case

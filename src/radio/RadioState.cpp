@@ -135,15 +135,19 @@ bool SenseStatus(int passes) {
         return true;
     }
     // Only the boot loader echoes "."; the main firmware takes it as the start of a
-    // command, which the ";" below ends.
+    // command, which the ";" below ends. The second probe's ";" may still be on its way
+    // after the flush: it is no answer to ".", so it is passed over.
     SerialPortService& p = port();
+    p.Flush();
     p.Write(QByteArrayLiteral("."));
     QByteArray c;
     QElapsedTimer t;
     t.start();
     const int limit = SerialPortService::ticksToMs(15);
-    while (c.isEmpty()) {
+    for (;;) {
         c = p.Read(1);
+        if (c == ";")
+            continue;
         const int left = limit - static_cast<int>(t.elapsed());
         if (!c.isEmpty() || left <= 0)
             break;
@@ -161,10 +165,10 @@ bool SenseStatus(int passes) {
 }
 
 bool Refresh(int) {
-    bool r = SenseStatus(1);
-    if (r && IsMain())
-        r = ReadFirmWareRevisions();
-    return r;
+    // True only in main firmware with its revisions read; the boot loader gives false.
+    if (!SenseStatus(1) || !IsMain())
+        return false;
+    return ReadFirmWareRevisions();
 }
 
 bool SendReadCommand(int minLength, const QString& command) {
