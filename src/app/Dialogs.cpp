@@ -3,6 +3,8 @@
 #include "app/UserDialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -24,9 +26,21 @@ void install() {
                 buttons << box.addButton(caption, QMessageBox::ActionRole);
             box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
         }
-        box.setIcon(r.kind == DialogRequest::Question ? QMessageBox::Question : QMessageBox::NoIcon);
+        box.setIcon(r.kind == DialogRequest::Question  ? QMessageBox::Question
+                    : r.kind == DialogRequest::Caution ? QMessageBox::Warning
+                                                       : QMessageBox::NoIcon);
         box.exec();
         return buttons.indexOf(box.clickedButton());
+    });
+    UserDialogs::setFileHandler([](const FileRequest& r) -> QString {
+        QWidget* parent = QApplication::activeWindow();
+        if (r.kind == FileRequest::Save) {
+            const QString start =
+                r.suggestedName.isEmpty() ? r.folder : QDir(r.folder).filePath(r.suggestedName);
+            return QFileDialog::getSaveFileName(parent, r.title, start, QString(), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+        }
+        return QFileDialog::getOpenFileName(parent, r.title, r.folder);
     });
 }
 

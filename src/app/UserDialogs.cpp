@@ -5,9 +5,12 @@
 namespace UserDialogs {
 namespace {
 Handler g_handler;
-}
+FileHandler g_fileHandler;
+} // namespace
 
-void setHandler(Handler handler) { g_handler = std::move(handler); }
+void setHandler(Handler handler) {
+    g_handler = std::move(handler);
+}
 
 int ask(const DialogRequest& request) {
     if (g_handler)
@@ -22,5 +25,13 @@ void MsgBox(const QString& message) {
     r.kind = DialogRequest::Message;
     r.message = message;
     ask(r);
+}
+
+void setFileHandler(FileHandler handler) {
+    g_fileHandler = std::move(handler);
+}
+
+QString chooseFile(const FileRequest& request) {
+    return g_fileHandler ? g_fileHandler(request) : QString();
 }
 } // namespace UserDialogs

@@ -9,12 +9,22 @@
 #include <functional>
 
 struct DialogRequest {
-    enum Kind { Message, Question };
+    enum Kind { Message, Question, Caution }; // Caution: a question shown with the warning icon
     Kind kind = Message;
     QString title;
     QString message;
     QString explanation;
     QStringList buttons; // captions, first is the default action; empty for a plain OK box
+};
+
+// The open-file or save-file dialog. The caller asks its own overwrite question: the save
+// dialog must not, since the name the caller finally writes can differ from the one typed.
+struct FileRequest {
+    enum Kind { Open, Save };
+    Kind kind = Open;
+    QString title;
+    QString folder;        // where the dialog starts
+    QString suggestedName; // the save dialog's proposed name
 };
 
 namespace UserDialogs {
@@ -26,4 +36,9 @@ int ask(const DialogRequest& request);
 
 // The plain modal message box with an OK button.
 void MsgBox(const QString& message);
+
+// Returns the chosen file's path, empty when the dialog was cancelled (or no handler).
+using FileHandler = std::function<QString(const FileRequest&)>;
+void setFileHandler(FileHandler handler);
+QString chooseFile(const FileRequest& request);
 } // namespace UserDialogs
