@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include "app/MessageDialogs.h"
 #include "app/UserDialogs.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@ namespace Dialogs {
 
 void install() {
     UserDialogs::setHandler([](const DialogRequest& r) -> int {
+        int pressed = -1;
+        if (MessageDialogs::Exec(r, pressed))
+            return pressed;
         QMessageBox box(QApplication::activeWindow());
         box.setText(r.message);
         if (!r.title.isEmpty())

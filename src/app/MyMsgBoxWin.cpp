@@ -20,7 +20,7 @@ bool MyMsgBoxWin::exists() { return g_box != nullptr; }
 
 MyMsgBoxWin::MyMsgBoxWin() {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(382, 137);
+    resize(382, 137);
     setWindowTitle(QString());
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcon::pixmap48());

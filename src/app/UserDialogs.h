@@ -15,6 +15,9 @@ struct DialogRequest {
     QString message;
     QString explanation;
     QStringList buttons; // captions, first is the default action; empty for a plain OK box
+    // The program's own dialog that shows this request ("MessageChoice", "MessageWindow",
+    // "MyYesWindow", app/MessageDialogs.h); empty for the framework's box.
+    QString form;
 };
 
 // The open-file or save-file dialog. The caller asks its own overwrite question: the save

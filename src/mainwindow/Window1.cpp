@@ -23,6 +23,8 @@ bool Window1::exists() { return g_window != nullptr; }
 Window1::Window1() {
     g_window = this;
     CreateFrame();
+    CreatePortPage();
+    CreateFirmwarePage();
     CreateFirmwareStatusLog();
     Globals::setStatusSink(this);
 }

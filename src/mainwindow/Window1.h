@@ -69,15 +69,74 @@ public:
     void Event_Close();
 
     // ---- Radio access: Port tab, identification, dispatcher (src/radio/Window1*.cpp)
-    // (the radio-link developer adds the Port tab controls and handlers here)
+    // Port tab (radio/Window1PortLayout.cpp, radio/Window1Port.cpp).
+    QLabel* StaticText18 = nullptr; // "Choose Serial Port connected to Z6:"
+    QComboBox* SerialPortMenu = nullptr;
+    QCheckBox* PortCheck = nullptr; // ticked: open the typed device path
+    QLineEdit* PortField = nullptr;
+    QPushButton* RefreshPortButton = nullptr;
+    QPushButton* TestCommsButton = nullptr;
+    void SerialPortMenu_Open();
+    void SerialPortMenu_Change();
+    void SerialPortMenu_Close();
+    void PortCheck_Open();
+    void PortCheck_Action();
+    void PortField_Open();
+    void PortField_TextChange();
+    void PortField_LostFocus();
+    void RefreshPortButton_Action();
+    void TestCommsButton_Action();
+    // Identification (radio/Window1Identify.cpp).
     bool CheckZ6Revisions();
-    void Serial1_DataAvailable();
     bool detectV8();
     bool isZ6();
     void DeviceNotZ6();
+    // What the identification shows: the five installed-revision labels, the titles and
+    // the eight launch buttons.
+    void SetInstalledLabels(const QString& mcu, const QString& dsp1, const QString& dsp2, const QString& dvr,
+                            const QString& fpf);
+    void SetIdentifiedTitle();
+    void SetPlainTitle();
+    void SetLaunchButtons(bool enabled); // CalibrateButton is enabled only from revision 2.45
+    QString PortShownInTitle() const;    // the typed path when PortCheck is ticked, else the menu row
+    // Receive dispatcher (radio/Window1Dispatcher.cpp).
+    void Serial1_DataAvailable();
+    static QString HighAsciiToHex(const QByteArray& s);
+    // The terminal's text-buffer parser and echo matcher, installed by the terminal.
+    struct TerminalReceiveHooks {
+        std::function<void()> processTBdata; // consumes Terminal::m_TBdata
+        std::function<void()> Match;         // shows and consumes Terminal::m_strOutput
+    };
+    static inline TerminalReceiveHooks TerminalReceive;
 
     // ---- Firmware tab (src/firmware/download/Window1Firmware*.cpp) -----------------
-    // (the Firmware tab's layout and its handlers are added here)
+    // Layout (Window1FirmwareLayout.cpp); StatusField, GroupBox1 and StaticText23 above.
+    QLabel* StaticText1 = nullptr; // "Folder Location"
+    QGroupBox* GroupBox2 = nullptr;
+    QPushButton* DefaultButton = nullptr;
+    QPushButton* BrowseButton = nullptr;
+    QLineEdit* FolderPath = nullptr;
+    QLabel* StaticText21 = nullptr; // "Local folder for firmware files:"
+    QLabel* StaticText22 = nullptr; // "Check for New Files"
+    QGroupBox* CheckNewFilesGroup = nullptr;
+    QCheckBox* AutoAlertCheck = nullptr;
+    QPushButton* GetRevButton = nullptr;
+    QPushButton* CopyNewFilesButton = nullptr;
+    QLabel* FirmwareRevisionstext = nullptr;
+    QGroupBox* DownloadGroup = nullptr;
+    QPushButton* SendZ6Button = nullptr;
+    QPushButton* SendZ6AllButton = nullptr;
+    QLabel *LoadMCUText = nullptr, *LoadFPFText = nullptr, *LoadDSP1Text = nullptr, *LoadDSP2Text = nullptr;
+    QCheckBox *DSP2check = nullptr, *DSP1check = nullptr, *FPFcheck = nullptr, *MCUcheck = nullptr;
+    QLabel *DSP2availableText = nullptr, *DSP1availableText = nullptr, *FPFavailableText = nullptr,
+           *MCUavailableText = nullptr;
+    QLabel* StaticText6 = nullptr; // "Available"
+    QLabel *DVRinstalledText = nullptr, *DSP2installedText = nullptr, *DSP1installedText = nullptr,
+           *FPFinstalledText = nullptr, *MCUinstalledText = nullptr;
+    QLabel* StaticText5 = nullptr; // "Installed in Z6"
+    QLabel *StaticText17 = nullptr, *StaticText4 = nullptr, *StaticText3 = nullptr, *StaticText2 = nullptr,
+           *StaticText20 = nullptr; // row names DVR, DSP2, DSP1, MCU, FPF
+    QCheckBox* DataTableCheck = nullptr;
     void SetAdvancedControls(bool advanced);
     void CheckNewRevisions();
     void Checklocalfiles();
@@ -121,4 +180,8 @@ private:
     void CreateFrame();
     void relayoutSoon();
     void CreateFirmwareStatusLog();
+    // Radio access and Firmware tab layouts (src/radio/, src/firmware/download/)
+    void CreatePortPage();
+    void ConnectPortHandlers();
+    void CreateFirmwarePage();
 };

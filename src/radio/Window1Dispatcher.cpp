@@ -1,0 +1,47 @@
+// The serial receive dispatcher: only the Terminal tab and the Command Tester tab (while
+// the macro editor is closed) take what the radio sends as it comes, and never during
+// start-up; in every other state the bytes stay in the port for the synchronous readers.
+
+#include "mainwindow/Window1.h"
+#include "terminal/Terminal.h"
+
+#include <QTextCursor>
+
+QString Window1::HighAsciiToHex(const QByteArray& s) {
+    QString out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        const quint8 b = quint8(ch);
+        if (b < 32 || b > 126)
+            out += QStringLiteral("\\x") + QString::number(b, 16).toUpper();
+        else
+            out += QLatin1Char(char(b));
+    }
+    return out;
+}
+
+void Window1::Serial1_DataAvailable() {
+    if (Globals::mstartup)
+        return;
+    if (Globals::m_TabPanel == 5) {
+        if (Globals::m_dwMcuRevision >= 389) {
+            Terminal::m_TBdata += QString::fromLatin1(Serial1.ReadAll());
+            if (TerminalReceive.processTBdata)
+                TerminalReceive.processTBdata();
+        } else {
+            Terminal::m_strOutput = QString::fromLatin1(Serial1.ReadAll());
+        }
+        if (!Terminal::m_strOutput.isEmpty() && TerminalReceive.Match)
+            TerminalReceive.Match();
+        return;
+    }
+    if (Globals::m_TabPanel == 4 && !mEditingMacros && TesterTermField) {
+        const QByteArray bytes = Serial1.ReadAll();
+        QTextCursor c(TesterTermField->document());
+        c.movePosition(QTextCursor::End);
+        QTextCharFormat black;
+        black.setForeground(QColor(0, 0, 0));
+        c.insertText(HighAsciiToHex(bytes), black);
+        TesterTermField->setTextCursor(c);
+    }
+}

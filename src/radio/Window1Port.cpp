@@ -1,0 +1,178 @@
+// The Port tab's handlers: choosing the serial port from the menu or by a typed device
+// path, rebuilding the port list, and the link test, which identifies the radio and
+// reports the outcome in the program's message window and the status log.
+
+#include "app/UserDialogs.h"
+#include "mainwindow/Window1.h"
+#include "radio/RadioState.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+
+namespace {
+// Hands the path field's focus loss and the window's close to their handlers.
+class PortEventFilter : public QObject {
+public:
+    explicit PortEventFilter(Window1* w) : QObject(w), m_w(w) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_w->PortField && event->type() == QEvent::FocusOut)
+            m_w->PortField_LostFocus();
+        else if (watched == m_w && event->type() == QEvent::Close)
+            m_w->SerialPortMenu_Close();
+        return false;
+    }
+
+private:
+    Window1* m_w;
+};
+
+QStringList systemPortNames() {
+    return Window1::Seams.portNames ? Window1::Seams.portNames() : SerialPortService::PortNames();
+}
+
+void setPointSize(QWidget* w, int size) {
+    QFont f = w->font();
+    f.setPointSize(size);
+    w->setFont(f);
+}
+} // namespace
+
+void Window1::ConnectPortHandlers() {
+    connect(SerialPortMenu, &QComboBox::currentIndexChanged, this, [this] { SerialPortMenu_Change(); });
+    connect(PortCheck, &QCheckBox::toggled, this, [this] { PortCheck_Action(); });
+    connect(PortField, &QLineEdit::textChanged, this, [this] { PortField_TextChange(); });
+    connect(RefreshPortButton, &QPushButton::clicked, this, [this] { RefreshPortButton_Action(); });
+    connect(TestCommsButton, &QPushButton::clicked, this, [this] { TestCommsButton_Action(); });
+    connect(&Serial1, &SerialPortService::DataAvailable, this, &Window1::Serial1_DataAvailable);
+    auto* filter = new PortEventFilter(this);
+    PortField->installEventFilter(filter);
+    installEventFilter(filter);
+}
+
+void Window1::SerialPortMenu_Open() {
+    Layout.setDesignHeight(SerialPortMenu, 30);
+    setPointSize(SerialPortMenu, 11);
+    Layout.apply();
+}
+
+void Window1::PortCheck_Open() { PortCheck->show(); }
+
+void Window1::PortField_Open() {
+    PortField->show();
+    setPointSize(PortField, 11);
+}
+
+void Window1::SerialPortMenu_Change() {
+    if (Globals::mstartup)
+        return;
+    const int row = SerialPortMenu->currentIndex();
+    // Removing all rows reports a change to no row: there is no port to open then.
+    if (row < 0)
+        return;
+    if (Globals::m_PortCheck) {
+        PortCheck->setChecked(false);
+        Globals::m_PortCheck = false;
+    }
+    const QStringList names = systemPortNames();
+    m_Port = row;
+    m_PortName = row < names.size() ? names.at(row) : SerialPortMenu->itemText(row);
+    Serial1.Close();
+    Serial1.SetPort(m_PortName);
+    if (Serial1.Open())
+        PortCheck->setChecked(false);
+    else
+        UserDialogs::MsgBox(QStringLiteral("Unable to open serial port ") + m_PortName);
+}
+
+void Window1::SerialPortMenu_Close() { m_Port = SerialPortMenu->currentIndex(); }
+
+namespace {
+// Reopens the port on the typed device path; the message names the path as typed.
+void reopenOnPath(SerialPortService& port, const QString& path) {
+    port.Close();
+    port.SetPort(path);
+    if (!port.Open())
+        UserDialogs::MsgBox(QStringLiteral("Unable to open serial port ") + path);
+}
+} // namespace
+
+void Window1::PortCheck_Action() {
+    Globals::m_PortCheck = PortCheck->isChecked();
+    if (PortCheck->isChecked() && !Globals::mstartup) {
+        const QString path = PortField->text();
+        if (path.isEmpty())
+            return; // the open port is left alone
+        reopenOnPath(Serial1, path);
+        return;
+    }
+    Serial1.Close();
+}
+
+void Window1::PortField_TextChange() {
+    bPortFieldChange = true;
+    Globals::m_PortField = PortField->text();
+}
+
+void Window1::PortField_LostFocus() {
+    if (!bPortFieldChange)
+        return;
+    if (PortCheck->isChecked() && !Globals::mstartup) {
+        const QString path = PortField->text();
+        if (path.isEmpty())
+            return; // the edit stays pending
+        reopenOnPath(Serial1, path);
+    } else {
+        Serial1.Close();
+    }
+    bPortFieldChange = false;
+}
+
+void Window1::RefreshPortButton_Action() {
+    Globals::mstartup = true; // the change handler ignores the rebuild
+    SerialPortMenu->clear();
+    for (const QString& name : systemPortNames())
+        SerialPortMenu->addItem(name);
+    SerialPortMenu->setCurrentIndex(-1);
+    Globals::mstartup = false;
+}
+
+void Window1::TestCommsButton_Action() {
+    const bool refreshed = RadioState::Refresh(0);
+    if (!RadioState::IsUnknown() && !isZ6()) {
+        DeviceNotZ6();
+        return;
+    }
+    const QString speed = QString::number(Globals::m_dwBaudRate);
+    if (RadioState::IsBootLoader()) {
+        const QString line = QStringLiteral("Z6 boot loader is ready for MCU firmware load. RS-232 ") + speed +
+                             QStringLiteral(" bps.");
+        MyMsgBox(line);
+        Globals::SetStatusText(line, false);
+    } else if (RadioState::IsMain()) {
+        MyMsgBox(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision + QStringLiteral(". \nRS-232 speed ") +
+                 speed + QStringLiteral(" bps."));
+        Globals::SetStatusText(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision +
+                                   QStringLiteral(". RS-232 speed ") + speed + QStringLiteral(" bps."),
+                               false);
+    } else {
+        MyMsgBox(QStringLiteral("Z6 is not responding."));
+    }
+    if (refreshed) {
+        SetInstalledLabels(Globals::m_strMcuRevision, Globals::m_strDspRevision, Globals::m_strauxRevision,
+                           Globals::m_strDvrRevision, Globals::m_strFpfRevision);
+        SetIdentifiedTitle();
+        SetLaunchButtons(true);
+    } else {
+        const QString none = QStringLiteral("--");
+        SetInstalledLabels(none, none, none, none, none);
+        SetPlainTitle();
+        SetLaunchButtons(false);
+    }
+    SetAdvancedControls(Globals::m_AdvancedMode);
+    TxGainSummaryButton->setEnabled(TxGainSummaryAvailable());
+    Globals::mstartup = true;
+    CheckNewRevisions();
+    Globals::mstartup = false;
+}
