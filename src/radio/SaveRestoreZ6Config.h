@@ -7,6 +7,7 @@
 // serial-number read. Everything runs on the UI thread over SerialPortService.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -68,6 +69,38 @@ bool GetSerialNumber();
 bool ReadPromByte(quint8 bank, quint8 offset);
 
 // ---- Configuration save and restore (SaveRestoreZ6ConfigFile.cpp) ---------------------
+// The file format itself is ConfigFile (ConfigFile.h). Both flows keep the radio's "AI;"
+// and "Z6;" replies first and write them back on every exit; nothing is sent unless the
+// main firmware runs. Results are flags; messages go through UserDialogs, lines to the
+// status log and the progress window.
+
+// Reads pages 0 to 3 into a file the user names (".Z6Config" is appended when missing),
+// written through QSaveFile: a failed save leaves no file and any earlier one whole.
+bool Save();
+// Reads a file the user chooses whole, checks its CRC, its serial number against the
+// radio's (read afresh) and that it gives every configuration byte exactly once, and only
+// then writes it: checked blocks from revision 383 (the radio's earlier bytes are written
+// back when a block fails), checked single bytes below. Ends with the MCU reset.
+bool Restore();
+
+// Why the last save failed; never empty after a failed save.
+inline QString m_ErrorText;
+// The save's suggested name, "SN" + five digits + "." + the time stamp + ".Z6Config" (no
+// serial part when the radio gave none); reads the serial number when the main firmware runs.
+QString CreateTimeStampedFilename();
+QString TimeStampedFilename(const QDateTime& now, bool withSerial, qint64 serialNumber);
+// Advances Globals::m_dwCrc32 (the standard CRC-32 of all text fed since it was 0).
+void CalcCrc32(const QString& text);
+// The number of configuration bytes, 1018.
+int GetMemoryByteCount();
+// Reads count (1..64) bytes from bank/offset with "ER", up to six requests; false when
+// none was answered correctly (or the line is gone).
+bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data);
+// Writes one block with "EW" and checks the reply: 11 characters, the command's first
+// eight, bank + offset + count + checksum = 0 modulo 256. A refused block is sent up to
+// three times, one that gets no answer twice.
+bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data);
+bool IsEWReplyValid(const QString& command, const QString& reply);
 
 } // namespace SaveRestoreZ6Config
 

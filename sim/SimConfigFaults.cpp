@@ -1,0 +1,45 @@
+// Faults of the radio's EEPROM commands, written from the radio's side (see SimConfigFaults.h).
+
+#include "SimConfigFaults.h"
+
+#include <memory>
+
+namespace {
+
+QByteArray pair(int v) {
+    return QByteArray::number(v & 0xff, 16).rightJustified(2, '0').toUpper();
+}
+QByteArray dec3(int v) {
+    return QByteArray::number(v).rightJustified(3, '0');
+}
+
+void refuse(SimRadio& radio, const QByteArray& prefix, int times, const QByteArray& reply) {
+    auto left = std::make_shared<int>(times);
+    radio.registerCommand(prefix, [left, reply](SimRadio& r, const QByteArray&, SimOutput& out) {
+        if (r.firmware != SimRadio::Firmware::Main || *left == 0)
+            return false; // the ordinary handler takes it
+        if (*left > 0)
+            --*left;
+        out.send(reply);
+        return true;
+    });
+}
+
+} // namespace
+
+void refuseEepromBlock(SimRadio& radio, int bank, int offset, int times, const QByteArray& reply) {
+    refuse(radio, "EW" + pair(bank) + pair(offset), times, reply);
+}
+
+void refuseEepromRead(SimRadio& radio, int bank, int offset, int times, const QByteArray& reply) {
+    refuse(radio, "ER" + pair(bank) + pair(offset), times, reply);
+}
+
+void stickEepromByte(SimRadio& radio, int bank, int offset) {
+    radio.registerCommand(
+        "LDPW" + dec3(bank) + "." + dec3(offset), [](SimRadio& r, const QByteArray& command, SimOutput&) {
+            if (r.firmware != SimRadio::Firmware::Main || !r.hiddenMode || command.size() != 16)
+                return false;
+            return true; // taken, but the cell keeps its old value
+        });
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Misbehaviour of the radio's EEPROM commands on purpose, for the configuration save and restore
+// tests: a block write the radio refuses, a byte that does not take a write. Each is a command
+// handler for a longer prefix than the ordinary one, so it wins for just that address and hands
+// every other command on.
+
+#include "SimRadio.h"
+
+#include <QByteArray>
+
+// The next `times` "EW" commands for this bank and first offset are answered with `reply` and not
+// written (times < 0: every one).
+void refuseEepromBlock(SimRadio& radio, int bank, int offset, int times = -1, const QByteArray& reply = "?;");
+// The same for "ER" reads of that block.
+void refuseEepromRead(SimRadio& radio, int bank, int offset, int times = -1, const QByteArray& reply = "?;");
+// "LDPW" to this byte is taken silently but leaves it as it is.
+void stickEepromByte(SimRadio& radio, int bank, int offset);

@@ -1,0 +1,624 @@
+// The configuration save and restore: the radio's EEPROM pages 0 to 3 to a ".Z6Config"
+// file and back. Both run synchronously on the UI thread inside their button's handler,
+// drive the progress window through Progress, ask through UserDialogs and log through
+// Globals::SetStatusText. The file format is ConfigFile's.
+
+#include "app/Globals.h"
+#include "app/Progress.h"
+#include "app/UserDialogs.h"
+#include "radio/ConfigFile.h"
+#include "radio/PromIO.h"
+#include "radio/SaveRestoreZ6Config.h"
+#include "radio/SerialPortService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace SaveRestoreZ6Config {
+
+namespace {
+
+using ConfigFile::Address;
+using ConfigFile::Image;
+using ConfigFile::MEMORYRANGE;
+
+SerialPortService& port() {
+    return SerialPortService::instance();
+}
+
+bool isMain() {
+    return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
+}
+
+QString dec3(int v) {
+    return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0'));
+}
+QString hex8(quint32 v) {
+    return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// Set by WriteBlock: its last failure had a request that got no answer at all.
+bool m_lastBlockUnanswered = false;
+
+void status(const QString& text, bool verboseOnly = false) {
+    Globals::SetStatusText(text, verboseOnly);
+}
+
+// Lines of a failure go to both logs: the progress window closes at the end, the status
+// log stays.
+void failureLine(const QString& text) {
+    if (Progress::IsOpen())
+        Progress::Win().SetActivityLog(text);
+    status(text);
+}
+
+void openProgress(const QString& title, const QString& firstLine) {
+    ProgressSink& w = Progress::Win();
+    w.SetActivityLog(firstLine);
+    w.SetValue(0);
+    w.PlaceBesideMainWindow();
+    w.SetTitle(title);
+    w.Show();
+    w.Refresh();
+}
+
+void closeProgress() {
+    if (Progress::IsOpen())
+        Progress::Win().Close();
+}
+
+void startPhase(const QString& line, qint64 steps) {
+    ProgressSink& w = Progress::Win();
+    w.SetValue(0);
+    w.SetActivityLog(line);
+    w.RefreshLog();
+    w.SetMaximum(steps);
+    w.Refresh();
+}
+
+void advance(int steps) {
+    ProgressSink& w = Progress::Win();
+    w.SetValue(w.Value() + steps);
+    w.RefreshBar();
+    w.Refresh();
+    QCoreApplication::processEvents();
+}
+
+// Blocks of at most 64 bytes covering every range: 16 for the configuration.
+struct Block {
+    quint8 bank;
+    quint8 offset;
+    quint8 count;
+};
+QVector<Block> configBlocks() {
+    QVector<Block> blocks;
+    for (const MEMORYRANGE& r : ConfigFile::Ranges())
+        for (int o = r.first; o <= r.last; o += ConfigFile::BlockSize)
+            blocks.push_back({r.bank, quint8(o), quint8(qMin(ConfigFile::BlockSize, r.last - o + 1))});
+    return blocks;
+}
+
+QByteArray blockData(const Image& image, const Block& b) {
+    QByteArray d(b.count, '\0');
+    for (int i = 0; i < b.count; ++i)
+        d[i] = char(image[b.bank][b.offset + i]);
+    return d;
+}
+
+// ---- Save -----------------------------------------------------------------------------
+
+QSaveFile* g_file = nullptr; // the file being saved
+
+bool WriteLine(const QString& line) {
+    CalcCrc32(line);
+    const QByteArray bytes = line.toLatin1() + "\r\n";
+    return g_file && g_file->write(bytes) == bytes.size();
+}
+
+bool SaveCreationTime() {
+    m_ErrorText = QStringLiteral("Error saving creation time.");
+    // The clock is read again: the dialog may have stood open for a while.
+    for (const QString& l : ConfigFile::CreationLines(QDateTime::currentDateTime()))
+        if (!WriteLine(l))
+            return false;
+    return true;
+}
+
+bool SaveZ6UtilVersionInfo() {
+    m_ErrorText = QStringLiteral("Error writing Z6 Utility Version");
+    return WriteLine(ConfigFile::VersionLine(Globals::AppVersion()));
+}
+
+bool SaveFirmwareRevisionInfo() {
+    m_ErrorText = QStringLiteral("Error writing MCU Revision.");
+    return WriteLine(ConfigFile::RevisionLine(Globals::m_strMcuRevision));
+}
+
+bool SaveZ6SerialNumber(bool haveSerial) {
+    m_ErrorText = QStringLiteral("Error writing Serial Number.");
+    return !haveSerial || WriteLine(ConfigFile::SerialNumberLine(Globals::m_SerialNumber));
+}
+
+// Below revision 383: single bytes in the hidden command mode, each read twice alike.
+bool saveBytes() {
+    EnterHiddenCommandMode();
+    for (const MEMORYRANGE& r : ConfigFile::Ranges()) {
+        for (int o = r.first; o <= r.last; ++o) {
+            bValue = 255;
+            if (port().LineLost() || !PromIO::ReadByte(r.bank, o, bValue)) {
+                UserDialogs::MsgBox(QStringLiteral("*Unable to read EEPROM address ") + Address(r.bank, o));
+                return false;
+            }
+            if (!WriteLine(ConfigFile::MemLine(r.bank, o, bValue)))
+                return false;
+            advance(1);
+        }
+    }
+    return true;
+}
+
+bool saveBlocks() {
+    for (const Block& b : configBlocks()) {
+        QByteArray data;
+        if (!ReadBlock(b.bank, b.offset, b.count, data)) {
+            UserDialogs::MsgBox(QStringLiteral("*Unable to read EEPROM address ") +
+                                Address(b.bank, b.offset));
+            return false;
+        }
+        for (int i = 0; i < b.count; ++i)
+            if (!WriteLine(ConfigFile::MemLine(b.bank, b.offset + i, quint8(data[i]))))
+                return false;
+        advance(b.count);
+    }
+    return true;
+}
+
+bool SaveEEPROMData() {
+    m_ErrorText = QStringLiteral("Error writing EEPROM Data.");
+    Progress::Win().SetMaximum(GetMemoryByteCount());
+    const bool ok = Globals::m_dwMcuRevision < 383 ? saveBytes() : saveBlocks();
+    return ok && WriteLine(ConfigFile::CrcLine(Globals::m_dwCrc32));
+}
+
+bool endsWithExtension(const QString& path) {
+    return path.endsWith(QLatin1String(".Z6Config"), Qt::CaseInsensitive);
+}
+
+// The file under its final name, or empty when the user gave up.
+QString chooseSaveFile(const QString& suggested) {
+    FileRequest req;
+    req.kind = FileRequest::Save;
+    req.title = QStringLiteral("Save As");
+    req.folder = Globals::m_ConfigFolderPath;
+    req.suggestedName = suggested;
+    QString path = UserDialogs::chooseFile(req);
+    if (path.isEmpty())
+        return QString();
+    if (!endsWithExtension(path))
+        path += QStringLiteral(".Z6Config");
+    const QFileInfo fi(path);
+    Globals::m_ConfigFolderPath = fi.absolutePath() + QLatin1Char('/');
+    // Asked here, under the name that is really written: the dialog only saw the typed one.
+    if (fi.exists()) {
+        DialogRequest q;
+        q.kind = DialogRequest::Question;
+        q.message = QStringLiteral("A file named \"%1\" already exists.").arg(fi.fileName());
+        q.explanation = QStringLiteral("Do you want to replace it?");
+        q.buttons = {QStringLiteral("Cancel"), QStringLiteral("Replace")};
+        if (UserDialogs::ask(q) != 1)
+            return QString();
+    }
+    return fi.absoluteFilePath();
+}
+
+bool saveToChosenFile(bool haveSerial) {
+    const QString path = chooseSaveFile(
+        TimeStampedFilename(QDateTime::currentDateTime(), haveSerial, Globals::m_SerialNumber));
+    if (path.isEmpty())
+        return false;
+
+    // QSaveFile writes beside the target and renames only on commit, so a save that fails
+    // anywhere leaves an earlier file whole and no partial one behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_ErrorText = QStringLiteral("Unable to create %1 (%2).")
+                          .arg(QDir::toNativeSeparators(path), file.errorString());
+        status(QStringLiteral("Configuration was not saved - ") + m_ErrorText);
+        return false;
+    }
+    g_file = &file;
+    status(QStringLiteral("Saving Z6 Configuration"));
+    openProgress(QStringLiteral("Saving Z6 Configuration"), QStringLiteral("Saving Z6 Configuration"));
+
+    bool ok = SaveCreationTime() && SaveZ6UtilVersionInfo() && SaveFirmwareRevisionInfo() &&
+              SaveZ6SerialNumber(haveSerial) && SaveEEPROMData();
+    g_file = nullptr;
+    if (ok && !file.commit()) {
+        m_ErrorText =
+            QStringLiteral("Error writing %1 (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
+        ok = false;
+    }
+    if (!ok)
+        file.cancelWriting();
+    status(ok ? QStringLiteral("Configuration was saved")
+              : QStringLiteral("Configuration was not saved - ") + m_ErrorText);
+    closeProgress();
+    return ok;
+}
+
+// ---- Restore --------------------------------------------------------------------------
+
+// What the user sees for a file that must not be restored; false for those.
+bool acceptContents(const ConfigFile::Contents& c) {
+    using ConfigFile::Verdict;
+    switch (c.verdict) {
+    case Verdict::Valid:
+        return true;
+    case Verdict::CrcLineForm:
+        UserDialogs::MsgBox(QStringLiteral("The configuration file is incomplete.\nCannot restore Z6 from an "
+                                           "incomplete \nconfiguration file."));
+        return false;
+    case Verdict::CrcMismatch:
+        // Both values as the CRC line writes them, so the user can compare them at a glance.
+        UserDialogs::MsgBox(QStringLiteral("CRC compare failure, expected 0x") + hex8(c.fileCrc) +
+                            QStringLiteral(", computed 0x") + hex8(c.computedCrc));
+        UserDialogs::MsgBox(
+            QStringLiteral("The configuration file has been modified since it\nwas written. Cannot "
+                           "restore Z6 from a modified \nconfiguration file."));
+        return false;
+    case Verdict::NoCrcLine:
+        UserDialogs::MsgBox(
+            QStringLiteral("The configuration file is incomplete.\n\nCannot restore Z6 from an "
+                           "incomplete configuration file."));
+        return false;
+    case Verdict::MemAfterCrc:
+        UserDialogs::MsgBox(
+            QStringLiteral("The configuration file has been modified since it was written.\n\n"
+                           "Cannot  restore Z6 from a modified configuration file."));
+        return false;
+    case Verdict::Damaged:
+        UserDialogs::MsgBox(
+            QStringLiteral("The configuration file is damaged: %1.\n\nCannot restore Z6 from a "
+                           "damaged configuration file.")
+                .arg(c.detail));
+        return false;
+    }
+    return false;
+}
+
+// The file's serial number against the radio's, read when the restore started.
+bool acceptSerialNumber(const ConfigFile::Contents& c) {
+    if (!c.hasSerial || c.serialNumber == Globals::m_SerialNumber)
+        return true;
+    if (!Globals::m_AdvancedMode) {
+        UserDialogs::MsgBox(
+            QStringLiteral("The Serial Number within the restore file\ndoes not match the Serial "
+                           "Number of your Z6.\nRestore cannot continue."));
+        return false;
+    }
+    DialogRequest q;
+    q.kind = DialogRequest::Caution;
+    q.message = QStringLiteral(
+        "The Serial Number within the restore file does not match the Serial Number of your Z6.\n\n"
+        "You really shouldn't restore this radio from this file. It very probably won't help.\n\n"
+        "If you continue anyway, you will need to \nreconfigure your crystal filters, \nperform synthesizer "
+        "calibration, \nperform optional wattmeter calibration, \nand perform Tx Gain calibration.\n\n");
+    q.explanation = QStringLiteral("Press No to abandon restore\nPress Yes to continue anyway.");
+    q.buttons = {QStringLiteral("No"), QStringLiteral("Yes")};
+    return UserDialogs::ask(q) == 1;
+}
+
+// Below revision 383: every byte written with "LDPW" and read back; a byte that does not
+// read back as written after three writes stops the restore.
+bool restoreBytes(const Image& image) {
+    constexpr int writes = 3;
+    EnterHiddenCommandMode();
+    for (const MEMORYRANGE& r : ConfigFile::Ranges()) {
+        for (int o = r.first; o <= r.last; ++o) {
+            const quint8 value = image[r.bank][o];
+            bool readOk = false;
+            for (int attempt = 0; attempt < writes; ++attempt) {
+                if (port().LineLost())
+                    break;
+                PromIO::Write(r.bank, o, value);
+                bValue = 255;
+                readOk = PromIO::ReadByte(r.bank, o, bValue);
+                if (readOk && bValue == value)
+                    break;
+            }
+            if (!readOk) {
+                const QString text =
+                    QStringLiteral("Unable to read back EEPROM address ") + Address(r.bank, o);
+                failureLine(text);
+                UserDialogs::MsgBox(text);
+                return false;
+            }
+            if (bValue != value) {
+                UserDialogs::MsgBox(QStringLiteral("Could not change  EEPROM address ") + Address(r.bank, o) +
+                                    QStringLiteral(" from ") + dec3(bValue) + QStringLiteral(" to ") +
+                                    dec3(value));
+                return false;
+            }
+            advance(1);
+        }
+    }
+    return true;
+}
+
+// Writes back what the radio held before, for the blocks that may have changed. Stops at
+// the first block the radio does not answer at all: it is not listening any more.
+bool rollBack(const Image& before, const QVector<Block>& touched) {
+    for (const Block& b : touched)
+        if (!WriteBlock(b.bank, b.offset, blockData(before, b)))
+            return false;
+    return true;
+}
+
+void reportBlockFailure(const QString& what, bool rolledBack) {
+    failureLine(what);
+    const QString after = rolledBack
+                              ? QStringLiteral("The Z6's earlier configuration was written back.")
+                              : QStringLiteral("The Z6's configuration may now be incomplete: restore it "
+                                               "again from a good file.");
+    failureLine(after);
+    UserDialogs::MsgBox(what + QStringLiteral("\n\n") + after);
+}
+
+// From revision 383: the radio's bytes are read first (so a failure can put them back),
+// then the 16 blocks are written, each reply checked, and read back against the file.
+bool restoreBlocks(const Image& image) {
+    const QVector<Block> blocks = configBlocks();
+    Image before{};
+    startPhase(QStringLiteral("Reading the Z6's configuration"), ConfigFile::ByteCount);
+    for (const Block& b : blocks) {
+        QByteArray data;
+        if (!ReadBlock(b.bank, b.offset, b.count, data)) {
+            const QString text = QStringLiteral("Unable to read EEPROM address ") +
+                                 Address(b.bank, b.offset) +
+                                 QStringLiteral(". Nothing was written to the Z6.");
+            failureLine(text);
+            UserDialogs::MsgBox(text);
+            return false;
+        }
+        for (int i = 0; i < b.count; ++i)
+            before[b.bank][b.offset + i] = quint8(data[i]);
+        advance(b.count);
+    }
+
+    startPhase(QStringLiteral("Writing configuration"), ConfigFile::ByteCount);
+    QVector<Block> touched;
+    for (const Block& b : blocks) {
+        touched.push_back(b); // a block whose reply was lost may still have been written
+        if (!WriteBlock(b.bank, b.offset, blockData(image, b))) {
+            const bool answering = !port().LineLost() && !m_lastBlockUnanswered;
+            reportBlockFailure(QStringLiteral("Unable to write EEPROM address ") + Address(b.bank, b.offset) +
+                                   QLatin1Char('.'),
+                               answering && rollBack(before, touched));
+            return false;
+        }
+        advance(b.count);
+    }
+
+    startPhase(QStringLiteral("Checking the written configuration"), ConfigFile::ByteCount);
+    for (const Block& b : blocks) {
+        QByteArray data;
+        if (!ReadBlock(b.bank, b.offset, b.count, data)) {
+            reportBlockFailure(QStringLiteral("Unable to read back EEPROM address ") +
+                                   Address(b.bank, b.offset) + QLatin1Char('.'),
+                               !port().LineLost() && rollBack(before, blocks));
+            return false;
+        }
+        for (int i = 0; i < b.count; ++i) {
+            const quint8 got = quint8(data[i]), want = image[b.bank][b.offset + i];
+            if (got != want) {
+                reportBlockFailure(QStringLiteral("EEPROM address %1 reads %2 instead of %3.")
+                                       .arg(Address(b.bank, b.offset + i), dec3(got), dec3(want)),
+                                   rollBack(before, blocks));
+                return false;
+            }
+        }
+        advance(b.count);
+    }
+    return true;
+}
+
+enum class Outcome { Cancelled, Failed, Restored };
+
+Outcome restoreChosenFile() {
+    FileRequest req;
+    req.kind = FileRequest::Open;
+    req.title = QStringLiteral("Select Z6Config file");
+    req.folder = Globals::m_ConfigFolderPath;
+    const QString path = UserDialogs::chooseFile(req);
+    if (path.isEmpty())
+        return Outcome::Cancelled;
+    const QFileInfo fi(path);
+    Globals::m_ConfigFolderPath = fi.absolutePath() + QLatin1Char('/');
+    if (!fi.fileName().endsWith(QLatin1String("Z6Config"), Qt::CaseInsensitive)) {
+        UserDialogs::MsgBox(QStringLiteral("This is not a valid Z6Config file!\nRestore canceled."));
+        return Outcome::Cancelled;
+    }
+
+    // Read once: the checks and the writes both work from this one image of the file.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        status(
+            QStringLiteral("Unable to open %1 (%2).").arg(QDir::toNativeSeparators(path), f.errorString()));
+        return Outcome::Failed;
+    }
+    const QByteArray text = f.read(ConfigFile::MaxFileSize + 1);
+    const bool readError = f.error() != QFileDevice::NoError;
+    f.close();
+    if (readError) {
+        status(
+            QStringLiteral("Unable to read %1 (%2).").arg(QDir::toNativeSeparators(path), f.errorString()));
+        return Outcome::Failed;
+    }
+
+    status(QStringLiteral("Verifying configuration file"), true);
+    openProgress(QStringLiteral("Restoring Configuration"), QStringLiteral("Verifying configuration file"));
+    ConfigFile::Contents contents;
+    if (text.size() > ConfigFile::MaxFileSize) {
+        contents.verdict = ConfigFile::Verdict::Damaged;
+        contents.detail = QStringLiteral("it is far larger than a configuration file");
+    } else {
+        contents = ConfigFile::Parse(text);
+    }
+    if (!acceptContents(contents) || !acceptSerialNumber(contents))
+        return Outcome::Failed;
+
+    status(QStringLiteral("Restoring configuration"));
+    bool ok = false;
+    if (Globals::m_dwMcuRevision < 383) {
+        startPhase(QStringLiteral("Restoring configuration"), GetMemoryByteCount());
+        ok = restoreBytes(contents.image);
+    } else {
+        Progress::Win().SetActivityLog(QStringLiteral("Restoring configuration"));
+        ok = restoreBlocks(contents.image);
+    }
+    if (!ok)
+        return Outcome::Failed;
+
+    ProgressSink& w = Progress::Win();
+    w.SetMaximum(0);
+    w.SetActivityLog(QStringLiteral("Resetting MCU"));
+    w.Refresh();
+    QCoreApplication::processEvents();
+    ResetMcu();
+    // The MCU restarts with the new configuration; what it says meanwhile is dropped.
+    SerialPortService::Pause(Globals::ScaledMs(5500));
+    port().Flush();
+    return Outcome::Restored;
+}
+
+} // namespace
+
+// ---- Shared pieces ----------------------------------------------------------------------
+
+void CalcCrc32(const QString& text) {
+    Globals::m_dwCrc32 = ConfigFile::Crc32(Globals::m_dwCrc32, text.toLatin1());
+}
+
+int GetMemoryByteCount() {
+    int n = 0;
+    for (const MEMORYRANGE& r : ConfigFile::Ranges())
+        n += r.last - r.first + 1;
+    return n;
+}
+
+QString TimeStampedFilename(const QDateTime& now, bool withSerial, qint64 serialNumber) {
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    if (withSerial)
+        return QStringLiteral("SN%1.").arg(serialNumber, 5, 10, QLatin1Char('0')) + stamp +
+               QStringLiteral(".Z6Config");
+    return stamp + QStringLiteral(".Z6Config");
+}
+
+QString CreateTimeStampedFilename() {
+    const bool withSerial = isMain() && GetSerialNumber();
+    return TimeStampedFilename(QDateTime::currentDateTime(), withSerial, Globals::m_SerialNumber);
+}
+
+bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data) {
+    const QString command = FormatERCommand(bank, offset, count);
+    for (int request = 0; request < 6; ++request) {
+        if (port().LineLost())
+            return false;
+        const QString reply = SendCommandGetResponse(command);
+        if (ParseResponse(bank, count, offset, command, reply)) {
+            data = QByteArray(count, '\0');
+            for (int i = 0; i < count; ++i) {
+                quint8 b = 0;
+                HexPairToBin(reply.mid(8 + 2 * i, 2), b);
+                data[i] = char(b);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsEWReplyValid(const QString& command, const QString& reply) {
+    if (command.size() < 11 || reply.size() != 11 || !reply.endsWith(QLatin1Char(';')) ||
+        reply.left(8).compare(command.left(8), Qt::CaseInsensitive) != 0)
+        return false;
+    int sum = 0;
+    for (int i = 2; i < 10; i += 2) {
+        quint8 b = 0;
+        if (!HexPairToBin(reply.mid(i, 2), b))
+            return false;
+        sum += b;
+    }
+    return sum % 256 == 0;
+}
+
+bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data) {
+    const QString command = FormatEWCommand(bank, offset, quint8(data.size()), data);
+    int unanswered = 0;
+    m_lastBlockUnanswered = false;
+    for (int send = 0; send < 3 && unanswered < 2; ++send) {
+        if (port().LineLost())
+            return false;
+        const QString reply = SendCommandGetResponse(command);
+        if (IsEWReplyValid(command, reply))
+            return true;
+        if (reply.isEmpty())
+            ++unanswered;
+    }
+    m_lastBlockUnanswered = unanswered > 0;
+    return false;
+}
+
+// ---- The two flows ------------------------------------------------------------------------
+
+bool Save() {
+    Globals::m_dwCrc32 = 0;
+    // Nothing goes to a boot loader: it would take the mode commands as garbage.
+    if (!isMain()) {
+        m_ErrorText = QStringLiteral("The Z6 is not running its main firmware.");
+        status(QStringLiteral("Configuration was not saved - ") + m_ErrorText);
+        return false;
+    }
+    m_strOriginalAutoInfo = SendCommandGetResponse(QStringLiteral("AI;"));
+    m_strOriginalZ6 = SendCommandGetResponse(QStringLiteral("Z6;"));
+    // Read before the modes change: below 383 the read itself writes the kept modes back.
+    const bool haveSerial = GetSerialNumber();
+    port().Write(QStringLiteral("AI0;"));
+    port().Write(QStringLiteral("TT0;"));
+    port().Flush();
+
+    const bool ok = saveToChosenFile(haveSerial);
+    LeaveHiddenCommandMode(); // the kept modes go back on every exit
+    return ok;
+}
+
+bool Restore() {
+    if (!isMain()) {
+        status(QStringLiteral("Configuration was not restored"));
+        return false;
+    }
+    m_strOriginalAutoInfo = SendCommandGetResponse(QStringLiteral("AI;"));
+    m_strOriginalZ6 = SendCommandGetResponse(QStringLiteral("Z6;"));
+    // The radio connected now, not the one identified at start-up, decides.
+    const bool haveSerial = GetSerialNumber();
+    port().Write(QStringLiteral("TT0;"));
+    port().Write(QStringLiteral("AI0;"));
+    port().Flush();
+
+    Outcome outcome = Outcome::Failed;
+    if (haveSerial)
+        outcome = restoreChosenFile();
+    else
+        status(QStringLiteral("The Z6 did not answer the serial number request."));
+    LeaveHiddenCommandMode(); // leaves the hidden mode and writes the kept modes back
+    closeProgress();
+    if (outcome != Outcome::Cancelled)
+        status(outcome == Outcome::Restored ? QStringLiteral("Configuration was restored")
+                                            : QStringLiteral("Configuration was not restored"));
+    return outcome == Outcome::Restored;
+}
+
+} // namespace SaveRestoreZ6Config
