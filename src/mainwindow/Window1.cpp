@@ -25,6 +25,7 @@ Window1::Window1() {
     CreateFrame();
     CreatePortPage();
     CreateFirmwarePage();
+    ConnectFirmwareTab();
     CreateFirmwareStatusLog();
     Globals::setStatusSink(this);
 }

@@ -141,6 +141,34 @@ public:
     void CheckNewRevisions();
     void Checklocalfiles();
     bool ShowReleaseNotes();
+    // Firmware tab handlers (firmware/download/Window1Firmware*.cpp).
+    void ConnectFirmwareTab(); // connects the tab's controls to the handlers below; once
+    QString GetNewestRevision(const QString& prefix, const QStringList& names, int& index);
+    QString GetNewestMCURevision(const QString& suffix, const QStringList& names, int& index);
+    void UtilityVersionCheck();
+    void PartCheck_Action(QCheckBox* box); // MCUcheck, FPFcheck, DSP1check, DSP2check
+    void DefaultButton_Action();
+    void BrowseButton_Action();
+    bool FolderPath_KeyDown(int key);
+    void CheckFolderPath();
+    void GetRevButton_Action();
+    void DoDownload();
+    bool cURLGetNewRevision(const QStringList& names, const QString& prefix, const QString& suffix);
+    void MyShell_DataAvailable();
+    void GetRevisions();
+    void CopyNewFilesButton_Action();
+    void AutoAlertCheck_Action();
+    void Timer1_Action();
+    bool HasRequiredFiles();
+    void SendZ6Button_Action();
+    void SendZ6AllButton_Action();
+    QString hFpfRevision, utilVersion;
+    bool newFPFavailable = false;
+    bool m_FirmwareCheckRunning = false; // a server check runs (not re-entrant)
+    // Test tooling: the folder chooser (initial folder -> chosen, empty when cancelled) and
+    // the opener of the release notes (path -> started); the desktop's when empty.
+    static inline std::function<QString(const QString&)> ChooseFolderHook;
+    static inline std::function<bool(const QString&)> OpenFileHook;
 
     // ---- Main window life: start-up, preferences, tabs, menus (src/mainwindow/) ----
 
