@@ -4,8 +4,10 @@
 // install function that registers its handlers; list it here so every SimRadio answers it.
 void installLinkCommands(SimRadio& radio);   // SimLink.cpp
 void installEepromCommands(SimRadio& radio); // SimEeprom.cpp
+void installBootCommands(SimRadio& radio);   // SimBootMcu.cpp, SimBootLoads.cpp
 
 void installStandardCommands(SimRadio& radio) {
     installLinkCommands(radio);
     installEepromCommands(radio);
+    installBootCommands(radio); // after the link: it chains the link's raw receiver
 }

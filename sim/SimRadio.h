@@ -5,6 +5,7 @@
 // that reach the radio; each command family registers its handlers here (see SimCommands.cpp).
 
 #include <QByteArray>
+#include <QMap>
 #include <QVector>
 #include <QtGlobal>
 
@@ -80,6 +81,7 @@ public:
     void setRawReceiver(RawReceiver receiver) { m_rawReceiver = std::move(receiver); }
     void clearRawReceiver() { m_rawReceiver = nullptr; }
     bool hasRawReceiver() const { return bool(m_rawReceiver); }
+    RawReceiver rawReceiver() const { return m_rawReceiver; } // to chain a family's receiver
     void addTicker(Ticker ticker) { m_tickers.push_back(std::move(ticker)); }
     // A device in the serial path ahead of the radio sees each byte before the raw receiver and the
     // parser, and keeps it by returning true. Several can be installed, by name; the first installed
@@ -117,6 +119,49 @@ public:
         QByteArray command;            // a "#..." command being collected
     } v8;
     QVector<QByteArray> eepromWrites; // every "LDPW"/"EW" the radio took, in order
+
+    // ---- Boot loaders and firmware loads (SimBootMcu.cpp, SimBootLoads.cpp) ----
+    struct FirmwareLoads {
+        // MCU boot loader: "LDM;" enters it, "D" opens block mode (68-byte blocks).
+        bool mcuBlockMode = false;
+        QByteArray mcuBlock;                // bytes of the block being collected
+        QMap<quint32, QByteArray> mcuFlash; // the 64 data bytes of every block written, by address
+        int mcuEndBlocks = 0;               // end blocks accepted
+        QByteArray mcuNewRevision;          // the MCU revision of the image being loaded ("5.18")
+        // DSP and FPF loads through the main firmware: "LDD2;", "LDA2;" (or without the "2"),
+        // "LDF2;" start one; text-framed blocks follow.
+        enum class Target { None, Dsp1, Dsp2, Fpf };
+        Target target = Target::None;
+        QByteArray prefix;    // "LDD2", "LDD", "LDA2", "LDA", "LDF2"
+        QByteArray header;    // header characters collected so far
+        QByteArray data;      // data bytes collected so far
+        int dataWanted = -1;  // data bytes the header announced (-1: in the header)
+        int dataSum = 0, dataFlag = 0;
+        struct Block {
+            Target target;
+            QByteArray data;
+            int flag; // 0x80 on the FPF checksum block
+        };
+        QVector<Block> blocks;          // every block acknowledged, in order
+        QVector<QByteArray> commands;   // the load commands received ("LDD2;", "LDF2;", ...)
+        QByteArray dspNewRevision, auxNewRevision, fpfNewRevision; // revisions of the images
+        quint16 fpfSum = 0;             // words of the FPF image received so far
+        bool fpfChecksumOk = false;     // the last FPF load's image checksum came out right
+        int restarts = 0;               // MCU restarts after a load
+        bool dead = false;              // hung: takes every byte and answers nothing
+        int acked = 0;                  // blocks acknowledged in the current load (fault index)
+        int txOffset = 0;               // bytes of the current block seen on the line so far
+        // Fault switches; block numbers count the blocks acknowledged so far in the load.
+        int dropBlock = -1, dropCount = 0, dropOffset = 0; // lose bytes of one block, once
+        int corruptBlock = -1, corruptOffset = 0;          // damage one byte of a block, once
+        int lateBlock = -1, lateMs = 0;                    // answer one block late, once
+        bool lowerCaseAcks = false;                        // "a" instead of "A" ("b" for "B")
+        int noiseBlock = -1;                               // stray bytes before one answer, once
+        QByteArray noise = "x?";
+        int silentFromBlock = -1;       // from this block on the radio answers nothing
+        QByteArray endReply;            // answer to the MCU end block instead of "B"; stays waiting
+        bool noRestart = false;         // after the last block the radio does not come back
+    } loads;
 
 private:
     struct Entry {
