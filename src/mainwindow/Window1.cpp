@@ -27,6 +27,10 @@ Window1::Window1() {
     CreateFirmwarePage();
     ConnectFirmwareTab();
     CreateFirmwareStatusLog();
+    CreateConfigurationTabs();
+    CreateTesterPage();
+    CreateTerminalPage();
+    connect(TabPanel1, &QTabWidget::currentChanged, this, &Window1::TabPanel1_Change);
     Globals::setStatusSink(this);
 }
 
@@ -38,6 +42,7 @@ Window1::~Window1() {
 }
 
 void Window1::CreateFrame() {
+    CreateMenus();
     setWindowTitle(QStringLiteral("Zelmora Z6 Utility"));
     Content = new QWidget(this);
     setCentralWidget(Content);
@@ -100,9 +105,4 @@ void Window1::resizeEvent(QResizeEvent* e) {
 void Window1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     relayoutSoon();
-}
-
-void Window1::closeEvent(QCloseEvent* e) {
-    Event_Close();
-    e->accept();
 }

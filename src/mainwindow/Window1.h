@@ -20,11 +20,17 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+class QAction;
+class QDialog;
+class QUrl;
+class MenuBar1;
 
 class Window1 : public QMainWindow, public StatusSink {
     Q_OBJECT
@@ -171,10 +177,160 @@ public:
     static inline std::function<bool(const QString&)> OpenFileHook;
 
     // ---- Main window life: start-up, preferences, tabs, menus (src/mainwindow/) ----
+    // Start-up (Window1Startup.cpp): the fatal missing-help message, then quit.
+    void killTimer_Action();
+    // Ends the program with code. Before the event loop runs, the request is queued so
+    // that it takes effect as soon as the loop starts. Tests replace it (QuitHook).
+    void RequestQuit(int code);
+    static inline std::function<void(int)> QuitHook;
+    bool m_quitRequested = false; // a quit was asked for during this run
+    // Preferences (Window1Prefs.cpp): the load of the start-up and the store of the close.
+    void LoadPreferences();
+    void StorePreferences();
+    // Where the window goes when the user asks for the default position: centred across
+    // the available width, a third of the window's own height below the screen's top.
+    static QPoint DefaultPosition(const QRect& screenAvailable, int screenTop, QSize windowSize);
+    // A remembered frame that no screen shows goes to the default position; a size below
+    // the minimum is raised to it.
+    void PlaceRestoredGeometry(int left, int top, int width, int height);
+    // Long radio work (a save, a restore, a firmware send, a synchronous exchange) holds
+    // one of these; while any is held, closing and quitting wait until the work is done.
+    class RadioOperation {
+    public:
+        RadioOperation();
+        ~RadioOperation();
+        RadioOperation(const RadioOperation&) = delete;
+        RadioOperation& operator=(const RadioOperation&) = delete;
+    };
+    static inline int s_radioOperations = 0;
+    bool RadioWorkRunning() const; // a RadioOperation is held or the tab panel is disabled
+    bool m_closePending = false;   // a close came during radio work; it runs afterwards
+    bool m_closed = false;         // the close handling has run
+    // Tabs (Window1Tabs.cpp): terminal mode on the radio, tester layout, the window's keys.
+    void TabPanel1_Change();
+    bool Event_KeyDown(const QString& key, Qt::KeyboardModifiers modifiers);
+    void ApplyTesterLayout(bool advanced); // macro buttons 17-32, group and transcript
+    bool m_TerminalActive = false;
+    // Menus (Window1Menus.cpp; the bar itself is app/MenuBar1).
+    MenuBar1* Menu = nullptr;
+    QAction* FileQuit = nullptr;
+    QAction* ViewAdvancedMode = nullptr;
+    QAction* ViewTrace = nullptr;
+    QAction* ViewVerboseLogging = nullptr;
+    QAction* WindowMinimize = nullptr;
+    QAction* WindowZoom = nullptr;
+    QAction* WindowSetToDefaultPosition = nullptr;
+    QAction* HelpZ6UtilHelp = nullptr;
+    QAction* HelpReleaseNotes = nullptr;
+    QAction* HelpAboutZ6Util = nullptr;
+    QAction* BrowserHelp = nullptr;
+    void AddMenuHandlers();
+    bool _HelpAboutZ6Util_Action();
+    bool _HelpReleaseNotes_Action();
+    bool _HelpZ6UtilHelp_Action();
+    bool _ViewVerboseLogging_Action();
+    bool _ViewAdvancedMode_Action();
+    bool _ViewTrace_Action();
+    bool _BrowserHelp_Action();
+    bool _WindowMinimize_Action();
+    bool _WindowZoom_Action();
+    bool _WindowSetToDefaultPosition_Action();
+    // Hands a file URL to the desktop's browser; tests replace it.
+    static inline std::function<void(const QUrl&)> OpenUrlHook;
 
-    // ---- Configuration and Calibration tabs (src/mainwindow/Window1Tabs*.cpp) ------
+    // Seams to subsystems that are not built yet. Each hook is installed by the
+    // subsystem that owns the work; while it is empty the main window does only its own
+    // part (Window1Seams.cpp).
+    struct Hooks {
+        std::function<void()> initMorse;            // radio text memories: Morse tables
+        std::function<void(bool)> setXmitAllowed;   // terminal: transmit allowed or not
+        std::function<void()> initializeTerminal;   // terminal: reset when terminal mode starts
+        std::function<bool()> terminalTransmitting; // terminal: text is being sent now
+        std::function<void()> stopTransmitting;     // terminal: its stop command
+        std::function<void(int tool)> launchTool;   // a tool window or flow, by LaunchTool
+        // Test tooling: the first-run agreement's answer and the system's port list
+        // (the agreement window and SerialPortService::PortNames when empty).
+        std::function<bool()> runAgreement;
+        std::function<QStringList()> portNames;
+        std::function<void(QDialog*)> execDialog; // a modal show (the summary viewer)
+    };
+    static inline Hooks Seams;
+    void initMorse();
+    void Terminal_EnableControls(bool enable);
+    void Terminal_SetXmitAllowed(bool allowed);
+    void Terminal_InitializeTerminal();
+    // Ends a running transmission before terminal mode is left (a tab change, the close).
+    void Terminal_StopIfTransmitting();
+
+    // ---- Configuration and Calibration tabs (src/mainwindow/Window1ConfigTabs.cpp) --
+    QPushButton* SaveConfigButton = nullptr;
+    QPushButton* RestoreConfigButton = nullptr;
+    QPushButton* EditFiltersButton = nullptr;
+    QPushButton* EditCWMemoriesButton = nullptr;
+    QPushButton* EditBannerButton = nullptr;
+    QPushButton* SetTimeButton = nullptr;
+    QPushButton* CalibrateRFButton = nullptr;
+    QPushButton* CalibrateButton = nullptr;
+    QPushButton* TxGainSummaryButton = nullptr;
+    // The tools the launch buttons start, in button order.
+    enum Tool { ToolSaveConfig, ToolRestoreConfig, ToolFilters, ToolCWMemories, ToolBanner, ToolSetTime,
+                ToolCalibrateRF, ToolCalibrateTx };
+    // The launch sequence: tab panel off, the tool (modal), tab panel on again.
+    void LaunchTool(int tool);
+    void SaveConfigButton_Action();
+    void RestoreConfigButton_Action();
+    void EditFiltersButton_Action();
+    void EditCWMemoriesButton_Action();
+    void EditBannerButton_Action();
+    void SetTimeButton_Action();
+    void CalibrateRFButton_Action();
+    void CalibrateButton_Action();
+    void TxGainSummaryButton_Action();
+    // The summary file of the radio's serial number in the transmitter gain folder.
+    static QString TxGainSummaryName(qint64 serialNumber);
+    QString TxGainSummaryPath() const;
+    bool TxGainSummaryAvailable();
 
     // ---- Command tester (src/macros/Window1Tester.cpp) and terminal (src/terminal/) -
+    // Layouts: mainwindow/Window1TesterLayout.cpp, mainwindow/Window1TerminalLayout.cpp.
+    // A member of a control array: a push button that knows its index and reports it
+    // when pressed; the array's one handler tells the members apart by that index.
+    class IndexedButton : public QPushButton {
+    public:
+        IndexedButton(int index, const QString& caption, QWidget* parent);
+        const int Index;
+    };
+    QGroupBox* MacroButtonGroup = nullptr;
+    QLabel* StaticText19 = nullptr;
+    QTextEdit* TesterTermField = nullptr;
+    QLineEdit* TesterField = nullptr;
+    QPushButton* EditMacrosButton = nullptr;
+    QPushButton* ClearTextButton = nullptr;
+    QVector<IndexedButton*> CommandMacroButton; // 32, macro n at index n-1
+    QRadioButton* CWButton = nullptr;
+    QRadioButton* RTTYButton = nullptr;
+    QRadioButton* PSKButton = nullptr;
+    QTextEdit* OutputText = nullptr;
+    QTextEdit* InputText = nullptr;
+    QLabel* CWModeText = nullptr;
+    QPushButton* TransmitButton = nullptr;
+    QPushButton* EditMemoriesButton = nullptr;
+    QPushButton* ClearButton = nullptr;
+    QPushButton* OptionsButton = nullptr;
+    QCheckBox* AutoscrollCB = nullptr;
+    QWidget* TermSeparator = nullptr;
+    QVector<IndexedButton*> MemButton; // 16, memory n at index n-1
+    // Their handlers connect to each member's clicked() and read its Index.
+    qint64 m_DataMode = 0; // Terminal::DataMode: 0 CW, 1 RTTY, 2 PSK (kept as read)
+    qint64 m_editmode = 0;
+    bool m_keypressed = false;
+    bool m_controlpressed = false;
+    qint64 m_Mouse_initY = 0;
+    QStringList mCWmemoriesButtonText, mCWmemoriesCommandText;
+    QStringList mRTTYmemoriesButtonText, mRTTYmemoriesCommandText;
+    QStringList mPSKmemoriesButtonText, mPSKmemoriesCommandText;
+    // Captions of the memory buttons from the labels of data mode `mode`.
+    void ShowMemoryCaptions(qint64 mode);
 
     // ---- Properties shared across subsystems --------------------------------------
     QString hMcuRevision, hDspRevision, hauxRevision, tbootRevision;
@@ -185,7 +341,7 @@ public:
     QString Dtbl2Revision;
     bool newDTBL1available = false;
     QStringList mCommandMacroButtonText;
-    QStringList mCommandMacroText;
+    QStringList mCommandMacroCommandText;
     qint64 m_ChoicePressed = 0;
     bool mEditingMacros = false;
     bool bGettingDIR = false;
@@ -202,6 +358,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override; // Event_KeyDown for keys no control took
 
 private:
     Window1();
@@ -212,4 +369,13 @@ private:
     void CreatePortPage();
     void ConnectPortHandlers();
     void CreateFirmwarePage();
+    // Main window life (src/mainwindow/)
+    void CreateMenus();
+    void CreateConfigurationTabs();
+    void CreateTesterPage();
+    void CreateTerminalPage();
+    void ListAndOpenPorts();
+    void CreateDefaultFolders();
+    // The firmware tab's check boxes with their preference keys, in load order.
+    QVector<QPair<const char*, QCheckBox*>> firmwareBoxes() const;
 };
