@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Globals.h"
+#include "app/HelpEngine.h"
 
 #include <QDir>
 
@@ -26,6 +27,8 @@ QString App::HelpFolderBesideProgram() {
 void App::Event_Open() {
     Globals::appHelpFolder = HelpFolderBesideProgram();
     Dialogs::install();
+    // After the folder is known: the engine reads it and the main window's corner.
+    HelpEngine::engine();
 }
 
 void App::Event_Activate() { Globals::hasFocus = true; }

@@ -1,0 +1,30 @@
+#pragma once
+// The licence viewer: "License.rtf" from the Help folder, read-only, with a "Close"
+// button (also Escape). One at a time; the about box opens it without blocking.
+
+#include <QDialog>
+
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+
+class LicenseView : public QDialog {
+    Q_OBJECT
+public:
+    // The open viewer, or a new one (which loads Globals::fileToDisplay at once). Null
+    // when the new one could not load its file: it said so and closed itself.
+    static LicenseView* instance();
+    static bool exists();
+
+    // Reads path whole and shows it in area as rich text; false when it cannot be read.
+    static bool LoadRichText(QTextEdit* area, const QString& path);
+
+    QTextEdit* TextArea1 = nullptr;
+    QProgressBar* ProgressWheel1 = nullptr;
+    QPushButton* PushButton1 = nullptr; // "Close"
+
+private:
+    LicenseView();
+    ~LicenseView() override;
+    bool Event_Open();
+};
