@@ -75,6 +75,7 @@ LicenseAgreement::LicenseAgreement() {
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(250);
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(PushButton1, &QPushButton::clicked, this, &LicenseAgreement::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &LicenseAgreement::PushButton2_Action);
     connect(Timer1, &QTimer::timeout, this, &LicenseAgreement::Timer1_Action);

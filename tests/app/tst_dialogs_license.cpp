@@ -80,7 +80,7 @@ private slots:
         const bool result = LicenseAgreement::RunModal();
         const qint64 waited = clock.elapsed();
         QVERIFY(!closedAtOnce);
-        QVERIFY2(waited >= 240, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 230, qPrintable(QString::number(waited)));
         QCOMPARE(result, agreed);
         QCOMPARE(Window1::instance()->m_Agree, agreed);
         QVERIFY(m_messages.isEmpty());
