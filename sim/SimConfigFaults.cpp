@@ -43,3 +43,25 @@ void stickEepromByte(SimRadio& radio, int bank, int offset) {
             return true; // taken, but the cell keeps its old value
         });
 }
+
+void stopAnsweringAfter(SimRadio& radio, const QByteArray& prefix, bool hangUp) {
+    struct State {
+        QByteArray command;
+        bool deaf = false;
+    };
+    auto st = std::make_shared<State>();
+    radio.setInterceptor("stop answering", [st, prefix, hangUp](SimRadio&, quint8 byte, SimOutput& out) {
+        if (st->deaf)
+            return true; // swallowed: the radio is gone
+        st->command += char(byte);
+        if (byte == ';') {
+            if (st->command.startsWith(prefix)) {
+                st->deaf = true;
+                if (hangUp)
+                    out.hangup(); // after the answer to this command has gone out
+            }
+            st->command.clear();
+        }
+        return false;
+    });
+}

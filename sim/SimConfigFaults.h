@@ -16,3 +16,7 @@ void refuseEepromBlock(SimRadio& radio, int bank, int offset, int times = -1, co
 void refuseEepromRead(SimRadio& radio, int bank, int offset, int times = -1, const QByteArray& reply = "?;");
 // "LDPW" to this byte is taken silently but leaves it as it is.
 void stickEepromByte(SimRadio& radio, int bank, int offset);
+// Once a command beginning with `prefix` has reached the radio (and been answered), the radio hears
+// nothing more: a radio that stops answering in the middle of a transfer. With `hangUp` the line is
+// cut instead, right after that answer.
+void stopAnsweringAfter(SimRadio& radio, const QByteArray& prefix, bool hangUp = false);

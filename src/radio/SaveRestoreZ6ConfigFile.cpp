@@ -311,8 +311,8 @@ bool acceptSerialNumber(const ConfigFile::Contents& c) {
     return UserDialogs::ask(q) == 1;
 }
 
-// Below revision 383: every byte written with "LDPW" and read back; a byte that does not
-// read back as written after three writes stops the restore.
+// Below revision 383: every byte written with "LDPW" and read back; a byte that cannot be
+// read back, or does not read back as written after three writes, stops the restore.
 bool restoreBytes(const Image& image) {
     constexpr int writes = 3;
     EnterHiddenCommandMode();
@@ -325,8 +325,9 @@ bool restoreBytes(const Image& image) {
                     break;
                 PromIO::Write(r.bank, o, value);
                 bValue = 255;
+                // ReadByte retries on its own: a read that still fails ends the restore.
                 readOk = PromIO::ReadByte(r.bank, o, bValue);
-                if (readOk && bValue == value)
+                if (!readOk || bValue == value)
                     break;
             }
             if (!readOk) {
@@ -391,14 +392,16 @@ bool restoreBlocks(const Image& image) {
     startPhase(QStringLiteral("Writing configuration"), ConfigFile::ByteCount);
     QVector<Block> touched;
     for (const Block& b : blocks) {
-        touched.push_back(b); // a block whose reply was lost may still have been written
         if (!WriteBlock(b.bank, b.offset, blockData(image, b))) {
+            // A block the radio refused was not taken; one whose reply never came may have
+            // been, but then the radio is not listening and nothing can be put back.
             const bool answering = !port().LineLost() && !m_lastBlockUnanswered;
             reportBlockFailure(QStringLiteral("Unable to write EEPROM address ") + Address(b.bank, b.offset) +
                                    QLatin1Char('.'),
                                answering && rollBack(before, touched));
             return false;
         }
+        touched.push_back(b);
         advance(b.count);
     }
 
