@@ -68,6 +68,9 @@ public:
     // ---- Window helpers (mainwindow/Window1Helpers.cpp) ---------------------------
     // Every push button of w becomes 25 high; with removeMenuBar, w loses its menu bar.
     void EnlargeButtonsForLinux(QWidget* w, bool removeMenuBar);
+    // Lowers a label's text size until its one line fits `width` pixels: the layout's
+    // sizes were chosen for a smaller desktop font than many Linux desktops use.
+    static void FitTextToWidth(QLabel* label, int width);
     void MyMsgBox(const QString& text);
 
     // ---- Start-up and shutdown (mainwindow/Window1Startup.cpp) --------------------

@@ -5,6 +5,7 @@
 #include "app/TextFileDisplayWindow.h"
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
+#include "radio/SaveRestoreZ6Config.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,12 @@ void Window1::LaunchTool(int tool) {
         Serial1.Flush(); // the transfer starts on a clean line
     if (Seams.launchTool) {
         Seams.launchTool(tool);
+    } else if (tool == ToolSaveConfig || tool == ToolRestoreConfig) {
+        RadioOperation busy; // closing waits for the transfer
+        if (tool == ToolSaveConfig)
+            SaveRestoreZ6Config::Save(); // it reports its own failures
+        else
+            SaveRestoreZ6Config::Restore();
     } else {
         static const char* const names[] = {"configuration save",    "configuration restore", "crystal filter editor",
                                             "CW memory editor",      "power-on banner editor", "date and time window",

@@ -1,6 +1,7 @@
 #include "app/MyMsgBoxWin.h"
 #include "mainwindow/Window1.h"
 
+#include <QFontMetrics>
 #include <QMenuBar>
 
 void Window1::EnlargeButtonsForLinux(QWidget* w, bool removeMenuBar) {
@@ -22,3 +23,13 @@ void Window1::EnlargeButtonsForLinux(QWidget* w, bool removeMenuBar) {
 }
 
 void Window1::MyMsgBox(const QString& text) { MyMsgBoxWin::instance()->ShowText(text); }
+
+void Window1::FitTextToWidth(QLabel* label, int width) {
+    QFont f = label->font();
+    for (qreal size = f.pointSizeF(); size > 6; size -= 0.5) {
+        f.setPointSizeF(size);
+        if (QFontMetrics(f).horizontalAdvance(label->text()) <= width - 2)
+            break;
+    }
+    label->setFont(f);
+}

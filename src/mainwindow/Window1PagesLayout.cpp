@@ -39,6 +39,7 @@ void Window1::CreateTesterPage() {
     QFont big = StaticText19->font();
     big.setPointSize(12);
     StaticText19->setFont(big);
+    FitTextToWidth(StaticText19, 364);
     // Placed where it stands once the page has opened (5 below its design top of 37).
     Layout.place(StaticText19, 15, 42, 364, 20, "-");
 

@@ -28,6 +28,7 @@ void Window1::CreateFirmwareStatusLog() {
     heading.setPointSize(12);
     StaticText23->setFont(heading);
     StaticText23->setStyleSheet(QStringLiteral("color: #0046D7;"));
+    FitTextToWidth(StaticText23, 82);
     Layout.place(StaticText23, 37, 351, 82, 20, "-");
 
     GroupBox1 = new QGroupBox(page);
