@@ -78,7 +78,8 @@ void installLinkCommands(SimRadio& radio) {
     // Only the boot loader echoes "."; the main firmware collects it into a command. (An
     // interceptor, so a boot-loader family's own raw receiver leaves it in place.)
     radio.setInterceptor("boot loader echo", [](SimRadio& r, quint8 byte, SimOutput& out) {
-        if (r.firmware != SimRadio::Firmware::BootLoader || byte != '.')
+        // In block mode (SimBootMcu.cpp) a "." is a byte of the image.
+        if (r.firmware != SimRadio::Firmware::BootLoader || byte != '.' || r.loads.mcuBlockMode)
             return false;
         out.send(".");
         return true;

@@ -74,7 +74,7 @@ bool SendFramedBlock(const QString& prefix, const quint8* data, int count, quint
         // These blocks carry no address: a block sent again after an acknowledgement
         // that came just too late would reach the DSP or FPF twice. An "A" that has
         // arrived by the end of the pause before the resynchronisation counts.
-        LoaderLink::PauseMs(100);
+        MCULoader::SettleBeforeResync();
         p.WaitForData(1); // takes in what the line holds
         const QByteArray late = p.LookAhead();
         if (late.contains('A') || late.contains('a')) {

@@ -30,7 +30,7 @@ quint8 ComputeBlockChecksum(const QByteArray& data, int count) {
 }
 
 bool SynchronizeCommon(quint8 fill, quint32 count, quint32& sent, QByteArray& lastByte) {
-    LoaderLink::PauseMs(100);
+    SettleBeforeResync();
     return SynchronizeFill(fill, count, sent, lastByte);
 }
 
@@ -60,6 +60,12 @@ bool SynchronizeFill(quint8 fill, quint32 count, quint32& sent, QByteArray& last
     if (!result && Globals::m_TraceMode)
         Globals::SetStatusText(QStringLiteral("Did not resynchronize... Resending Block"), true);
     return result;
+}
+
+void SettleBeforeResync() {
+    // The line settles and a late answer still arrives before the flush: a wait for the
+    // radio, so the wait scale shortens it only as far as answers are awaited.
+    SerialPortService::Pause(LoaderLink::AnswerTimeoutMs(100));
 }
 
 bool SynchronizeToBlockBoundary(quint32 count, quint32& sent, QByteArray& lastByte) {

@@ -95,6 +95,8 @@ bool SynchronizeToBlockBoundary(quint32 count, quint32& sent, QByteArray& lastBy
 // Writes up to count fill bytes, one raw byte per write, each followed by a wait for any
 // byte from the radio. True when one came back.
 bool SynchronizeCommon(quint8 fill, quint32 count, quint32& sent, QByteArray& lastByte);
+// The 100 ms pause before a resynchronisation.
+void SettleBeforeResync();
 // SynchronizeCommon after its 100 ms pause: the flush and the fill bytes.
 bool SynchronizeFill(quint8 fill, quint32 count, quint32& sent, QByteArray& lastByte);
 
