@@ -70,7 +70,7 @@ AboutWindow::AboutWindow() {
     StaticText5 = centredLabel(QString(), GroupBox1, 12);
     StaticText5->setGeometry(8, 112, 358, 18);
     StaticText6 =
-        centredLabel(QStringLiteral("Written by the Z6 Utility developers for Z6 owners."), GroupBox1, 12);
+        centredLabel(QStringLiteral("Written by the Z6 Utility developers."), GroupBox1, 12);
     StaticText6->setGeometry(8, 132, 358, 18);
 
     PushButton1 = new QPushButton(QStringLiteral("View License Agreement"), this);

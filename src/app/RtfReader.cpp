@@ -102,6 +102,8 @@ struct State {
     int ucSkip = 1; // characters that stand in for each \uN for readers without Unicode
     int codePage = 1252;
     RtfParagraph::Align align = RtfParagraph::Left;
+    int spaceBefore = 0; // twips
+    int spaceAfter = 0;
 };
 
 // Destinations whose contents are never shown: tables, document information,
@@ -401,6 +403,11 @@ private:
             s.pointSize = 0;
         } else if (w == "pard") {
             s.align = RtfParagraph::Left;
+            s.spaceBefore = s.spaceAfter = 0;
+        } else if (w == "sb") {
+            s.spaceBefore = qBound(0, param, 31680); // at most 22 inches
+        } else if (w == "sa") {
+            s.spaceAfter = qBound(0, param, 31680);
         } else if (w == "ql") {
             s.align = RtfParagraph::Left;
         } else if (w == "qc") {
@@ -449,7 +456,7 @@ private:
         const State& s = cur();
         if (s.dest != Dest::Text || s.hidden)
             return;
-        m_para.align = s.align;
+        takeParagraphFormat(s);
         if (!m_para.runs.isEmpty()) {
             RtfRun& last = m_para.runs.last();
             if (last.bold == s.bold && last.italic == s.italic && last.underline == s.underline &&
@@ -467,10 +474,17 @@ private:
         m_para.runs << r;
     }
 
+    // A paragraph takes the paragraph format in force when its text is written.
+    void takeParagraphFormat(const State& s) {
+        m_para.align = s.align;
+        m_para.spaceBefore = s.spaceBefore / 20.0;
+        m_para.spaceAfter = s.spaceAfter / 20.0;
+    }
+
     void endParagraph() {
         if (m_stack.isEmpty() || cur().dest != Dest::Text)
             return;
-        m_para.align = cur().align;
+        takeParagraphFormat(cur());
         m_out->paragraphs << m_para;
         m_para = RtfParagraph();
     }
@@ -570,6 +584,9 @@ void fill(QTextDocument* doc, const RtfContent& content) {
     for (const RtfParagraph& p : content.paragraphs) {
         QTextBlockFormat bf;
         bf.setAlignment(toQt(p.align));
+        // Points to pixels at the 96 dpi the document lays out at.
+        bf.setTopMargin(p.spaceBefore * 96.0 / 72.0);
+        bf.setBottomMargin(p.spaceAfter * 96.0 / 72.0);
         if (first)
             cursor.setBlockFormat(bf);
         else

@@ -23,6 +23,8 @@ struct RtfRun {
 struct RtfParagraph {
     enum Align { Left, Center, Right, Justify };
     Align align = Left;
+    double spaceBefore = 0; // points
+    double spaceAfter = 0;  // points
     QList<RtfRun> runs;
     QString plainText() const;
 };

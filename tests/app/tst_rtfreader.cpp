@@ -237,7 +237,22 @@ private slots:
         QVERIFY(!text.contains(QLatin1Char('\\')));
         QVERIFY(!text.contains(QLatin1Char('{')));
         QCOMPARE(c.paragraphs.first().align, RtfParagraph::Center);
+        QVERIFY(c.paragraphs.at(2).spaceAfter > 0); // the paragraphs stand apart
         QVERIFY(c.paragraphs.first().runs.first().bold);
+    }
+
+    void paragraphSpacing() {
+        const RtfContent c =
+            RtfReader::parse(QByteArray("{\\rtf1 \\sb240\\sa120 a\\par b\\par\\pard c\\par\\sa-5 d}"));
+        QCOMPARE(c.paragraphs.size(), 4);
+        QCOMPARE(c.paragraphs[0].spaceBefore, 12.0);
+        QCOMPARE(c.paragraphs[0].spaceAfter, 6.0);
+        QCOMPARE(c.paragraphs[1].spaceAfter, 6.0); // the paragraph format carries on until it is reset
+        QCOMPARE(c.paragraphs[2].spaceAfter, 0.0);
+        QCOMPARE(c.paragraphs[3].spaceAfter, 0.0); // nonsense values are dropped
+        QTextDocument doc;
+        RtfReader::fill(&doc, c);
+        QCOMPARE(doc.firstBlock().blockFormat().bottomMargin(), 8.0);
     }
 
     void fillsTheDocument() {
