@@ -28,33 +28,48 @@ bool statusIs(const char* name) {
     return RevisionCompare::IsStatus(Globals::m_FirmwareStatus, name);
 }
 
-// The loaders read and write the tab's revision labels through this.
+// The loaders read and write the tab's revision labels through this. It follows the one
+// main window there is at the time (tests make a fresh window per case).
 class FirmwareTabDisplay : public LoaderDisplay {
 public:
-    explicit FirmwareTabDisplay(Window1* w) : m_w(w) {}
-    QString AvailableText(Part part) const override { return available(part)->text(); }
-    QString InstalledText(Part part) const override { return installed(part)->text(); }
-    void SetInstalledText(Part part, const QString& text) override {
-        installed(part)->setText(text);
-        installed(part)->repaint();
+    QString AvailableText(Part part) const override {
+        QLabel* l = available(part);
+        return l ? l->text() : QStringLiteral("missing");
     }
-    QString McuFileRevision() const override { return m_w->hMcuRevision; }
-    QString McuFileRevisionB() const override { return m_w->hMcuRevisionB; }
+    QString InstalledText(Part part) const override {
+        QLabel* l = installed(part);
+        return l ? l->text() : QStringLiteral("??.??");
+    }
+    void SetInstalledText(Part part, const QString& text) override {
+        if (QLabel* l = installed(part)) {
+            l->setText(text);
+            l->repaint();
+        }
+    }
+    QString McuFileRevision() const override { return w() ? w()->hMcuRevision : QString(); }
+    QString McuFileRevisionB() const override { return w() ? w()->hMcuRevisionB : QString(); }
     void Beep() override { QApplication::beep(); }
-    void RefreshMainWindow() override { m_w->repaint(); }
+    void RefreshMainWindow() override {
+        if (w())
+            w()->repaint();
+    }
 
 private:
-    QLabel* available(Part p) const {
-        QLabel* labels[] = {m_w->MCUavailableText, m_w->FPFavailableText, m_w->DSP1availableText,
-                            m_w->DSP2availableText};
+    static Window1* w() { return Window1::exists() ? Window1::instance() : nullptr; }
+    static QLabel* available(Part p) {
+        if (!w())
+            return nullptr;
+        QLabel* labels[] = {w()->MCUavailableText, w()->FPFavailableText, w()->DSP1availableText,
+                            w()->DSP2availableText};
         return labels[p];
     }
-    QLabel* installed(Part p) const {
-        QLabel* labels[] = {m_w->MCUinstalledText, m_w->FPFinstalledText, m_w->DSP1installedText,
-                            m_w->DSP2installedText};
+    static QLabel* installed(Part p) {
+        if (!w())
+            return nullptr;
+        QLabel* labels[] = {w()->MCUinstalledText, w()->FPFinstalledText, w()->DSP1installedText,
+                            w()->DSP2installedText};
         return labels[p];
     }
-    Window1* m_w;
 };
 
 // Return, Enter and Tab in the folder field commit the typed path.
@@ -78,11 +93,8 @@ private:
 } // namespace
 
 void Window1::ConnectFirmwareTab() {
-    static FirmwareTabDisplay* display = nullptr;
-    if (!display) {
-        display = new FirmwareTabDisplay(this);
-        LoaderDisplay::Install(display);
-    }
+    static FirmwareTabDisplay display;
+    LoaderDisplay::Install(&display);
     connect(DefaultButton, &QPushButton::clicked, this, [this] { DefaultButton_Action(); });
     connect(BrowseButton, &QPushButton::clicked, this, [this] { BrowseButton_Action(); });
     connect(GetRevButton, &QPushButton::clicked, this, [this] { GetRevButton_Action(); });

@@ -92,6 +92,11 @@ public:
             m_w->TabPanel1->setEnabled(true);
             return;
         }
+        // What the panadapter probe left unread must not reach the first loader's handshake:
+        // drop replies until the line has been quiet for a moment.
+        SerialPortService& port = SerialPortService::instance();
+        for (int i = 0; i < 20 && (port.BytesAvailable() > 0 || port.WaitForData(30)); ++i)
+            port.Flush();
 
         ProgressSink& p = Progress::Win();
         p.SetTitle(QStringLiteral("Loading Z6 Firmware"));
