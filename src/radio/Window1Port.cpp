@@ -32,9 +32,11 @@ QStringList systemPortNames() {
     return Window1::Seams.portNames ? Window1::Seams.portNames() : SerialPortService::PortNames();
 }
 
+// The layout's text sizes are for a screen of 72 dots per inch: taken as pixels (plus one
+// for the heavier Linux fonts) they fit the controls' widths as they do there.
 void setPointSize(QWidget* w, int size) {
     QFont f = w->font();
-    f.setPointSize(size);
+    f.setPixelSize(size + 1);
     w->setFont(f);
 }
 } // namespace

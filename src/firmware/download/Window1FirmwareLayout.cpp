@@ -13,9 +13,11 @@
 namespace {
 const char* const kHeadingStyle = "color: #0046D7;";
 
+// The layout's text sizes are for a screen of 72 dots per inch: taken as pixels (plus one
+// for the heavier Linux fonts) they fit the controls' widths as they do there.
 void setPointSize(QWidget* w, int size) {
     QFont f = w->font();
-    f.setPointSize(size);
+    f.setPixelSize(size + 1);
     w->setFont(f);
 }
 } // namespace
