@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -125,6 +126,57 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("first")), QStringLiteral("1"));
         QCOMPARE(stored.value(QStringLiteral("tab")), QString::number(tab));
         QCOMPARE(stored.value(QStringLiteral("port")), QString::number(w->m_Port));
+    }
+
+    // The identification decides the comparison with the local files, never the tab.
+    void identification_data() {
+        QTest::addColumn<int>("radioState"); // 0 main firmware, 1 boot loader, 2 silent
+        QTest::addColumn<QString>("statusLine");
+        QTest::addColumn<bool>("compared");
+        QTest::newRow("older than the local files") << 0 << "New firmware is available for your Z6" << true;
+        QTest::newRow("boot loader") << 1 << "Z6 boot loader is waiting for MCU firmware load." << false;
+        QTest::newRow("no answer") << 2 << "Z6 is not responding." << false;
+    }
+
+    void identification() {
+        QFETCH(int, radioState);
+        QFETCH(QString, statusLine);
+        QFETCH(bool, compared);
+        Window1Fixture fx;
+        const QString sim = SerialPortService::SimulatorPortName();
+        fx.writePrefs("First\n1\nPortName\n" + sim.toUtf8() + "\nTab\n3\n");
+        Window1::Seams.portNames = [sim] { return QStringList{sim}; };
+        // A local MCU file newer than the radio's 4.60.
+        QVERIFY(QDir().mkpath(fx.home.filePath(QStringLiteral("Zelmora/Z6_Firmware"))));
+        QFile hex(fx.home.filePath(QStringLiteral("Zelmora/Z6_Firmware/hmcu0470.hex")));
+        QVERIFY(hex.open(QIODevice::WriteOnly));
+        hex.close();
+        radio->withRadio([radioState](SimRadio& r) {
+            r.firmware = radioState == 1 ? SimRadio::Firmware::BootLoader : SimRadio::Firmware::Main;
+            r.mcuRev = "4.60";
+            return 0;
+        });
+        if (radioState == 2) {
+            PtyRadio::Faults f;
+            f.silent = true;
+            radio->setFaults(f);
+        }
+        fx.w->show();
+        fx.w->Event_Open();
+        radio->setFaults(PtyRadio::Faults{});
+        radio->withRadio([](SimRadio& r) {
+            r.firmware = SimRadio::Firmware::Main;
+            return 0;
+        });
+
+        const QString log = fx.w->StatusField->toPlainText();
+        QVERIFY2(log.contains(statusLine), qPrintable(log));
+        QCOMPARE(log.contains(QStringLiteral("New firmware is available for your Z6")), compared);
+        QVERIFY(fx.messages.isEmpty()); // no message window during the start-up
+        QCOMPARE(fx.w->TabPanel1->currentIndex(), 3);
+        QCOMPARE(Globals::m_TabPanel, 3);
+        QVERIFY(radio->receivedBytes().startsWith("tt0;"));
+        QCOMPARE(fx.w->SaveConfigButton->isEnabled(), radioState == 0);
     }
 
     void firstRunDefaults() {

@@ -150,6 +150,14 @@ private slots:
         QCOMPARE(stops, 0);
     }
 
+    void closingEndsATransmission() {
+        bool sending = true;
+        Window1::Seams.terminalTransmitting = [&] { return sending; };
+        Window1::Seams.stopTransmitting = [&] { sending = false; };
+        w->close();
+        QVERIFY(!sending);
+    }
+
     void terminalSeamsRunOnEntry() {
         Globals::m_FirmwareStatus = QStringLiteral("Main");
         Globals::m_dwMcuRevision = 460;
