@@ -7,7 +7,9 @@
 
 namespace {
 
-bool isMain(const SimRadio& r) { return r.firmware == SimRadio::Firmware::Main; }
+bool isMain(const SimRadio& r) {
+    return r.firmware == SimRadio::Firmware::Main;
+}
 
 // Three decimal digits at `pos`, or -1.
 int decimal3(const QByteArray& s, int pos) {
@@ -46,14 +48,19 @@ bool hexBytes(const QByteArray& s, QVector<int>& bytes) {
     return true;
 }
 
-QByteArray pair(int v) { return QByteArray::number(v & 0xff, 16).rightJustified(2, '0').toUpper(); }
-QByteArray dec3(int v) { return QByteArray::number(v).rightJustified(3, '0'); }
+QByteArray pair(int v) {
+    return QByteArray::number(v & 0xff, 16).rightJustified(2, '0').toUpper();
+}
+QByteArray dec3(int v) {
+    return QByteArray::number(v).rightJustified(3, '0');
+}
 
 // Block commands came with firmware 3.83.
 bool knowsBlockCommands(const SimRadio& r) {
     const QByteArray rev = r.mcuRev;
     const int dot = rev.indexOf('.');
-    const int hundredths = dot < 0 ? rev.toInt() * 100 : rev.left(dot).toInt() * 100 + rev.mid(dot + 1).toInt();
+    const int hundredths =
+        dot < 0 ? rev.toInt() * 100 : rev.left(dot).toInt() * 100 + rev.mid(dot + 1).toInt();
     return hundredths >= 383;
 }
 
@@ -127,7 +134,8 @@ void installEepromCommands(SimRadio& radio) {
         for (int i = 0; i < count; ++i)
             r.eeprom[bank][offset + i] = quint8(b[3 + i]);
         r.eepromWrites.push_back(command);
-        out.send("EW" + pair(bank) + pair(offset) + pair(count) + pair(256 - (bank + offset + count) % 256) + ";");
+        out.send("EW" + pair(bank) + pair(offset) + pair(count) + pair(256 - (bank + offset + count) % 256) +
+                 ";");
         return true;
     });
 }

@@ -74,7 +74,8 @@ bool v8Receive(SimRadio& r, quint8 byte, SimOutput& out) {
 
 void installLinkCommands(SimRadio& radio) {
     // The V8 sits in the serial path ahead of the radio.
-    radio.setInterceptor("V8", [](SimRadio& r, quint8 byte, SimOutput& out) { return v8Receive(r, byte, out); });
+    radio.setInterceptor("V8",
+                         [](SimRadio& r, quint8 byte, SimOutput& out) { return v8Receive(r, byte, out); });
     // Only the boot loader echoes "."; the main firmware collects it into a command. (An
     // interceptor, so a boot-loader family's own raw receiver leaves it in place.)
     radio.setInterceptor("boot loader echo", [](SimRadio& r, quint8 byte, SimOutput& out) {

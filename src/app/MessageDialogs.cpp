@@ -50,7 +50,9 @@ MessageChoice* MessageChoice::instance() {
     }
     return g_choice;
 }
-bool MessageChoice::exists() { return g_choice != nullptr; }
+bool MessageChoice::exists() {
+    return g_choice != nullptr;
+}
 
 MessageChoice::MessageChoice() {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -75,7 +77,9 @@ MessageChoice::~MessageChoice() {
         g_choice = nullptr;
 }
 
-void MessageChoice::Event_Open() { Window1::instance()->EnlargeButtonsForLinux(this, true); }
+void MessageChoice::Event_Open() {
+    Window1::instance()->EnlargeButtonsForLinux(this, true);
+}
 
 void MessageChoice::YesButton_Action() {
     Window1::instance()->m_ChoicePressed = 0;
@@ -116,7 +120,9 @@ MessageWindow* MessageWindow::instance() {
     }
     return g_notice;
 }
-bool MessageWindow::exists() { return g_notice != nullptr; }
+bool MessageWindow::exists() {
+    return g_notice != nullptr;
+}
 
 MessageWindow::MessageWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -144,7 +150,9 @@ void MessageWindow::Event_Open() {
 }
 
 // The notice stays open: the user may still close it afterwards.
-void MessageWindow::PushButton1_Action() { Window1::instance()->ShowReleaseNotes(); }
+void MessageWindow::PushButton1_Action() {
+    Window1::instance()->ShowReleaseNotes();
+}
 
 void MessageWindow::PushButton2_Action() {
     Globals::m_MessageWindowResponse = QStringLiteral("Ok");
@@ -186,7 +194,9 @@ MyYesWindow* MyYesWindow::instance() {
     }
     return g_yes;
 }
-bool MyYesWindow::exists() { return g_yes != nullptr; }
+bool MyYesWindow::exists() {
+    return g_yes != nullptr;
+}
 
 MyYesWindow::MyYesWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -220,7 +230,9 @@ void MyYesWindow::Event_Open() {
 }
 
 // Whenever the dialog becomes active, Cancel has the focus: Return must not create folders.
-void MyYesWindow::Event_Activate() { CancelButton->setFocus(); }
+void MyYesWindow::Event_Activate() {
+    CancelButton->setFocus();
+}
 
 bool MyYesWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)

@@ -49,9 +49,8 @@ V8Check CheckV8() {
     SerialPortService& p = SerialPortService::instance();
     p.Flush();
     p.Write(QByteArrayLiteral("="));
-    QByteArray reply = collect([](const QByteArray& t) {
-        return t.compare("V8", Qt::CaseInsensitive) == 0 || t == "=";
-    });
+    QByteArray reply =
+        collect([](const QByteArray& t) { return t.compare("V8", Qt::CaseInsensitive) == 0 || t == "="; });
     if (reply.compare("V8", Qt::CaseInsensitive) != 0) {
         p.Write(QByteArrayLiteral(";"));
         return V8Check::Absent;

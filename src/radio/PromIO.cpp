@@ -10,7 +10,9 @@
 namespace PromIO {
 
 namespace {
-SerialPortService& port() { return SerialPortService::instance(); }
+SerialPortService& port() {
+    return SerialPortService::instance();
+}
 
 constexpr ADDRESSRANGE kRanges[AddressRangeCount] = {
     {0, 0, 251, "GP config"},
@@ -34,10 +36,16 @@ constexpr ADDRESSRANGE kRanges[AddressRangeCount] = {
     {120, 0, 255, "Macros7-8"},
 };
 
-bool inByteRange(qint64 v) { return v >= 0 && v <= 255; }
-bool validAddress(qint64 bank, qint64 offset) { return inByteRange(bank) && inByteRange(offset); }
+bool inByteRange(qint64 v) {
+    return v >= 0 && v <= 255;
+}
+bool validAddress(qint64 bank, qint64 offset) {
+    return inByteRange(bank) && inByteRange(offset);
+}
 
-QString three(qint64 v) { return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0')); }
+QString three(qint64 v) {
+    return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0'));
+}
 
 // The read command for any address in 0..255 (the table is the formatters' business).
 QString readCommand(qint64 bank, qint64 offset) {
@@ -195,12 +203,13 @@ bool PollForSemicolon(int count) {
         if (TestSemicolonCommandResponse()) {
             if (k >= 1)
                 Globals::SetStatusText(
-                    QStringLiteral("Z6 responded to semicolon command after %1 failed attempts").arg(k), true);
+                    QStringLiteral("Z6 responded to semicolon command after %1 failed attempts").arg(k),
+                    true);
             return true;
         }
     }
-    Globals::SetStatusText(QStringLiteral("Z6 did not respond to semicolon command after %1 attempts").arg(count),
-                           true);
+    Globals::SetStatusText(
+        QStringLiteral("Z6 did not respond to semicolon command after %1 attempts").arg(count), true);
     return false;
 }
 
@@ -216,7 +225,9 @@ bool ReadByte2(qint64 bank, qint64 offset, quint8& value) {
     return readTwice(bank, offset, value, false);
 }
 
-bool ReadByte(qint64 bank, qint64 offset, quint8& value) { return readByteSigned(bank, offset, value, false); }
+bool ReadByte(qint64 bank, qint64 offset, quint8& value) {
+    return readByteSigned(bank, offset, value, false);
+}
 
 bool ReadSByte(qint64 bank, qint64 offset, qint8& value) {
     quint8 raw = quint8(value);
@@ -261,7 +272,9 @@ bool ReadBit(qint64 bank, qint64 offset, quint8 mask, bool& isSet) {
     return ok;
 }
 
-bool ReadZsr6OptionEnable(bool& enabled) { return ReadBit(0, 15, 8, enabled); }
+bool ReadZsr6OptionEnable(bool& enabled) {
+    return ReadBit(0, 15, 8, enabled);
+}
 
 QString FormatReadByteCommand(EEPromBank bank, qint64 offset) {
     return IsValidAddressRead(bank, offset) ? readCommand(bank, offset) : QString();
@@ -274,16 +287,22 @@ QString FormatWriteByteCommand(EEPromBank bank, qint64 offset, quint8 value) {
 QString FormatReadByteResponse(EEPromBank bank, qint64 offset, quint8 value) {
     if (!validAddress(bank, offset))
         return QString();
-    return QStringLiteral("LDPR") + three(bank) + QLatin1Char('.') + three(offset) + QLatin1Char('.') + three(value) +
-           QLatin1Char(';');
+    return QStringLiteral("LDPR") + three(bank) + QLatin1Char('.') + three(offset) + QLatin1Char('.') +
+           three(value) + QLatin1Char(';');
 }
 
-bool IsValidAddressRead(EEPromBank bank, qint64 offset) { return inTable(bank, offset); }
-bool IsValidAddressWrite(EEPromBank bank, qint64 offset) { return inTable(bank, offset); }
+bool IsValidAddressRead(EEPromBank bank, qint64 offset) {
+    return inTable(bank, offset);
+}
+bool IsValidAddressWrite(EEPromBank bank, qint64 offset) {
+    return inTable(bank, offset);
+}
 
 ADDRESSRANGE GetAddressRangeRead(int entry) {
     return entry >= 0 && entry < AddressRangeCount ? kRanges[entry] : ADDRESSRANGE{-1, 0, 0, ""};
 }
-ADDRESSRANGE GetAddressRangeWrite(int entry) { return GetAddressRangeRead(entry); }
+ADDRESSRANGE GetAddressRangeWrite(int entry) {
+    return GetAddressRangeRead(entry);
+}
 
 } // namespace PromIO

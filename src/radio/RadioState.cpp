@@ -9,7 +9,9 @@
 namespace RadioState {
 
 namespace {
-SerialPortService& port() { return SerialPortService::instance(); }
+SerialPortService& port() {
+    return SerialPortService::instance();
+}
 
 const QString kUnknown = QStringLiteral("Unknown");
 const QString kUnreadable = QStringLiteral("99.99");
@@ -39,11 +41,15 @@ bool isHexPairAt(const QString& s, int pos, quint8& value) {
 }
 } // namespace
 
-bool IsMain() { return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0; }
+bool IsMain() {
+    return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
+}
 bool IsBootLoader() {
     return Globals::m_FirmwareStatus.compare(QLatin1String("BootLoader"), Qt::CaseInsensitive) == 0;
 }
-bool IsUnknown() { return !IsMain() && !IsBootLoader(); }
+bool IsUnknown() {
+    return !IsMain() && !IsBootLoader();
+}
 
 QString FormatRevision(qint64 hundredths) {
     return QStringLiteral("%1.%2")
@@ -254,7 +260,8 @@ bool ReadFirmWareRevisions() {
     }
     readRevision(QStringLiteral("RVA;"), Globals::m_dwauxRevision, Globals::m_strauxRevision);
     readRevision(QStringLiteral("RVR;"), Globals::m_dwDvrRevision, Globals::m_strDvrRevision);
-    const bool fpf = readRevision(QStringLiteral("RVF;"), Globals::m_dwFpfRevision, Globals::m_strFpfRevision);
+    const bool fpf =
+        readRevision(QStringLiteral("RVF;"), Globals::m_dwFpfRevision, Globals::m_strFpfRevision);
     Globals::m_strOptionModules = SaveRestoreZ6Config::SendCommandGetResponse(QStringLiteral("OM;"));
     if (IsZ6Device())
         return SaveRestoreZ6Config::GetSerialNumber();
@@ -266,11 +273,20 @@ bool SetBaudRate(qint64 rate) {
         return false;
     QString command;
     switch (rate) {
-    case 38400: command = QStringLiteral("BR3;"); break;
-    case 19200: command = QStringLiteral("BR2;"); break;
-    case 9600: command = QStringLiteral("BR1;"); break;
-    case 4800: command = QStringLiteral("BR0;"); break;
-    default: return false;
+    case 38400:
+        command = QStringLiteral("BR3;");
+        break;
+    case 19200:
+        command = QStringLiteral("BR2;");
+        break;
+    case 9600:
+        command = QStringLiteral("BR1;");
+        break;
+    case 4800:
+        command = QStringLiteral("BR0;");
+        break;
+    default:
+        return false;
     }
     if (!IsMain())
         return false;
@@ -280,7 +296,8 @@ bool SetBaudRate(qint64 rate) {
     p.XmitWait();
     // The radio switches once the whole command has reached it; the command's own line
     // time at the old rate is the least that must pass before the port follows.
-    const int lineMs = Globals::m_dwBaudRate > 0 ? int(command.size() * 10 * 1000 / Globals::m_dwBaudRate) + 1 : 10;
+    const int lineMs =
+        Globals::m_dwBaudRate > 0 ? int(command.size() * 10 * 1000 / Globals::m_dwBaudRate) + 1 : 10;
     SerialPortService::Pause(qMax(Globals::ScaledMs(50), lineMs + 10));
     p.Flush();
     p.SetBaudRate(static_cast<int>(rate));
@@ -306,7 +323,8 @@ bool IsZ6Device() {
         if (p.WaitForTerminator(';', SerialPortService::ticksToMs(30)))
             reply = QString::fromLatin1(p.ReadAll());
         if (Globals::m_TraceMode)
-            Globals::SetStatusText(QStringLiteral("Response \"%1\" %2 ms").arg(reply).arg(t.elapsed()), false);
+            Globals::SetStatusText(QStringLiteral("Response \"%1\" %2 ms").arg(reply).arg(t.elapsed()),
+                                   false);
         result = reply.compare(QLatin1String("I;"), Qt::CaseInsensitive) == 0 ||
                  reply.compare(QLatin1String("Z6A;"), Qt::CaseInsensitive) == 0 ||
                  reply.compare(QLatin1String("Z6B;"), Qt::CaseInsensitive) == 0;

@@ -12,7 +12,7 @@
 namespace RadioState {
 
 // Results of the last query, read by the caller right after the call.
-inline QString strResult;          // cleaned reply of SendReadCommand
+inline QString strResult;           // cleaned reply of SendReadCommand
 inline qint64 dwRevisionResult = 0; // revision in hundredths of SendReadRevisionCommand; 9999 when unreadable
 inline QString strRevisionResult;   // its text, "99.99" when unreadable
 

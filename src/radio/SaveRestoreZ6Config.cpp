@@ -8,9 +8,13 @@
 namespace SaveRestoreZ6Config {
 
 namespace {
-SerialPortService& port() { return SerialPortService::instance(); }
+SerialPortService& port() {
+    return SerialPortService::instance();
+}
 
-QString latin1(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+QString latin1(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes);
+}
 
 // A kept mode reply is written back only in the form the radio itself gives: "Z6x;"
 // (any one character) or "AIn;" (one digit).
@@ -33,23 +37,30 @@ QString SendCommandGetResponse(const QString& command) {
     return QString();
 }
 
-void EnterHiddenCommandMode() { port().Write(QStringLiteral("Z6H;")); }
+void EnterHiddenCommandMode() {
+    port().Write(QStringLiteral("Z6H;"));
+}
 
 QString LeaveHiddenCommandText() {
     if (m_strOriginalAutoInfo.isEmpty())
         m_strOriginalAutoInfo = QStringLiteral("AI0;");
     if (m_strOriginalZ6.isEmpty())
         m_strOriginalZ6 = QStringLiteral("Z60;");
-    const QString z6 = isModeReply(m_strOriginalZ6, QStringLiteral("Z6"), false) ? m_strOriginalZ6
-                                                                                  : QStringLiteral("Z60;");
-    const QString ai = isModeReply(m_strOriginalAutoInfo, QStringLiteral("AI"), true) ? m_strOriginalAutoInfo
-                                                                                       : QStringLiteral("AI0;");
+    const QString z6 =
+        isModeReply(m_strOriginalZ6, QStringLiteral("Z6"), false) ? m_strOriginalZ6 : QStringLiteral("Z60;");
+    const QString ai = isModeReply(m_strOriginalAutoInfo, QStringLiteral("AI"), true)
+                           ? m_strOriginalAutoInfo
+                           : QStringLiteral("AI0;");
     return z6 + ai;
 }
 
-void LeaveHiddenCommandMode() { port().Write(LeaveHiddenCommandText()); }
+void LeaveHiddenCommandMode() {
+    port().Write(LeaveHiddenCommandText());
+}
 
-void ResetMcu() { port().Write(QStringLiteral("LDD20000;")); }
+void ResetMcu() {
+    port().Write(QStringLiteral("LDD20000;"));
+}
 
 QString FormatERCommand(quint8 bank, quint8 offset, quint8 count) {
     const int sum = bank + offset + count;
@@ -126,19 +137,22 @@ bool isDigit(const QString& c) {
 
 bool IsValidAddress(quint8 bank, quint8 offset) {
     switch (bank) {
-    case 0: return offset <= 251;
+    case 0:
+        return offset <= 251;
     case 1:
-    case 2: return true;
-    case 3: return offset <= 253;
-    default: return false;
+    case 2:
+        return true;
+    case 3:
+        return offset <= 253;
+    default:
+        return false;
     }
 }
 
 bool ReadPromByte(quint8 bank, quint8 offset) {
     bValue = 255;
-    const QString command = QStringLiteral("LDPR%1.%2;")
-                                .arg(bank, 3, 10, QLatin1Char('0'))
-                                .arg(offset, 3, 10, QLatin1Char('0'));
+    const QString command =
+        QStringLiteral("LDPR%1.%2;").arg(bank, 3, 10, QLatin1Char('0')).arg(offset, 3, 10, QLatin1Char('0'));
     if (!RadioState::SendReadCommand(16, command))
         return false;
     const QString& r = RadioState::strResult;
@@ -191,5 +205,7 @@ bool GetSerialNumber() {
 } // namespace SaveRestoreZ6Config
 
 namespace RtfModule {
-QString Hex2(int n) { return QStringLiteral("%1").arg(n & 0xff, 2, 16, QLatin1Char('0')).toUpper(); }
+QString Hex2(int n) {
+    return QStringLiteral("%1").arg(n & 0xff, 2, 16, QLatin1Char('0')).toUpper();
+}
 } // namespace RtfModule

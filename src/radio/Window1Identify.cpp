@@ -13,10 +13,12 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
-bool Window1::isZ6() { return RadioState::IsZ6Device(); }
+bool Window1::isZ6() {
+    return RadioState::IsZ6Device();
+}
 
-void Window1::SetInstalledLabels(const QString& mcu, const QString& dsp1, const QString& dsp2, const QString& dvr,
-                                 const QString& fpf) {
+void Window1::SetInstalledLabels(const QString& mcu, const QString& dsp1, const QString& dsp2,
+                                 const QString& dvr, const QString& fpf) {
     MCUinstalledText->setText(mcu);
     DSP1installedText->setText(dsp1);
     DSP2installedText->setText(dsp2);
@@ -29,13 +31,16 @@ QString Window1::PortShownInTitle() const {
 }
 
 void Window1::SetIdentifiedTitle() {
-    setWindowTitle(QStringLiteral("Zelmora Z6 Utility v") + Globals::AppVersion() + QStringLiteral(" - S/N ") +
+    setWindowTitle(QStringLiteral("Zelmora Z6 Utility v") + Globals::AppVersion() +
+                   QStringLiteral(" - S/N ") +
                    QStringLiteral("%1").arg(Globals::m_SerialNumber, 5, 10, QLatin1Char('0')) +
                    QStringLiteral(" on ") + PortShownInTitle() + QStringLiteral(" at ") +
                    QString::number(Globals::m_dwBaudRate) + QStringLiteral(" bps"));
 }
 
-void Window1::SetPlainTitle() { setWindowTitle(QStringLiteral("Zelmora Z6 Utility Revision ") + Globals::AppVersion()); }
+void Window1::SetPlainTitle() {
+    setWindowTitle(QStringLiteral("Zelmora Z6 Utility Revision ") + Globals::AppVersion());
+}
 
 void Window1::SetLaunchButtons(bool enabled) {
     for (QPushButton* b : {SaveConfigButton, RestoreConfigButton, EditFiltersButton, EditBannerButton,
@@ -60,8 +65,8 @@ bool Window1::CheckZ6Revisions() {
         Globals::SetStatusText(QStringLiteral("Z6 boot loader is waiting for MCU firmware load."), false);
     else
         Globals::SetStatusText(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision +
-                                   QStringLiteral(". RS-232 speed ") + QString::number(Globals::m_dwBaudRate) +
-                                   QStringLiteral(" bps."),
+                                   QStringLiteral(". RS-232 speed ") +
+                                   QString::number(Globals::m_dwBaudRate) + QStringLiteral(" bps."),
                                false);
     if (refreshed) {
         SetInstalledLabels(Globals::m_strMcuRevision, Globals::m_strDspRevision, Globals::m_strauxRevision,

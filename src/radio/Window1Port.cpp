@@ -59,7 +59,9 @@ void Window1::SerialPortMenu_Open() {
     Layout.apply();
 }
 
-void Window1::PortCheck_Open() { PortCheck->show(); }
+void Window1::PortCheck_Open() {
+    PortCheck->show();
+}
 
 void Window1::PortField_Open() {
     PortField->show();
@@ -88,7 +90,9 @@ void Window1::SerialPortMenu_Change() {
         UserDialogs::MsgBox(QStringLiteral("Unable to open serial port ") + m_PortName);
 }
 
-void Window1::SerialPortMenu_Close() { m_Port = SerialPortMenu->currentIndex(); }
+void Window1::SerialPortMenu_Close() {
+    m_Port = SerialPortMenu->currentIndex();
+}
 
 namespace {
 // Reopens the port on the typed device path; the message names the path as typed.
@@ -148,13 +152,13 @@ void Window1::TestCommsButton_Action() {
     }
     const QString speed = QString::number(Globals::m_dwBaudRate);
     if (RadioState::IsBootLoader()) {
-        const QString line = QStringLiteral("Z6 boot loader is ready for MCU firmware load. RS-232 ") + speed +
-                             QStringLiteral(" bps.");
+        const QString line = QStringLiteral("Z6 boot loader is ready for MCU firmware load. RS-232 ") +
+                             speed + QStringLiteral(" bps.");
         MyMsgBox(line);
         Globals::SetStatusText(line, false);
     } else if (RadioState::IsMain()) {
-        MyMsgBox(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision + QStringLiteral(". \nRS-232 speed ") +
-                 speed + QStringLiteral(" bps."));
+        MyMsgBox(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision +
+                 QStringLiteral(". \nRS-232 speed ") + speed + QStringLiteral(" bps."));
         Globals::SetStatusText(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision +
                                    QStringLiteral(". RS-232 speed ") + speed + QStringLiteral(" bps."),
                                false);

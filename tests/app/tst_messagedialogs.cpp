@@ -140,7 +140,9 @@ private slots:
         QFETCH(bool, yes);
         w->m_MyYesWindowResponse = !yes;
         answerWith({answer});
-        QCOMPARE(MyYesWindow::Ask(QStringLiteral("The folder does not exist.\nCreate it?"), QStringLiteral("/x/y")), yes);
+        QCOMPARE(MyYesWindow::Ask(QStringLiteral("The folder does not exist.\nCreate it?"),
+                                  QStringLiteral("/x/y")),
+                 yes);
         QCOMPARE(w->m_MyYesWindowResponse, yes);
         QCOMPARE(asked[0].form, QStringLiteral("MyYesWindow"));
         QCOMPARE(asked[0].explanation, QStringLiteral("/x/y"));

@@ -5,6 +5,7 @@
 
 #include "RadioFixture.h"
 
+#include "radio/Panadapter.h"
 #include "radio/SaveRestoreZ6Config.h"
 
 #include <QElapsedTimer>
@@ -47,8 +48,8 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::newRow("two bytes") << 131 << 250 << QByteArray("\x30\x39", 2) << 2 << "EW83FA02303918;";
         QTest::newRow("no data") << 0 << 0 << QByteArray() << 0 << "EW00000000;";
-        QTest::newRow("only the first count bytes") << 1 << 2 << QByteArray("\xff\x01\x02", 3) << 1
-                                                   << "EW010201FFFD;";
+        QTest::newRow("only the first count bytes")
+            << 1 << 2 << QByteArray("\xff\x01\x02", 3) << 1 << "EW010201FFFD;";
         QTest::newRow("checksum wraps to 00") << 0 << 0 << QByteArray("\xff", 1) << 1 << "EW000001FF00;";
     }
     void formatEW() {
@@ -149,6 +150,23 @@ private slots:
         QTEST(IsValidAddress(quint8(bank), quint8(offset)), "valid");
     }
 
+    // The V8's revision is compared with 0.37 in whole hundredths.
+    void panadapterRevision_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("hundredths");
+        QTest::newRow("00.36") << "00.36" << qint64(36);
+        QTest::newRow("00.37") << "00.37" << qint64(37);
+        QTest::newRow("0.37 with a third place") << "0.379" << qint64(37);
+        QTest::newRow("1.5") << "1.5x" << qint64(150);
+        QTest::newRow("whole number") << "2;" << qint64(200);
+        QTest::newRow("no number") << "V8;;;" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+    }
+    void panadapterRevision() {
+        QFETCH(QString, text);
+        QTEST(Panadapter::LeadingHundredths(text), "hundredths");
+    }
+
     void hex2() {
         QCOMPARE(RtfModule::Hex2(0), QStringLiteral("00"));
         QCOMPARE(RtfModule::Hex2(10), QStringLiteral("0A"));
@@ -161,15 +179,33 @@ private slots:
         QTest::addColumn<QString>("keptZ6");
         QTest::addColumn<QString>("keptAI");
         QTest::addColumn<QString>("written");
-        QTest::newRow("nothing kept") << "" << "" << "Z60;AI0;";
-        QTest::newRow("kept replies") << "Z61;" << "AI2;" << "Z61;AI2;";
-        QTest::newRow("lower case kept") << "z61;" << "ai1;" << "z61;ai1;";
-        QTest::newRow("letter mode") << "Z6A;" << "AI0;" << "Z6A;AI0;";
-        QTest::newRow("two replies run together") << "Z61;LDD20000;" << "AI1;" << "Z60;AI1;";
-        QTest::newRow("unknown-command answer") << "?;" << "?;" << "Z60;AI0;";
-        QTest::newRow("AI with a letter") << "Z60;" << "AIX;" << "Z60;AI0;";
-        QTest::newRow("without the semicolon") << "Z61" << "AI1" << "Z60;AI0;";
-        QTest::newRow("a semicolon as the mode") << "Z6;;" << "AI;;" << "Z60;AI0;";
+        QTest::newRow("nothing kept") << ""
+                                      << ""
+                                      << "Z60;AI0;";
+        QTest::newRow("kept replies") << "Z61;"
+                                      << "AI2;"
+                                      << "Z61;AI2;";
+        QTest::newRow("lower case kept") << "z61;"
+                                         << "ai1;"
+                                         << "z61;ai1;";
+        QTest::newRow("letter mode") << "Z6A;"
+                                     << "AI0;"
+                                     << "Z6A;AI0;";
+        QTest::newRow("two replies run together") << "Z61;LDD20000;"
+                                                  << "AI1;"
+                                                  << "Z60;AI1;";
+        QTest::newRow("unknown-command answer") << "?;"
+                                                << "?;"
+                                                << "Z60;AI0;";
+        QTest::newRow("AI with a letter") << "Z60;"
+                                          << "AIX;"
+                                          << "Z60;AI0;";
+        QTest::newRow("without the semicolon") << "Z61"
+                                               << "AI1"
+                                               << "Z60;AI0;";
+        QTest::newRow("a semicolon as the mode") << "Z6;;"
+                                                 << "AI;;"
+                                                 << "Z60;AI0;";
     }
     void leaveHiddenModeText() {
         QFETCH(QString, keptZ6);

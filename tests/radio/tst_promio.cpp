@@ -78,12 +78,15 @@ private slots:
         QCOMPARE(PromIO::IsValidAddressRead(bank, offset), !read.isEmpty());
         QCOMPARE(PromIO::IsValidAddressWrite(bank, offset), !read.isEmpty());
         const QString write = PromIO::FormatWriteByteCommand(bank, offset, 128);
-        QCOMPARE(write, read.isEmpty() ? QString() : read.left(11).replace(QLatin1String("LDPR"), QLatin1String("LDPW")) + ".128;");
+        QCOMPARE(write, read.isEmpty()
+                            ? QString()
+                            : read.left(11).replace(QLatin1String("LDPR"), QLatin1String("LDPW")) + ".128;");
     }
 
     void readAnswerFormatter() {
         QCOMPARE(PromIO::FormatReadByteResponse(3, 15, 128), QStringLiteral("LDPR003.015.128;"));
-        QCOMPARE(PromIO::FormatReadByteResponse(121, 0, 5), QStringLiteral("LDPR121.000.005;")); // no table check
+        QCOMPARE(PromIO::FormatReadByteResponse(121, 0, 5),
+                 QStringLiteral("LDPR121.000.005;")); // no table check
         QCOMPARE(PromIO::FormatReadByteResponse(256, 0, 5), QString());
     }
 
@@ -162,7 +165,8 @@ private slots:
             });
         });
         QVERIFY(PromIO::PollForSemicolon(5));
-        QCOMPARE(f.sink.lines, QStringList{QStringLiteral("Z6 responded to semicolon command after 2 failed attempts")});
+        QCOMPARE(f.sink.lines,
+                 QStringList{QStringLiteral("Z6 responded to semicolon command after 2 failed attempts")});
         f.sink.lines.clear();
         QVERIFY(PromIO::PollForSemicolon(5));
         QVERIFY(f.sink.lines.isEmpty());
@@ -179,7 +183,9 @@ private slots:
         QVERIFY(!PromIO::ReadByte(3, 15, v));
         QCOMPARE(int(v), 255);
         QVERIFY(t.elapsed() > 8000 && t.elapsed() < 14000);
-        QCOMPARE(f.sink.lines.count(QStringLiteral("Z6 did not respond to semicolon command after 5 attempts")), 5);
+        QCOMPARE(
+            f.sink.lines.count(QStringLiteral("Z6 did not respond to semicolon command after 5 attempts")),
+            5);
     }
 
     void nothingOutsideMainFirmware_data() {
@@ -248,7 +254,8 @@ private slots:
         QVERIFY(startHidden());
         QCOMPARE(PromIO::Write(bank, offset, 99), written);
         if (written) {
-            QVERIFY(f.radio->waitForReceived(PromIO::FormatWriteByteCommand(bank, offset, 99).toLatin1(), 1000));
+            QVERIFY(
+                f.radio->waitForReceived(PromIO::FormatWriteByteCommand(bank, offset, 99).toLatin1(), 1000));
             QVERIFY(PromIO::Verify(bank, offset, 99));
             QCOMPARE(f.radio->withRadio([&](SimRadio& r) { return int(r.eeprom[bank][offset]); }), 99);
         } else {

@@ -94,8 +94,9 @@ private slots:
         QVERIFY2(t.elapsed() < 4000, "sensing without a radio must end after one pass");
         QCOMPARE(Globals::m_FirmwareStatus, QStringLiteral("Unknown"));
         QCOMPARE(Globals::m_dwBaudRate, qint64(0));
-        for (const QString* s : {&Globals::m_strMcuRevision, &Globals::m_strDspRevision, &Globals::m_strauxRevision,
-                                 &Globals::m_strDvrRevision, &Globals::m_strFpfRevision})
+        for (const QString* s :
+             {&Globals::m_strMcuRevision, &Globals::m_strDspRevision, &Globals::m_strauxRevision,
+              &Globals::m_strDvrRevision, &Globals::m_strFpfRevision})
             QCOMPARE(*s, QStringLiteral("--"));
         QCOMPARE(Globals::m_strDtbl1Revision, QStringLiteral("07.77")); // not reset with the others
     }
@@ -132,11 +133,11 @@ private slots:
         QTest::addColumn<QString>("text1");
         QTest::addColumn<qint64>("number2");
         QTest::addColumn<QString>("text2");
-        QTest::newRow("ordinary") << QByteArray("1.03") << QByteArray("2.10") << qint64(103) << "01.03" << qint64(210)
-                                  << "02.10";
+        QTest::newRow("ordinary") << QByteArray("1.03") << QByteArray("2.10") << qint64(103) << "01.03"
+                                  << qint64(210) << "02.10";
         // 255 at both places: table 2 above 20000 counts as unreadable, table 1 keeps it.
-        QTest::newRow("erased") << QByteArray("255.255") << QByteArray("255.255") << qint64(25755) << "255.255"
-                                << qint64(9999) << "99.99";
+        QTest::newRow("erased") << QByteArray("255.255") << QByteArray("255.255") << qint64(25755)
+                                << "255.255" << qint64(9999) << "99.99";
     }
     void dataTables() {
         QFETCH(QByteArray, table1);
@@ -214,7 +215,8 @@ private slots:
         QCOMPARE(RadioState::IsZ6Device(), isZ6);
         QCOMPARE(Globals::m_isZ6, isZ6);
         QVERIFY(f.sink.lines.contains(QStringLiteral("Send \"I;\"")));
-        QVERIFY(f.sink.lines.last().startsWith(QStringLiteral("Response \"") + QString::fromLatin1(answer) + '"'));
+        QVERIFY(f.sink.lines.last().startsWith(QStringLiteral("Response \"") + QString::fromLatin1(answer) +
+                                               '"'));
         QVERIFY(f.sink.lines.last().endsWith(QStringLiteral(" ms")));
     }
 
@@ -327,11 +329,23 @@ private slots:
         RadioFixture::setMain();
         PtyRadio::Faults faults;
         switch (kind) {
-        case 0: faults.splitReplies = true; break;
-        case 1: faults.delayReplyN = 0; faults.delayMs = 2600; break;
-        case 2: faults.corruptReplyN = 0; faults.corruptReplyOffset = 4; faults.corruptMask = 0x40; break;
-        case 3: break;
-        case 4: faults.unsolicited = "AI2;"; break;
+        case 0:
+            faults.splitReplies = true;
+            break;
+        case 1:
+            faults.delayReplyN = 0;
+            faults.delayMs = 2600;
+            break;
+        case 2:
+            faults.corruptReplyN = 0;
+            faults.corruptReplyOffset = 4;
+            faults.corruptMask = 0x40;
+            break;
+        case 3:
+            break;
+        case 4:
+            faults.unsolicited = "AI2;";
+            break;
         }
         f.radio->setFaults(faults);
         if (kind == 3) {
@@ -344,7 +358,7 @@ private slots:
         }
         QVERIFY(RadioState::SendReadRevisionCommand(0, QStringLiteral("RVM;")));
         QTEST(RadioState::strRevisionResult == QLatin1String("99.99") ? QStringLiteral("N/A")
-                                                                        : RadioState::strRevisionResult,
+                                                                      : RadioState::strRevisionResult,
               "expected");
     }
 };

@@ -160,8 +160,10 @@ private slots:
         }));
         w->TestCommsButton->click();
         const QString rev = RadioState::FormatRevision(Globals::m_dwMcuRevision);
-        QCOMPARE(msgBoxText(), QStringLiteral("Z6 MCU revision ") + rev + QStringLiteral(". \nRS-232 speed 38400 bps."));
-        QCOMPARE(f.sink.lines.last(), QStringLiteral("Z6 MCU revision ") + rev + QStringLiteral(". RS-232 speed 38400 bps."));
+        QCOMPARE(msgBoxText(),
+                 QStringLiteral("Z6 MCU revision ") + rev + QStringLiteral(". \nRS-232 speed 38400 bps."));
+        QCOMPARE(f.sink.lines.last(),
+                 QStringLiteral("Z6 MCU revision ") + rev + QStringLiteral(". RS-232 speed 38400 bps."));
         QCOMPARE(labels(), (QStringList{rev, "02.41", "02.41", "01.05", "01.20"}));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zelmora Z6 Utility v") + Globals::AppVersion() +
                                        QStringLiteral(" - S/N %1 on ").arg(serial, 5, 10, QLatin1Char('0')) +
@@ -193,7 +195,8 @@ private slots:
     void linkTestBootLoader() {
         QVERIFY(startRadio([](SimRadio& r) { r.firmware = SimRadio::Firmware::BootLoader; }));
         w->TestCommsButton->click();
-        const QString line = QStringLiteral("Z6 boot loader is ready for MCU firmware load. RS-232 38400 bps.");
+        const QString line =
+            QStringLiteral("Z6 boot loader is ready for MCU firmware load. RS-232 38400 bps.");
         QCOMPARE(msgBoxText(), line);
         QCOMPARE(f.sink.lines.last(), line);
         QCOMPARE(labels(), QStringList(5, QStringLiteral("--")));
@@ -215,7 +218,8 @@ private slots:
         else
             QVERIFY(!w->CheckZ6Revisions());
         QCOMPARE(f.dialogs.size(), 1);
-        QCOMPARE(f.dialogs[0].message, QStringLiteral("Connected device does not appear\n to be an Zelmora Z6"));
+        QCOMPARE(f.dialogs[0].message,
+                 QStringLiteral("Connected device does not appear\n to be an Zelmora Z6"));
         QCOMPARE(f.sink.lines.last(), QStringLiteral("Connected device does not appear to be an Zelmora Z6"));
         QCOMPARE(msgBoxText(), QString()); // no revision message
         QCOMPARE(labels(), QStringList(5, QStringLiteral("N/A")));
@@ -244,7 +248,8 @@ private slots:
         QTest::newRow("silent") << 0 << false << "Z6 is not responding.";
         QTest::newRow("silent during start-up") << 0 << true << "Z6 is not responding.";
         QTest::newRow("boot loader") << 1 << false << "Z6 boot loader is waiting for MCU firmware load.";
-        QTest::newRow("boot loader during start-up") << 1 << true << "Z6 boot loader is waiting for MCU firmware load.";
+        QTest::newRow("boot loader during start-up")
+            << 1 << true << "Z6 boot loader is waiting for MCU firmware load.";
     }
     void identificationOutcomes() {
         QFETCH(int, kind);
@@ -329,7 +334,8 @@ private slots:
         w->PortField->setText(QStringLiteral("/dev/does-not-exist-z6"));
         QApplication::sendEvent(w->PortField, &out);
         QVERIFY(!w->Serial1.IsOpen());
-        QCOMPARE(f.dialogs.last().message, QStringLiteral("Unable to open serial port /dev/does-not-exist-z6"));
+        QCOMPARE(f.dialogs.last().message,
+                 QStringLiteral("Unable to open serial port /dev/does-not-exist-z6"));
         // Editing while the box is clear closes the port when the field is left.
         w->PortField->setText(f.radio->slavePath());
         QApplication::sendEvent(w->PortField, &out);
@@ -349,18 +355,18 @@ private slots:
         QTest::addColumn<bool>("blocked");
         QTest::addColumn<QByteArray>("tail"); // what the program wrote last
         QTest::newRow("no V8") << false << QByteArray("00.36") << QList<int>{} << false << QByteArray("=;");
-        QTest::newRow("V8 0.37 passes through") << true << QByteArray("00.37") << QList<int>{} << false
-                                                << QByteArray("#RVM;#PT;");
-        QTest::newRow("V8 1.02 passes through") << true << QByteArray("01.02") << QList<int>{} << false
-                                                << QByteArray("#RVM;#PT;");
-        QTest::newRow("V8 0.36, cancel") << true << QByteArray("00.36") << QList<int>{0} << true
-                                         << QByteArray("#RVM;");
-        QTest::newRow("V8 0.36, retry after switching it off") << true << QByteArray("00.36") << QList<int>{1}
-                                                               << false << QByteArray("#RVM;=;");
-        QTest::newRow("9-character revision reply") << true << QByteArray("0.36") << QList<int>{} << false
-                                                    << QByteArray("#RVM;;");
-        QTest::newRow("11-character revision reply") << true << QByteArray("000.36") << QList<int>{} << false
-                                                     << QByteArray("#RVM;;");
+        QTest::newRow("V8 0.37 passes through")
+            << true << QByteArray("00.37") << QList<int>{} << false << QByteArray("#RVM;#PT;");
+        QTest::newRow("V8 1.02 passes through")
+            << true << QByteArray("01.02") << QList<int>{} << false << QByteArray("#RVM;#PT;");
+        QTest::newRow("V8 0.36, cancel")
+            << true << QByteArray("00.36") << QList<int>{0} << true << QByteArray("#RVM;");
+        QTest::newRow("V8 0.36, retry after switching it off")
+            << true << QByteArray("00.36") << QList<int>{1} << false << QByteArray("#RVM;=;");
+        QTest::newRow("9-character revision reply")
+            << true << QByteArray("0.36") << QList<int>{} << false << QByteArray("#RVM;;");
+        QTest::newRow("11-character revision reply")
+            << true << QByteArray("000.36") << QList<int>{} << false << QByteArray("#RVM;;");
     }
     void panadapter() {
         QFETCH(bool, present);

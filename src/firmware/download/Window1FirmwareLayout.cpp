@@ -73,12 +73,12 @@ void Window1::CreateFirmwarePage() {
     // Check for New Files
     StaticText22 = label(page, "StaticText22", "Check for New Files", 37, 128, 149, 20, "-", 12, true);
     CheckNewFilesGroup = group(page, "CheckNewFilesGroup", 27, 143, 546, 62, "LR");
-    AutoAlertCheck = check(CheckNewFilesGroup, "AutoAlertCheck", "Check Revisions every 6 hours", 353, 177, 210, 25,
-                           "TR", 12);
+    AutoAlertCheck = check(CheckNewFilesGroup, "AutoAlertCheck", "Check Revisions every 6 hours", 353, 177,
+                           210, 25, "TR", 12);
     GetRevButton = button(CheckNewFilesGroup, "GetRevButton", "Check Revisions Now", 37, 163, 192, 20, "LT");
     GetRevButton->setToolTip(QStringLiteral("Check Revisions now"));
-    CopyNewFilesButton =
-        button(CheckNewFilesGroup, "CopyNewFilesButton", "Copy New Files from Zelmora", 349, 154, 210, 20, "TR");
+    CopyNewFilesButton = button(CheckNewFilesGroup, "CopyNewFilesButton", "Copy New Files from Zelmora", 349,
+                                154, 210, 20, "TR");
 
     // Firmware Revisions
     FirmwareRevisionstext =
@@ -109,7 +109,8 @@ void Window1::CreateFirmwarePage() {
     DSP1installedText = label(g, "DSP1installedText", "??.??", 91, 287, 66, 20, "LT", 12);
     FPFinstalledText = label(g, "FPFinstalledText", "??.??", 91, 267, 66, 20, "LT", 12);
     MCUinstalledText = label(g, "MCUinstalledText", "??.??", 91, 247, 66, 20, "LT", 12);
-    for (QLabel* l : {DVRinstalledText, DSP2installedText, DSP1installedText, FPFinstalledText, MCUinstalledText})
+    for (QLabel* l :
+         {DVRinstalledText, DSP2installedText, DSP1installedText, FPFinstalledText, MCUinstalledText})
         l->setAlignment(Qt::AlignCenter);
     StaticText5 = label(g, "StaticText5", "Installed in Z6", 84, 228, 101, 20, "LT", 12);
     StaticText17 = label(g, "StaticText17", "DVR", 46, 327, 50, 20, "LT", 12);
@@ -117,7 +118,8 @@ void Window1::CreateFirmwarePage() {
     StaticText3 = label(g, "StaticText3", "DSP1", 46, 287, 50, 20, "LT", 12);
     StaticText2 = label(g, "StaticText2", "MCU", 46, 247, 50, 20, "LT", 12);
     StaticText20 = label(g, "StaticText20", "FPF", 46, 267, 50, 20, "LT", 12);
-    DataTableCheck = check(page, "DataTableCheck", "Always load DSP data tables", 366, 242, 196, 20, "LT", 10);
+    DataTableCheck =
+        check(page, "DataTableCheck", "Always load DSP data tables", 366, 242, 196, 20, "LT", 10);
     DataTableCheck->setChecked(true);
     DataTableCheck->hide();
 }
@@ -131,8 +133,8 @@ void Window1::SetAdvancedControls(bool advanced) {
     const bool known = Globals::m_FirmwareStatus.compare(QLatin1String("Unknown"), Qt::CaseInsensitive) != 0;
     if (advanced) {
         SendZ6Button->setText(QStringLiteral("Send Checked Items To Z6"));
-        const bool anyPart =
-            MCUcheck->isChecked() || FPFcheck->isChecked() || DSP1check->isChecked() || DSP2check->isChecked();
+        const bool anyPart = MCUcheck->isChecked() || FPFcheck->isChecked() || DSP1check->isChecked() ||
+                             DSP2check->isChecked();
         SendZ6Button->setEnabled(anyPart && known && Globals::m_isZ6);
     } else {
         SendZ6Button->setText(QStringLiteral("Send All Firmware To Z6"));
