@@ -70,4 +70,6 @@ QAction* MenuBar1::item(const QString& name) const {
     return nullptr;
 }
 
-QMenu* MenuBar1::menu(const QString& name) const { return findChild<QMenu*>(name); }
+QMenu* MenuBar1::menu(const QString& name) const {
+    return findChild<QMenu*>(name);
+}

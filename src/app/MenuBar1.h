@@ -39,8 +39,9 @@ struct FileType {
 };
 
 namespace FileTypes1 {
-inline constexpr FileType pZ6Config{"pZ6Config", "Z6 Configuration File", "Z6Config", "TEXT", "Z6U1", "", true};
-inline constexpr FileType pWindowsZ6Config{"pWindowsZ6Config", "Windows Z6 Config File", "Z6Config", "????",
-                                           "????", "", true};
+inline constexpr FileType pZ6Config{"pZ6Config", "Z6 Configuration File", "Z6Config", "TEXT", "Z6U1", "",
+                                    true};
+inline constexpr FileType pWindowsZ6Config{
+    "pWindowsZ6Config", "Windows Z6 Config File", "Z6Config", "????", "????", "", true};
 inline constexpr FileType All[] = {pZ6Config, pWindowsZ6Config};
 } // namespace FileTypes1

@@ -54,9 +54,10 @@ void Window1::LaunchTool(int tool) {
         else
             SaveRestoreZ6Config::Restore();
     } else {
-        static const char* const names[] = {"configuration save",    "configuration restore", "crystal filter editor",
-                                            "CW memory editor",      "power-on banner editor", "date and time window",
-                                            "RF gain calibration",   "transmitter gain calibration"};
+        static const char* const names[] = {"configuration save",     "configuration restore",
+                                            "crystal filter editor",  "CW memory editor",
+                                            "power-on banner editor", "date and time window",
+                                            "RF gain calibration",    "transmitter gain calibration"};
         const bool known = tool >= 0 && tool < static_cast<int>(std::size(names));
         Globals::SetStatusText(QStringLiteral("The %1 is not part of this build yet.")
                                    .arg(QString::fromLatin1(known ? names[tool] : "tool")),
@@ -64,22 +65,44 @@ void Window1::LaunchTool(int tool) {
     }
     TabPanel1->setEnabled(true);
     if (m_closePending && !RadioWorkRunning())
-        QMetaObject::invokeMethod(this, [this] { m_closePending = false; close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_closePending = false;
+                close();
+            },
+            Qt::QueuedConnection);
 }
 
-void Window1::SaveConfigButton_Action() { LaunchTool(ToolSaveConfig); }
-void Window1::RestoreConfigButton_Action() { LaunchTool(ToolRestoreConfig); }
-void Window1::EditFiltersButton_Action() { LaunchTool(ToolFilters); }
-void Window1::EditCWMemoriesButton_Action() { LaunchTool(ToolCWMemories); }
-void Window1::EditBannerButton_Action() { LaunchTool(ToolBanner); }
-void Window1::SetTimeButton_Action() { LaunchTool(ToolSetTime); }
-void Window1::CalibrateRFButton_Action() { LaunchTool(ToolCalibrateRF); }
-void Window1::CalibrateButton_Action() { LaunchTool(ToolCalibrateTx); }
+void Window1::SaveConfigButton_Action() {
+    LaunchTool(ToolSaveConfig);
+}
+void Window1::RestoreConfigButton_Action() {
+    LaunchTool(ToolRestoreConfig);
+}
+void Window1::EditFiltersButton_Action() {
+    LaunchTool(ToolFilters);
+}
+void Window1::EditCWMemoriesButton_Action() {
+    LaunchTool(ToolCWMemories);
+}
+void Window1::EditBannerButton_Action() {
+    LaunchTool(ToolBanner);
+}
+void Window1::SetTimeButton_Action() {
+    LaunchTool(ToolSetTime);
+}
+void Window1::CalibrateRFButton_Action() {
+    LaunchTool(ToolCalibrateRF);
+}
+void Window1::CalibrateButton_Action() {
+    LaunchTool(ToolCalibrateTx);
+}
 
 QString Window1::TxGainSummaryName(qint64 serialNumber) {
     // At least five digits, more when the number needs them.
-    return QStringLiteral("Z6 Tx Gain SN ") + QStringLiteral("%1").arg(serialNumber, 5, 10, QLatin1Char('0')) +
-           QStringLiteral(".txt");
+    return QStringLiteral("Z6 Tx Gain SN ") +
+           QStringLiteral("%1").arg(serialNumber, 5, 10, QLatin1Char('0')) + QStringLiteral(".txt");
 }
 
 QString Window1::TxGainSummaryPath() const {
@@ -102,7 +125,8 @@ void Window1::TxGainSummaryButton_Action() {
     if (!path.isEmpty()) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (") + TxGainSummaryName(Globals::m_SerialNumber));
+            UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (") +
+                                TxGainSummaryName(Globals::m_SerialNumber));
         } else {
             TextFileDisplayWindow* w = TextFileDisplayWindow::instance();
             w->setWindowTitle(QStringLiteral("Tx Gain Calibration Summary"));

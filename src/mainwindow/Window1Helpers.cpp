@@ -22,7 +22,9 @@ void Window1::EnlargeButtonsForLinux(QWidget* w, bool removeMenuBar) {
     }
 }
 
-void Window1::MyMsgBox(const QString& text) { MyMsgBoxWin::instance()->ShowText(text); }
+void Window1::MyMsgBox(const QString& text) {
+    MyMsgBoxWin::instance()->ShowText(text);
+}
 
 void Window1::FitTextToWidth(QLabel* label, int width) {
     QFont f = label->font();

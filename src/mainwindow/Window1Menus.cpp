@@ -71,9 +71,13 @@ bool toggleMode(QAction* item, bool& flag) {
 }
 } // namespace
 
-bool Window1::_ViewVerboseLogging_Action() { return toggleMode(ViewVerboseLogging, Globals::m_Verbose); }
+bool Window1::_ViewVerboseLogging_Action() {
+    return toggleMode(ViewVerboseLogging, Globals::m_Verbose);
+}
 
-bool Window1::_ViewTrace_Action() { return toggleMode(ViewTrace, Globals::m_TraceMode); }
+bool Window1::_ViewTrace_Action() {
+    return toggleMode(ViewTrace, Globals::m_TraceMode);
+}
 
 bool Window1::_ViewAdvancedMode_Action() {
     toggleMode(ViewAdvancedMode, Globals::m_AdvancedMode);
@@ -88,7 +92,9 @@ bool Window1::_HelpZ6UtilHelp_Action() {
     return false;
 }
 
-bool Window1::_HelpReleaseNotes_Action() { return ShowReleaseNotes(); }
+bool Window1::_HelpReleaseNotes_Action() {
+    return ShowReleaseNotes();
+}
 
 bool Window1::_HelpAboutZ6Util_Action() {
     AboutWindow::ShowAbout();
@@ -96,7 +102,8 @@ bool Window1::_HelpAboutZ6Util_Action() {
 }
 
 bool Window1::_BrowserHelp_Action() {
-    const QUrl url = QUrl::fromLocalFile(QDir(Globals::appHelpFolder).absoluteFilePath(QStringLiteral("Z6Util.htm")));
+    const QUrl url =
+        QUrl::fromLocalFile(QDir(Globals::appHelpFolder).absoluteFilePath(QStringLiteral("Z6Util.htm")));
     if (OpenUrlHook)
         OpenUrlHook(url);
     else

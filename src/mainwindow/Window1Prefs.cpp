@@ -124,7 +124,9 @@ void Window1::LoadPreferences() {
     if (size > 0 && size < 1000)
         font.setPointSizeF(static_cast<float>(size));
     const QString style = Terminal::m_termStyle;
-    auto is = [&style](const char* name) { return style.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    auto is = [&style](const char* name) {
+        return style.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     if (is("Regular")) {
         font.setBold(false);
         font.setItalic(false);
@@ -217,8 +219,9 @@ void Window1::PlaceRestoredGeometry(int left, int top, int width, int height) {
     }
     if (!onScreen) {
         QScreen* s = QGuiApplication::primaryScreen();
-        const QPoint p = s ? DefaultPosition(s->availableGeometry(), s->geometry().top(), QSize(width, height))
-                           : QPoint(0, 0);
+        const QPoint p =
+            s ? DefaultPosition(s->availableGeometry(), s->geometry().top(), QSize(width, height))
+              : QPoint(0, 0);
         left = p.x();
         top = p.y();
     }

@@ -17,9 +17,9 @@ void Window1::initMorse() {
 void Window1::Terminal_EnableControls(bool enable) {
     for (IndexedButton* b : MemButton)
         b->setEnabled(enable);
-    for (QWidget* w : std::initializer_list<QWidget*>{InputText, TransmitButton, EditMemoriesButton, ClearButton,
-                                                      OptionsButton, CWButton, RTTYButton, PSKButton, TermSeparator,
-                                                      AutoscrollCB})
+    for (QWidget* w : std::initializer_list<QWidget*>{InputText, TransmitButton, EditMemoriesButton,
+                                                      ClearButton, OptionsButton, CWButton, RTTYButton,
+                                                      PSKButton, TermSeparator, AutoscrollCB})
         w->setEnabled(enable);
     InputText->setFocus();
 }

@@ -26,7 +26,8 @@ void Window1::RequestQuit(int code) {
     }
     // A quit asked for before the event loop runs would be lost: queue it, so it takes
     // effect the moment the loop starts (or at once when it is running).
-    QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 void Window1::Event_Open() {
@@ -34,9 +35,9 @@ void Window1::Event_Open() {
     Globals::mstartup = true;
     setWindowTitle(QStringLiteral("Zelmora Z6 Utility Revision ") + Globals::AppVersion());
 
-    const QString licence =
-        Globals::appHelpFolder.isEmpty() ? QString()
-                                         : QDir(Globals::appHelpFolder).filePath(QStringLiteral("License.rtf"));
+    const QString licence = Globals::appHelpFolder.isEmpty()
+                                ? QString()
+                                : QDir(Globals::appHelpFolder).filePath(QStringLiteral("License.rtf"));
     if (licence.isEmpty() || !QFileInfo(licence).isFile()) {
         move(x(), 10000);
         m_killing = true;
@@ -67,7 +68,8 @@ void Window1::Event_Open() {
     initMorse();
     CreateDefaultFolders();
     FolderPath->setText(QString(Globals::m_FolderPath).replace(QLatin1Char(':'), QLatin1Char('/')));
-    Globals::SetStatusText(QStringLiteral("Zelmora Z6 Utility for Linux Revision ") + Globals::AppVersion(), false);
+    Globals::SetStatusText(QStringLiteral("Zelmora Z6 Utility for Linux Revision ") + Globals::AppVersion(),
+                           false);
 
     ListAndOpenPorts();
     EnlargeButtonsForLinux(this, false);
@@ -127,7 +129,8 @@ void Window1::ListAndOpenPorts() {
         UserDialogs::MsgBox(QStringLiteral("System has no serial ports!  No way to communicate with Z6!"));
         return;
     }
-    if (m_Port < 0 || names.at(static_cast<int>(m_Port)).compare(QLatin1String("modem"), Qt::CaseInsensitive) == 0)
+    if (m_Port < 0 ||
+        names.at(static_cast<int>(m_Port)).compare(QLatin1String("modem"), Qt::CaseInsensitive) == 0)
         return;
     PortField->setText(Globals::m_PortField);
     PortCheck->setChecked(Globals::m_PortCheck); // its handler only records it during the start-up
@@ -139,13 +142,16 @@ void Window1::ListAndOpenPorts() {
 }
 
 void Window1::killTimer_Action() {
-    UserDialogs::MsgBox(QStringLiteral("ERROR: The HELP folder must be in the\nsame location as the Z6 Utility app."));
+    UserDialogs::MsgBox(
+        QStringLiteral("ERROR: The HELP folder must be in the\nsame location as the Z6 Utility app."));
     RequestQuit(0);
 }
 
 // ---- Shutdown ---------------------------------------------------------------------
 
-Window1::RadioOperation::RadioOperation() { ++s_radioOperations; }
+Window1::RadioOperation::RadioOperation() {
+    ++s_radioOperations;
+}
 
 Window1::RadioOperation::~RadioOperation() {
     if (--s_radioOperations == 0 && Window1::exists()) {
@@ -158,7 +164,9 @@ Window1::RadioOperation::~RadioOperation() {
     }
 }
 
-bool Window1::RadioWorkRunning() const { return s_radioOperations > 0 || (TabPanel1 && !TabPanel1->isEnabled()); }
+bool Window1::RadioWorkRunning() const {
+    return s_radioOperations > 0 || (TabPanel1 && !TabPanel1->isEnabled());
+}
 
 void Window1::closeEvent(QCloseEvent* e) {
     if (m_closed) {
@@ -169,7 +177,8 @@ void Window1::closeEvent(QCloseEvent* e) {
     // in the middle of it: the close waits until the work is done.
     if (RadioWorkRunning()) {
         m_closePending = true;
-        Globals::SetStatusText(QStringLiteral("Closing when the current radio operation has finished."), false);
+        Globals::SetStatusText(QStringLiteral("Closing when the current radio operation has finished."),
+                               false);
         e->ignore();
         return;
     }

@@ -17,7 +17,9 @@ namespace {
 // From this MCU revision the terminal polls the radio's text buffer with "TB;".
 constexpr qint64 kTextBufferRevision = 389;
 
-bool radioInMain() { return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0; }
+bool radioInMain() {
+    return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
+}
 
 // The transcript's bottom edge stays on the page (17 pixels above the tab panel's foot
 // at the created size); only its top moves with the advanced mode.
@@ -101,14 +103,17 @@ bool Window1::Event_KeyDown(const QString& key, Qt::KeyboardModifiers modifiers)
     if (!(modifiers & Qt::ControlModifier))
         return false;
     const QString k = key.toLower();
-    QTextEdit* field = Globals::m_TabPanel == 1 ? StatusField : Globals::m_TabPanel == 4 ? TesterTermField : nullptr;
+    QTextEdit* field = Globals::m_TabPanel == 1   ? StatusField
+                       : Globals::m_TabPanel == 4 ? TesterTermField
+                                                  : nullptr;
     if (!field)
         return false;
     QTextCursor c = field->textCursor();
     auto copySelection = [&c] {
         // An empty selection leaves the clipboard as it was.
         if (c.hasSelection())
-            QApplication::clipboard()->setText(c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+            QApplication::clipboard()->setText(
+                c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
     };
     if (k == QLatin1String("a")) {
         field->selectAll();

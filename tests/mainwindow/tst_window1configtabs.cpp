@@ -26,9 +26,10 @@ private slots:
     }
 
     void buttonsAsCreated() {
-        const QList<QPushButton*> buttons{w->SaveConfigButton,   w->RestoreConfigButton, w->EditFiltersButton,
-                                          w->EditCWMemoriesButton, w->EditBannerButton,  w->SetTimeButton,
-                                          w->CalibrateRFButton,  w->CalibrateButton,     w->TxGainSummaryButton};
+        const QList<QPushButton*> buttons{
+            w->SaveConfigButton,     w->RestoreConfigButton, w->EditFiltersButton,
+            w->EditCWMemoriesButton, w->EditBannerButton,    w->SetTimeButton,
+            w->CalibrateRFButton,    w->CalibrateButton,     w->TxGainSummaryButton};
         const int tops[] = {80, 120, 160, 200, 240, 280, 80, 120, 160};
         for (int i = 0; i < buttons.size(); ++i) {
             QVERIFY(!buttons[i]->isEnabled());
@@ -45,9 +46,9 @@ private slots:
 
     void launchDisablesTheTabsForTheToolsTime() {
         QFETCH(int, button);
-        QPushButton* buttons[] = {w->SaveConfigButton,    w->RestoreConfigButton, w->EditFiltersButton,
-                                  w->EditCWMemoriesButton, w->EditBannerButton,   w->SetTimeButton,
-                                  w->CalibrateRFButton,   w->CalibrateButton};
+        QPushButton* buttons[] = {w->SaveConfigButton,     w->RestoreConfigButton, w->EditFiltersButton,
+                                  w->EditCWMemoriesButton, w->EditBannerButton,    w->SetTimeButton,
+                                  w->CalibrateRFButton,    w->CalibrateButton};
         QList<int> launched;
         bool panelEnabledInside = true;
         Window1::Seams.launchTool = [&](int tool) {

@@ -36,14 +36,16 @@ private slots:
         auto items = [this](const char* menu) {
             QStringList out;
             for (QAction* a : w->Menu->menu(QString::fromLatin1(menu))->actions())
-                out << (a->isSeparator() ? QStringLiteral("-")
-                                         : a->text() + (a->shortcut().isEmpty() ? QString()
-                                                                                 : " " + a->shortcut().toString()));
+                out << (a->isSeparator()
+                            ? QStringLiteral("-")
+                            : a->text() +
+                                  (a->shortcut().isEmpty() ? QString() : " " + a->shortcut().toString()));
             return out;
         };
         QCOMPARE(items("FileMenu"), QStringList{"Quit Ctrl+Q"});
         QCOMPARE(items("ViewMenu"), (QStringList{"Advanced Mode", "Trace", "Verbose Logging"}));
-        QCOMPARE(items("WindowMenu"), (QStringList{"Minimize Ctrl+M", "Zoom", "-", "Set To Default Position"}));
+        QCOMPARE(items("WindowMenu"),
+                 (QStringList{"Minimize Ctrl+M", "Zoom", "-", "Set To Default Position"}));
         QCOMPARE(items("HelpMenu"), (QStringList{"Z6Utility Help Ctrl+?", "Z6 Firmware Release Notes",
                                                  "About Z6 Utility", "-", "Open Help In Browser"}));
         for (QAction* a : w->Menu->findChildren<QAction*>())
@@ -122,7 +124,8 @@ private slots:
         w->WindowSetToDefaultPosition->trigger();
         QCOMPARE(w->geometry().size(), before);
         QScreen* s = QGuiApplication::primaryScreen();
-        QCOMPARE(w->geometry().topLeft(), Window1::DefaultPosition(s->availableGeometry(), s->geometry().top(), before));
+        QCOMPARE(w->geometry().topLeft(),
+                 Window1::DefaultPosition(s->availableGeometry(), s->geometry().top(), before));
     }
 
     void zoomTwiceStaysMaximized() {

@@ -63,9 +63,9 @@ private slots:
         QCOMPARE(w->mCommandMacroCommandText.at(6), QStringLiteral("BN1;"));
         QCOMPARE(w->mCWmemoriesButtonText.at(2), QStringLiteral("CQ"));
         QCOMPARE(w->mRTTYmemoriesCommandText.at(15), QStringLiteral("RYRY"));
-        for (const QStringList* a : {&w->mCWmemoriesButtonText, &w->mCWmemoriesCommandText,
-                                     &w->mRTTYmemoriesButtonText, &w->mRTTYmemoriesCommandText,
-                                     &w->mPSKmemoriesButtonText, &w->mPSKmemoriesCommandText})
+        for (const QStringList* a :
+             {&w->mCWmemoriesButtonText, &w->mCWmemoriesCommandText, &w->mRTTYmemoriesButtonText,
+              &w->mRTTYmemoriesCommandText, &w->mPSKmemoriesButtonText, &w->mPSKmemoriesCommandText})
             QCOMPARE(a->size(), 16);
         QCOMPARE(Globals::m_ANT, 2);
         QCOMPARE(w->m_DataMode, 1);
@@ -104,21 +104,24 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("loaded"); // what the target holds, as text
         QTest::addColumn<QByteArray>("writtenBack");
-        QTest::newRow("size cut toward zero") << QByteArray("TermSize") << QByteArray("9.7") << "9" << QByteArray("9");
-        QTest::newRow("time-out -1 wraps") << QByteArray("IdleTimeout") << QByteArray("-1") << "4294967295"
-                                           << QByteArray("4294967295");
-        QTest::newRow("time-out keeps low 32 bits") << QByteArray("IdleTimeout") << QByteArray("4294967301") << "5"
-                                                    << QByteArray("5");
-        QTest::newRow("data mode 5 shows PSK") << QByteArray("DataMode") << QByteArray("5") << "5" << QByteArray("5");
+        QTest::newRow("size cut toward zero")
+            << QByteArray("TermSize") << QByteArray("9.7") << "9" << QByteArray("9");
+        QTest::newRow("time-out -1 wraps")
+            << QByteArray("IdleTimeout") << QByteArray("-1") << "4294967295" << QByteArray("4294967295");
+        QTest::newRow("time-out keeps low 32 bits")
+            << QByteArray("IdleTimeout") << QByteArray("4294967301") << "5" << QByteArray("5");
+        QTest::newRow("data mode 5 shows PSK")
+            << QByteArray("DataMode") << QByteArray("5") << "5" << QByteArray("5");
         QTest::newRow("style in small letters") << QByteArray("TermStyle") << QByteArray("bold italic")
                                                 << "bold+italic" << QByteArray("bold italic");
-        QTest::newRow("unknown style changes nothing") << QByteArray("TermStyle") << QByteArray("Heavy")
-                                                       << "regular" << QByteArray("Heavy");
-        QTest::newRow("boolean other text is false") << QByteArray("Verbose") << QByteArray("yes") << "false"
-                                                     << QByteArray("false");
-        QTest::newRow("boolean capitals") << QByteArray("Verbose") << QByteArray("TRUE") << "true"
-                                          << QByteArray("true");
-        QTest::newRow("tab below 0 counts as 0") << QByteArray("Tab") << QByteArray("-2") << "0" << QByteArray("0");
+        QTest::newRow("unknown style changes nothing")
+            << QByteArray("TermStyle") << QByteArray("Heavy") << "regular" << QByteArray("Heavy");
+        QTest::newRow("boolean other text is false")
+            << QByteArray("Verbose") << QByteArray("yes") << "false" << QByteArray("false");
+        QTest::newRow("boolean capitals")
+            << QByteArray("Verbose") << QByteArray("TRUE") << "true" << QByteArray("true");
+        QTest::newRow("tab below 0 counts as 0")
+            << QByteArray("Tab") << QByteArray("-2") << "0" << QByteArray("0");
     }
 
     void conversions() {
@@ -141,7 +144,7 @@ private slots:
             QVERIFY(w->CWModeText->isHidden());
         } else if (key == "TermStyle") {
             const QFont f = w->InputText->font();
-            actual = f.bold() && f.italic() ? QStringLiteral("bold+italic")
+            actual = f.bold() && f.italic()     ? QStringLiteral("bold+italic")
                      : !f.bold() && !f.italic() ? QStringLiteral("regular")
                                                 : QStringLiteral("other");
         } else if (key == "Verbose")
@@ -204,7 +207,8 @@ private slots:
         QVERIFY(g.height() >= qMax(size.height(), 540));
         if (defaultPlace) {
             QScreen* s = QGuiApplication::primaryScreen();
-            QCOMPARE(g.topLeft(), Window1::DefaultPosition(s->availableGeometry(), s->geometry().top(), g.size()));
+            QCOMPARE(g.topLeft(),
+                     Window1::DefaultPosition(s->availableGeometry(), s->geometry().top(), g.size()));
         } else {
             QCOMPARE(g.topLeft(), stored.topLeft());
         }
@@ -212,20 +216,20 @@ private slots:
 
     void closeWaitsForRadioWork() {
         {
-        Window1Fixture fx;
-        fx.w->show();
-        fx.w->LoadPreferences();
-        {
-            Window1::RadioOperation op;
-            fx.w->close();
-            QVERIFY(fx.w->isVisible());
-            QVERIFY(!fx.w->m_closed);
-            QVERIFY(fx.w->StatusField->toPlainText().contains(QStringLiteral("Closing when")));
-            QVERIFY(!QFileInfo(fx.prefsPath()).size());
-        }
-        QTRY_VERIFY(fx.w->m_closed);
-        QVERIFY(!fx.w->isVisible());
-        QVERIFY(fx.prefsMap().contains(QStringLiteral("tab")));
+            Window1Fixture fx;
+            fx.w->show();
+            fx.w->LoadPreferences();
+            {
+                Window1::RadioOperation op;
+                fx.w->close();
+                QVERIFY(fx.w->isVisible());
+                QVERIFY(!fx.w->m_closed);
+                QVERIFY(fx.w->StatusField->toPlainText().contains(QStringLiteral("Closing when")));
+                QVERIFY(!QFileInfo(fx.prefsPath()).size());
+            }
+            QTRY_VERIFY(fx.w->m_closed);
+            QVERIFY(!fx.w->isVisible());
+            QVERIFY(fx.prefsMap().contains(QStringLiteral("tab")));
         }
 
         // A disabled tab panel (a tool window or a firmware send) holds it too.

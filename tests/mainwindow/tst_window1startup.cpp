@@ -26,46 +26,48 @@ private slots:
     void init() { radio->clearReceived(); }
 
     void scenarios_data() {
-        QTest::addColumn<QByteArray>("prefs");       // the file before the start ("-": none)
-        QTest::addColumn<bool>("licence");           // "License.rtf" in the Help folder
-        QTest::addColumn<int>("agreement");          // -1 not asked for, 0 declined, 1 accepted
-        QTest::addColumn<QStringList>("ports");      // the system's ports ("SIM": the simulated radio)
-        QTest::addColumn<bool>("opened");            // the port is open after the start-up
-        QTest::addColumn<QStringList>("messages");   // message boxes, in order
-        QTest::addColumn<int>("tab");                // the tab shown
-        QTest::addColumn<bool>("quit");              // the program was asked to quit
+        QTest::addColumn<QByteArray>("prefs");     // the file before the start ("-": none)
+        QTest::addColumn<bool>("licence");         // "License.rtf" in the Help folder
+        QTest::addColumn<int>("agreement");        // -1 not asked for, 0 declined, 1 accepted
+        QTest::addColumn<QStringList>("ports");    // the system's ports ("SIM": the simulated radio)
+        QTest::addColumn<bool>("opened");          // the port is open after the start-up
+        QTest::addColumn<QStringList>("messages"); // message boxes, in order
+        QTest::addColumn<int>("tab");              // the tab shown
+        QTest::addColumn<bool>("quit");            // the program was asked to quit
 
         const QString sim = SerialPortService::SimulatorPortName();
         const QByteArray known = "First\n1\nPortName\n" + sim.toUtf8() + "\nTab\n2\n";
         const QStringList noMessage;
         const QString noPorts = QStringLiteral("System has no serial ports!  No way to communicate with Z6!");
 
-        QTest::newRow("first run, accepted") << QByteArray("-") << true << 1 << QStringList{sim} << false
-                                             << noMessage << 0 << false;
-        QTest::newRow("first run, declined") << QByteArray("-") << true << 0 << QStringList{sim} << false
-                                             << noMessage << 0 << true;
-        QTest::newRow("remembered port found") << known << true << -1 << QStringList{QStringLiteral("ttyS0"), sim}
-                                               << true << noMessage << 2 << false;
+        QTest::newRow("first run, accepted")
+            << QByteArray("-") << true << 1 << QStringList{sim} << false << noMessage << 0 << false;
+        QTest::newRow("first run, declined")
+            << QByteArray("-") << true << 0 << QStringList{sim} << false << noMessage << 0 << true;
+        QTest::newRow("remembered port found")
+            << known << true << -1 << QStringList{QStringLiteral("ttyS0"), sim} << true << noMessage << 2
+            << false;
         QTest::newRow("name matched without regard to case")
-            << QByteArray("First\n1\nPortName\nz6 SIMULATOR\nTab\n3\n") << true << -1 << QStringList{sim} << true
-            << noMessage << 3 << false;
-        QTest::newRow("remembered port not listed") << known << true << -1 << QStringList{QStringLiteral("ttyS0")}
-                                                    << false << noMessage << 0 << false;
-        QTest::newRow("no ports") << known << true << -1 << QStringList{} << false << QStringList{noPorts} << 0
-                                  << false;
+            << QByteArray("First\n1\nPortName\nz6 SIMULATOR\nTab\n3\n") << true << -1 << QStringList{sim}
+            << true << noMessage << 3 << false;
+        QTest::newRow("remembered port not listed")
+            << known << true << -1 << QStringList{QStringLiteral("ttyS0")} << false << noMessage << 0
+            << false;
+        QTest::newRow("no ports") << known << true << -1 << QStringList{} << false << QStringList{noPorts}
+                                  << 0 << false;
         QTest::newRow("open fails") << QByteArray("First\n1\nPortName\nttyZ6missing\nTab\n2\n") << true << -1
                                     << QStringList{QStringLiteral("ttyZ6missing")} << false
                                     << QStringList{QStringLiteral("Error opening serial port")} << 2 << false;
-        QTest::newRow("modem is never opened") << QByteArray("First\n1\nPortName\nMODEM\nTab\n3\n") << true << -1
-                                               << QStringList{QStringLiteral("modem")} << false << noMessage << 3
-                                               << false;
+        QTest::newRow("modem is never opened")
+            << QByteArray("First\n1\nPortName\nMODEM\nTab\n3\n") << true << -1
+            << QStringList{QStringLiteral("modem")} << false << noMessage << 3 << false;
         QTest::newRow("typed path wins over the menu's port")
-            << QByteArray("First\n1\nPortName\nttyZ6menu\nPortCheck\ntrue\nPortField\n" + radio->slavePath().toUtf8() +
-                          "\nTab\n1\n")
+            << QByteArray("First\n1\nPortName\nttyZ6menu\nPortCheck\ntrue\nPortField\n" +
+                          radio->slavePath().toUtf8() + "\nTab\n1\n")
             << true << -1 << QStringList{QStringLiteral("ttyZ6menu")} << true << noMessage << 1 << false;
         QTest::newRow("tab out of range counts as 0")
-            << QByteArray("First\n1\nPortName\n" + sim.toUtf8() + "\nTab\n9\n") << true << -1 << QStringList{sim}
-            << true << noMessage << 0 << false;
+            << QByteArray("First\n1\nPortName\n" + sim.toUtf8() + "\nTab\n9\n") << true << -1
+            << QStringList{sim} << true << noMessage << 0 << false;
     }
 
     void scenarios() {
@@ -197,8 +199,8 @@ private slots:
         QCOMPARE(Terminal::m_dwIdleTimeout, 3000u);
         QCOMPARE(Globals::m_ANT, 1);
         // The status log opens with the program's revision.
-        QVERIFY(fx.w->StatusField->toPlainText().contains(QStringLiteral("Zelmora Z6 Utility for Linux Revision ") +
-                                                          Globals::AppVersion()));
+        QVERIFY(fx.w->StatusField->toPlainText().contains(
+            QStringLiteral("Zelmora Z6 Utility for Linux Revision ") + Globals::AppVersion()));
         // Every push button of the window is 25 high, the hidden and the unshown too.
         for (QPushButton* b : fx.w->findChildren<QPushButton*>())
             QCOMPARE(b->height(), 25);
@@ -218,7 +220,6 @@ private slots:
         fx.w->Event_Open();
         QCOMPARE(Globals::m_FolderPath, fw + QLatin1Char('/'));
         QCOMPARE(Globals::m_ConfigFolderPath, QStringLiteral("/opt/cfg/"));
-
     }
 
     void missingLicenceStopsAndStoresNothing() {
@@ -234,8 +235,9 @@ private slots:
         QVERIFY(fx.w->killTimer->isSingleShot());
         QCOMPARE(fx.w->killTimer->interval(), 250);
         QTRY_COMPARE(fx.quits, QList<int>{0});
-        QCOMPARE(fx.messages, QStringList{QStringLiteral(
-                                  "ERROR: The HELP folder must be in the\nsame location as the Z6 Utility app.")});
+        QCOMPARE(fx.messages,
+                 QStringList{QStringLiteral(
+                     "ERROR: The HELP folder must be in the\nsame location as the Z6 Utility app.")});
         fx.w->close();
         QCOMPARE(fx.prefsBytes(), before);
     }

@@ -57,14 +57,16 @@ private slots:
         QTest::addColumn<QByteArray>("onLeave");
         QTest::addColumn<bool>("polling"); // the 250 ms "TB;" timer runs in terminal mode
 
-        QTest::newRow("3.88 writes TT1 and takes it back") << "Main" << qint64(388) << QByteArray("TT1;AI0;")
-                                                          << QByteArray("TT0;") << false;
-        QTest::newRow("3.89 polls the text buffer") << "Main" << qint64(389) << QByteArray("AI0;") << QByteArray()
-                                                    << true;
-        QTest::newRow("no valid revision counts as new") << "main" << qint64(9999) << QByteArray("AI0;")
-                                                         << QByteArray() << true;
-        QTest::newRow("boot loader: nothing") << "BootLoader" << qint64(460) << QByteArray() << QByteArray() << false;
-        QTest::newRow("not identified: nothing") << "Unknown" << qint64(0) << QByteArray() << QByteArray() << false;
+        QTest::newRow("3.88 writes TT1 and takes it back")
+            << "Main" << qint64(388) << QByteArray("TT1;AI0;") << QByteArray("TT0;") << false;
+        QTest::newRow("3.89 polls the text buffer")
+            << "Main" << qint64(389) << QByteArray("AI0;") << QByteArray() << true;
+        QTest::newRow("no valid revision counts as new")
+            << "main" << qint64(9999) << QByteArray("AI0;") << QByteArray() << true;
+        QTest::newRow("boot loader: nothing")
+            << "BootLoader" << qint64(460) << QByteArray() << QByteArray() << false;
+        QTest::newRow("not identified: nothing")
+            << "Unknown" << qint64(0) << QByteArray() << QByteArray() << false;
     }
 
     void terminalMode() {
@@ -229,9 +231,12 @@ private slots:
         QTest::addColumn<QString>("text");      // the field's text afterwards
         const QString all = QStringLiteral("alpha beta");
         QTest::newRow("firmware: copy selection") << 1 << false << 'c' << "beta" << all;
-        QTest::newRow("firmware: cut selection") << 1 << false << 'x' << "beta" << "alpha ";
-        QTest::newRow("firmware: cut in the field acts once") << 1 << true << 'x' << "beta" << "alpha ";
-        QTest::newRow("tester: cut") << 4 << false << 'x' << "beta" << "alpha ";
+        QTest::newRow("firmware: cut selection") << 1 << false << 'x' << "beta"
+                                                 << "alpha ";
+        QTest::newRow("firmware: cut in the field acts once") << 1 << true << 'x' << "beta"
+                                                              << "alpha ";
+        QTest::newRow("tester: cut") << 4 << false << 'x' << "beta"
+                                     << "alpha ";
         QTest::newRow("port: nothing") << 0 << false << 'x' << "old" << all;
         QTest::newRow("terminal: nothing") << 5 << false << 'c' << "old" << all;
     }
@@ -250,7 +255,8 @@ private slots:
         c.setPosition(10, QTextCursor::KeepAnchor);
         field->setTextCursor(c);
         QApplication::clipboard()->setText(QStringLiteral("old"));
-        QWidget* target = focusInField ? static_cast<QWidget*>(field) : static_cast<QWidget*>(w->TabPanel1->tabBar());
+        QWidget* target =
+            focusInField ? static_cast<QWidget*>(field) : static_cast<QWidget*>(w->TabPanel1->tabBar());
         target->setFocus();
         QTest::keyClick(target, key, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), clipboard);
