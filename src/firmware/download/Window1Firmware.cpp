@@ -5,6 +5,7 @@
 
 #include "mainwindow/Window1.h"
 
+#include "app/ProgressWin.h"
 #include "app/UserDialogs.h"
 #include "firmware/download/FirmwareScan.h"
 #include "firmware/download/RevisionCompare.h"
@@ -95,6 +96,8 @@ private:
 void Window1::ConnectFirmwareTab() {
     static FirmwareTabDisplay display;
     LoaderDisplay::Install(&display);
+    // The sends and the loaders show their progress in the real window.
+    ProgressWin::Register();
     connect(DefaultButton, &QPushButton::clicked, this, [this] { DefaultButton_Action(); });
     connect(BrowseButton, &QPushButton::clicked, this, [this] { BrowseButton_Action(); });
     connect(GetRevButton, &QPushButton::clicked, this, [this] { GetRevButton_Action(); });
