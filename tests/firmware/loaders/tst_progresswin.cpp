@@ -1,0 +1,127 @@
+// The progress window: the activity log's lines and caret, its keys and contextual menu on
+// a read-only log, the bar beyond its maximum and indeterminate, and one shared instance
+// that a close replaces with a fresh one.
+
+#include "app/Progress.h"
+#include "app/ProgressWin.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+class TestProgressWin : public QObject {
+    Q_OBJECT
+
+    static void select(QTextEdit* e, int from, int to) {
+        QTextCursor c = e->textCursor();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+    }
+
+private slots:
+    void cleanup() {
+        if (ProgressWin::exists())
+            ProgressWin::instance()->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgressWin::PopupHook = nullptr;
+    }
+
+    void freshWindow() {
+        ProgressWin* w = ProgressWin::instance();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Loading Z6 Firmware"));
+        QVERIFY(!w->CloseIt->isEnabled());
+        QCOMPARE(w->ProgressBar1->maximum(), 100);
+        QCOMPARE(w->ProgressBar1->value(), 0);
+        QVERIFY(w->ActivityLog->toPlainText().isEmpty());
+        QCOMPARE(w->size(), QSize(500, 317));
+        QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(&Progress::Win(), static_cast<ProgressSink*>(w));
+    }
+
+    void linesEndWithALineEndAndTheCaretAtTheEnd() {
+        ProgressWin* w = ProgressWin::instance();
+        w->SetActivityLog(QStringLiteral("Z6 Utility 1.18.6.28"));
+        QCOMPARE(w->ActivityLog->toPlainText(), QStringLiteral("Z6 Utility 1.18.6.28\n"));
+        QCOMPARE(w->ActivityLog->textCursor().position(), w->ActivityLog->toPlainText().size());
+        w->SetActivityLog(QStringLiteral("second"));
+        QCOMPARE(w->ActivityLog->toPlainText(), QStringLiteral("Z6 Utility 1.18.6.28\nsecond\n"));
+    }
+
+    void keysActOnlyOnASelection() {
+        ProgressWin* w = ProgressWin::instance();
+        w->SetActivityLog(QStringLiteral("alpha beta"));
+        QTest::keyClick(w->ActivityLog, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!w->ActivityLog->textCursor().hasSelection());
+        select(w->ActivityLog, 0, 2);
+        QTest::keyClick(w->ActivityLog, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w->ActivityLog->textCursor().selectedText().size(), w->ActivityLog->toPlainText().size());
+        select(w->ActivityLog, 0, 6);
+        QTest::keyClick(w->ActivityLog, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("alpha "));
+        QCOMPARE(w->ActivityLog->toPlainText(), QStringLiteral("beta\n"));
+        QCOMPARE(w->ActivityLog->textCursor().position(), w->ActivityLog->toPlainText().size());
+    }
+
+    void contextMenu_data() {
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("nothing selected") << false;
+        QTest::newRow("a selection") << true;
+    }
+    void contextMenu() {
+        QFETCH(bool, selection);
+        ProgressWin* w = ProgressWin::instance();
+        w->SetActivityLog(QStringLiteral("one two"));
+        if (selection)
+            select(w->ActivityLog, 0, 4);
+        QStringList captions;
+        QList<bool> enabled;
+        ProgressWin::PopupHook = [&](QMenu* menu, const QPoint&) -> QAction* {
+            for (QAction* a : menu->actions()) {
+                captions << a->text();
+                enabled << a->isEnabled();
+            }
+            return menu->actions().value(2); // "Delete"
+        };
+        QVERIFY(w->ActivityLog_MouseDown(QPoint(5, 5), Qt::RightButton));
+        QCOMPARE(captions, QStringList({"Copy", "Cut", "Delete"}));
+        QCOMPARE(enabled, QList<bool>({selection, selection, selection}));
+        QCOMPARE(w->ActivityLog->toPlainText(), selection ? QStringLiteral("two\n") : QStringLiteral("one two\n"));
+        QVERIFY(!w->ActivityLog_MouseDown(QPoint(5, 5), Qt::LeftButton));
+    }
+
+    void barBeyondItsEnds() {
+        ProgressWin* w = ProgressWin::instance();
+        w->SetMaximum(509);
+        w->SetValue(600);
+        QCOMPARE(w->Value(), qint64(600));
+        QCOMPARE(w->ProgressBar1->value(), 509);
+        w->SetMaximum(-987); // an estimate below zero shows an indeterminate bar
+        QCOMPARE(w->ProgressBar1->maximum(), 0);
+        w->SetMaximum(0);
+        QCOMPARE(w->ProgressBar1->maximum(), 0);
+    }
+
+    void closeMakesAFreshOne() {
+        ProgressWin::Register();
+        ProgressSink& first = Progress::Win();
+        first.SetActivityLog(QStringLiteral("kept while open"));
+        first.SetCloseEnabled(true);
+        QCOMPARE(&Progress::Win(), &first);
+        QTest::mouseClick(ProgressWin::instance()->CloseIt, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!ProgressWin::exists());
+        QVERIFY(!Progress::IsOpen());
+        ProgressWin* fresh = ProgressWin::instance();
+        QVERIFY(fresh->ActivityLog->toPlainText().isEmpty());
+        QVERIFY(!fresh->CloseIt->isEnabled());
+        Progress::SetFactory(nullptr);
+    }
+};
+
+QTEST_MAIN(TestProgressWin)
+#include "tst_progresswin.moc"
