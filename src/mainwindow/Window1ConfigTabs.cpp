@@ -63,15 +63,7 @@ void Window1::LaunchTool(int tool) {
                                    .arg(QString::fromLatin1(known ? names[tool] : "tool")),
                                false);
     }
-    TabPanel1->setEnabled(true);
-    if (m_closePending && !RadioWorkRunning())
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_closePending = false;
-                close();
-            },
-            Qt::QueuedConnection);
+    TabPanel1->setEnabled(true); // also runs a close that waited for the tool
 }
 
 void Window1::SaveConfigButton_Action() {

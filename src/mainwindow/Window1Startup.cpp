@@ -158,8 +158,10 @@ Window1::RadioOperation::~RadioOperation() {
         Window1* w = Window1::instance();
         if (w->m_closePending)
             QTimer::singleShot(0, w, [w] {
-                w->m_closePending = false;
-                w->close();
+                if (w->m_closePending && !w->RadioWorkRunning()) {
+                    w->m_closePending = false;
+                    w->close();
+                }
             });
     }
 }

@@ -240,6 +240,7 @@ private slots:
         fx2.w->close();
         QVERIFY(!fx2.w->m_closed);
         fx2.w->TabPanel1->setEnabled(true);
+        QTRY_VERIFY(fx2.w->m_closed); // runs once the tabs are given back
     }
 };
 

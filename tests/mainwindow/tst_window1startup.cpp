@@ -7,7 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -179,6 +181,17 @@ private slots:
         QCOMPARE(Globals::m_TabPanel, 3);
         QVERIFY(radio->receivedBytes().startsWith("tt0;"));
         QCOMPARE(fx.w->SaveConfigButton->isEnabled(), radioState == 0);
+    }
+
+    // A quit asked for before the event loop runs still ends the loop once it starts.
+    void quitBeforeTheLoopTakesEffect() {
+        Window1Fixture fx;
+        Window1::QuitHook = nullptr;
+        fx.w->RequestQuit(3);
+        QVERIFY(fx.w->m_closed); // the close handling ran first
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, [&loop] { loop.exit(99); });
+        QCOMPARE(loop.exec(), 3);
     }
 
     void firstRunDefaults() {
