@@ -304,6 +304,32 @@ private slots:
         QCOMPARE(fx.w->MCUinstalledText->text(), QString("04.62"));
     }
 
+    // Below MCU 1.79 a folder needs no FPF file: outside advanced mode the FPF part is left out
+    // and the DSPs still go.
+    void noFpfFileBelow179SkipsTheFpfPart() {
+        Window1Fixture fx;
+        startRadio();
+        const QString folder = folderWith(fx, {"Z6UtilityVersionInfo.txt"});
+        touch(folder + "hmcu0178.hex", mcuImage(2));
+        touch(folder + "tboot0102.hex", smallImage(0x31));
+        touch(folder + "hdsp0241.hex", smallImage(0x32));
+        touch(folder + "haux0241.hex", smallImage(0x33));
+        touch(folder + "dtbl0103.hex", smallImage(0x34));
+        radio->withRadio([](SimRadio& r) { r.loads.mcuNewRevision = "1.78"; });
+        prepare(fx, {});
+        fx.w->SendZ6Button_Action();
+        const QString text = log(fx);
+        QVERIFY2(text.contains("No FPF firmware file in the folder: FPF firmware not sent\n"),
+                 qPrintable(text));
+        QVERIFY(!text.contains("firmware load failed"));
+        QVERIFY(text.endsWith("Ready\n"));
+        const QVector<QByteArray> commands = loadCommands();
+        QCOMPARE(commands.size(), 2);
+        QCOMPARE(commands.at(0).left(3), QByteArray("LDD"));
+        QCOMPARE(commands.at(1).left(3), QByteArray("LDA"));
+        radio->withRadio([](SimRadio& r) { QCOMPARE(r.mcuRev, QByteArray("1.78")); });
+    }
+
     // Send-new loads only what is newer and compares again after the MCU.
     void sendNewLoadsOnlyNewerParts() {
         Window1Fixture fx;
