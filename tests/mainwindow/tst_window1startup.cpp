@@ -9,10 +9,10 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 class TestWindow1Startup : public QObject {
     Q_OBJECT
@@ -88,6 +88,8 @@ private slots:
         int asked = 0;
         Window1::Seams.runAgreement = [&] {
             ++asked;
+            if (fx.w->isVisible())
+                asked = 100; // the main window must be hidden behind the agreement
             if (agreement == 1)
                 fx.w->m_Agree = true;
             return agreement == 1;
@@ -181,6 +183,22 @@ private slots:
         QCOMPARE(Globals::m_TabPanel, 3);
         QVERIFY(radio->receivedBytes().startsWith("tt0;"));
         QCOMPARE(fx.w->SaveConfigButton->isEnabled(), radioState == 0);
+    }
+
+    // A remembered Terminal tab is entered as the user would: the radio goes into
+    // terminal mode at once.
+    void rememberedTerminalTab() {
+        Window1Fixture fx;
+        const QString sim = SerialPortService::SimulatorPortName();
+        fx.writePrefs("First\n1\nPortName\n" + sim.toUtf8() + "\nTab\n5\n");
+        Window1::Seams.portNames = [sim] { return QStringList{sim}; };
+        fx.w->show();
+        fx.w->Event_Open();
+        QCOMPARE(fx.w->TabPanel1->currentIndex(), 5);
+        QVERIFY(fx.w->m_TerminalActive);
+        QVERIFY(fx.w->TerminalTBtimer->isActive()); // the radio's 4.60 polls its text buffer
+        QVERIFY(radio->waitForReceived("AI0;", 2000));
+        QVERIFY(radio->receivedBytes().indexOf("AI0;") > radio->receivedBytes().indexOf("tt0;"));
     }
 
     // A quit asked for before the event loop runs still ends the loop once it starts.
