@@ -241,8 +241,13 @@ bool saveToChosenFile(bool haveSerial) {
             QStringLiteral("Error writing %1 (%2).").arg(QDir::toNativeSeparators(path), file.errorString());
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
+        // A step that failed on the file, not on the radio, says what the file system said.
+        if (file.error() != QFileDevice::NoError && !m_ErrorText.contains(file.errorString()))
+            m_ErrorText +=
+                QStringLiteral(" (%1: %2)").arg(QDir::toNativeSeparators(path), file.errorString());
         file.cancelWriting();
+    }
     status(ok ? QStringLiteral("Configuration was saved")
               : QStringLiteral("Configuration was not saved - ") + m_ErrorText);
     closeProgress();

@@ -7,6 +7,7 @@
 #include "SimConfigFaults.h"
 
 #include "app/Progress.h"
+#include "radio/ConfigFile.h"
 #include "radio/SaveRestoreZ6Config.h"
 
 #include <QDir>
@@ -269,6 +270,8 @@ private slots:
     void badFiles();
     void restoreFaults_data();
     void restoreFaults();
+    void saveNames_data();
+    void saveNames();
     void saveFaults_data();
     void saveFaults();
     void notInMainFirmware();
@@ -656,6 +659,33 @@ void TstConfig::restoreFaults() {
     }
     if (!fx.radio->isHungUp() && !fault.startsWith(QLatin1String("deaf")))
         verifyModesBack();
+}
+
+void TstConfig::saveNames_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "mine"
+                                  << "mine.Z6Config";
+    QTest::newRow("extension in another case") << "mine.z6CONFIG"
+                                               << "mine.z6CONFIG";
+    QTest::newRow("another extension") << "mine.txt"
+                                       << "mine.txt.Z6Config";
+}
+
+// The extension is added before the overwrite question, so it is asked for the file that
+// is really written.
+void TstConfig::saveNames() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QVERIFY(startRadio(460));
+    QVERIFY(writeAll(path(written), "*old\r\n"));
+    fx.dialogAnswer = 1; // "Replace"
+    chosenPath = path(typed);
+    QVERIFY(SaveRestoreZ6Config::Save());
+    QCOMPARE(fx.dialogs.size(), 1);
+    QCOMPARE(fx.dialogs[0].message, QStringLiteral("A file named \"%1\" already exists.").arg(written));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    QCOMPARE(ConfigFile::Parse(readAll(path(written))).verdict, ConfigFile::Verdict::Valid);
 }
 
 void TstConfig::saveFaults_data() {
