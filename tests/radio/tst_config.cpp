@@ -491,6 +491,10 @@ void TstConfig::badFiles() {
         l[16] = l[16] == '0' ? '1' : '0';
         QByteArray crcLine = file.mid(file.lastIndexOf("CRC32"));
         file = withCrc(body);
+        // Both values in the form of the CRC line: what the file says and what it should say.
+        messages << QStringLiteral("CRC compare failure, expected 0x%1, computed 0x%2")
+                        .arg(QString::fromLatin1(crcLine.mid(10, 8)),
+                             QString::fromLatin1(file.mid(file.lastIndexOf("CRC32") + 10, 8)));
         file = file.left(file.lastIndexOf("CRC32")) + crcLine; // the old CRC stays
     } else if (edit == QLatin1String("other serial")) {
         body[5] = "Z6 Serial Number = 00124";
