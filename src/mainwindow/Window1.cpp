@@ -52,9 +52,12 @@ void Window1::CreateFrame() {
     Layout.setContent(Content, kCreatedSize);
 
     TabPanel1 = new QTabWidget(Content);
+    // The captions are sized in pixels: at 12 points the six captions would not
+    // fit across the 583-pixel panel and the bar would need scroll arrows.
     QFont tabFont = TabPanel1->font();
-    tabFont.setPointSize(12);
+    tabFont.setPixelSize(11);
     TabPanel1->tabBar()->setFont(tabFont);
+    TabPanel1->tabBar()->setUsesScrollButtons(false);
     const char* captions[6] = {"Port", "Firmware", "Configuration", "Calibration", "Command Tester/Z6 Macros",
                                "Terminal"};
     for (int i = 0; i < 6; ++i) {
@@ -107,3 +110,4 @@ void Window1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     relayoutSoon();
 }
+

@@ -41,7 +41,7 @@ QString hex8(quint32 v) {
 }
 
 // Set by WriteBlock: its last failure had a request that got no answer at all.
-bool m_lastBlockUnanswered = false;
+bool g_lastBlockUnanswered = false;
 
 void status(const QString& text, bool verboseOnly = false) {
     Globals::SetStatusText(text, verboseOnly);
@@ -400,7 +400,7 @@ bool restoreBlocks(const Image& image) {
         if (!WriteBlock(b.bank, b.offset, blockData(image, b))) {
             // A block the radio refused was not taken; one whose reply never came may have
             // been, but then the radio is not listening and nothing can be put back.
-            const bool answering = !port().LineLost() && !m_lastBlockUnanswered;
+            const bool answering = !port().LineLost() && !g_lastBlockUnanswered;
             reportBlockFailure(QStringLiteral("Unable to write EEPROM address ") + Address(b.bank, b.offset) +
                                    QLatin1Char('.'),
                                answering && rollBack(before, touched));
@@ -566,7 +566,7 @@ bool IsEWReplyValid(const QString& command, const QString& reply) {
 bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data) {
     const QString command = FormatEWCommand(bank, offset, quint8(data.size()), data);
     int unanswered = 0;
-    m_lastBlockUnanswered = false;
+    g_lastBlockUnanswered = false;
     for (int send = 0; send < 3 && unanswered < 2; ++send) {
         if (port().LineLost())
             return false;
@@ -576,7 +576,7 @@ bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data) {
         if (reply.isEmpty())
             ++unanswered;
     }
-    m_lastBlockUnanswered = unanswered > 0;
+    g_lastBlockUnanswered = unanswered > 0;
     return false;
 }
 

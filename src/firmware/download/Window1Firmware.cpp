@@ -5,6 +5,7 @@
 
 #include "mainwindow/Window1.h"
 
+#include "app/MessageDialogs.h"
 #include "app/ProgressWin.h"
 #include "app/UserDialogs.h"
 #include "firmware/download/FirmwareScan.h"
@@ -247,11 +248,7 @@ void Window1::CheckNewRevisions() {
     }
     if (statusIs("Main") && !Globals::mstartup) {
         QApplication::beep();
-        DialogRequest notice;
-        notice.message = QStringLiteral("New firmware is available for your Z6.");
-        notice.buttons = {QStringLiteral("View Release Notes"), QStringLiteral("Close")};
-        if (UserDialogs::ask(notice) == 0)
-            ShowReleaseNotes();
+        MessageWindow::ShowModal(); // its "View Release Notes" opens them
     }
     Globals::SetStatusText(QStringLiteral("New firmware is available for your Z6"), false);
     SendZ6AllButton->setEnabled(true);
@@ -349,13 +346,8 @@ void Window1::CheckFolderPath() {
         Checklocalfiles();
         return;
     }
-    DialogRequest question;
-    question.kind = DialogRequest::Question;
-    question.message =
-        QStringLiteral("The folder path entered does not exist\nDo you want to create this folder?");
-    question.explanation = path;
-    question.buttons = {QStringLiteral("Yes"), QStringLiteral("Cancel")};
-    m_MyYesWindowResponse = UserDialogs::ask(question) == 0;
+    MyYesWindow::Ask(
+        QStringLiteral("The folder path entered does not exist\nDo you want to create this folder?"), path);
     if (!m_MyYesWindowResponse) {
         FolderPath->setText(Globals::m_FolderPath);
         Checklocalfiles();

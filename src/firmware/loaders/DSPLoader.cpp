@@ -250,6 +250,9 @@ bool Load2() {
     bool answered = RadioState::Refresh(10);
     if (answered) {
         const QString query = dsp1 ? QStringLiteral("RVD;") : QStringLiteral("RVA;");
+        // The tail of the refresh's last reply may still be on its way at 38400 baud;
+        // it must not lead the revision reply.
+        LoaderLink::Drain();
         answered = RadioState::SendReadRevisionCommand(0, query);
         for (int i = 0; !answered && i < RevisionRetries; ++i) {
             LoaderLink::PauseMs(RevisionRetryMs);

@@ -123,7 +123,9 @@ class TestFirmwareSend : public QObject {
         Globals::m_FolderPath = folderWith(fx, files);
         fx.w->Checklocalfiles();
         QVERIFY(fx.w->CheckZ6Revisions());
+        Globals::mstartup = true; // the flags without the notice
         fx.w->CheckNewRevisions();
+        Globals::mstartup = false;
         progress = RecordingProgress();
         Progress::SetCurrent(nullptr);
         Progress::SetFactory([this] { return &progress; });

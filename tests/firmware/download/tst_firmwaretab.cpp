@@ -20,6 +20,15 @@ void touch(const QString& path, const QByteArray& content = FtpFixture::sampleHe
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
 }
+// Records every box; the new-firmware notice gets "View Release Notes" once, then "Close".
+void answerNoticeOnce(Window1Fixture& fx) {
+    UserDialogs::setHandler([&fx, shown = 0](const DialogRequest& r) mutable {
+        fx.messages << r.message;
+        if (r.form == "MessageWindow")
+            return shown++ == 0 ? 0 : 1;
+        return 0;
+    });
+}
 const QStringList kFullFolder{
     "hmcu0460.hex", "tboot0102.hex",           "hdsp0241.hex", "haux0241.hex", "dtbl0103.hex",
     "hfpf0120.hex", "Z6UtilityVersionInfo.txt"};
@@ -153,6 +162,7 @@ private slots:
             opened << p;
             return true;
         };
+        answerNoticeOnce(fx);
         fx.w->CheckNewRevisions();
         Globals::mstartup = false;
         QCOMPARE(fx.messages.contains("New firmware is available for your Z6."), notice);
@@ -264,6 +274,7 @@ private slots:
         Globals::m_FolderPath = makeFolder(fx, "fw", kFullFolder);
         fx.w->Checklocalfiles();
         QCOMPARE(fx.w->DSP1availableText->text(), QString("02.41"));
+        answerNoticeOnce(fx);
         QTest::mouseClick(fx.w->CopyNewFilesButton, Qt::LeftButton);
         const QString text = log(fx);
         QVERIFY2(text.contains("Copied 3 files from Zelmora.\n"), qPrintable(text));
