@@ -36,6 +36,7 @@ Window1::Window1() {
 }
 
 Window1::~Window1() {
+    delete PortFilter;
     if (Globals::statusSink() == this)
         Globals::setStatusSink(nullptr);
     if (g_window == this)

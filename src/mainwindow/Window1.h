@@ -371,6 +371,9 @@ private:
     // Radio access and Firmware tab layouts (src/radio/, src/firmware/download/)
     void CreatePortPage();
     void ConnectPortHandlers();
+    // Sees the window's close and the path field's focus loss; deleted first when the
+    // window goes, so it never sees the events of a half-destroyed window.
+    QObject* PortFilter = nullptr;
     void CreateFirmwarePage();
     // Main window life (src/mainwindow/)
     void CreateMenus();

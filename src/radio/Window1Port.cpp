@@ -48,9 +48,9 @@ void Window1::ConnectPortHandlers() {
     connect(RefreshPortButton, &QPushButton::clicked, this, [this] { RefreshPortButton_Action(); });
     connect(TestCommsButton, &QPushButton::clicked, this, [this] { TestCommsButton_Action(); });
     connect(&Serial1, &SerialPortService::DataAvailable, this, &Window1::Serial1_DataAvailable);
-    auto* filter = new PortEventFilter(this);
-    PortField->installEventFilter(filter);
-    installEventFilter(filter);
+    PortFilter = new PortEventFilter(this);
+    PortField->installEventFilter(PortFilter);
+    installEventFilter(PortFilter);
 }
 
 void Window1::SerialPortMenu_Open() {
