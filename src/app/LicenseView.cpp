@@ -5,11 +5,14 @@
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace {
@@ -64,7 +67,20 @@ LicenseView::LicenseView() {
     PushButton1->setGeometry(675, 465, 80, 20);
     connect(PushButton1, &QPushButton::clicked, this, &QDialog::reject);
     if (QWidget* over = QApplication::activeWindow())
-        move(over->geometry().center() - rect().center());
+        move(PlaceOver(over->geometry(), size(),
+                       over->screen() ? over->screen()->availableGeometry() : QRect()));
+}
+
+QPoint LicenseView::PlaceOver(const QRect& opener, const QSize& size, const QRect& avail) {
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(opener.center());
+    // The viewer is wider than the about box that opens it: centred over a box near
+    // the screen's edge it would hang off the screen, so it is pushed back inside.
+    if (avail.isValid()) {
+        r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));
+        r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() + 1 - r.height())));
+    }
+    return r.topLeft();
 }
 
 LicenseView::~LicenseView() {

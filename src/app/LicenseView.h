@@ -18,6 +18,9 @@ public:
 
     // Reads path whole and shows it in area as rich text; false when it cannot be read.
     static bool LoadRichText(QTextEdit* area, const QString& path);
+    // Where the viewer of that size goes: centred over the opener's frame, but kept
+    // inside avail (the screen's free area; an invalid rectangle keeps nothing).
+    static QPoint PlaceOver(const QRect& opener, const QSize& size, const QRect& avail);
 
     QTextEdit* TextArea1 = nullptr;
     QProgressBar* ProgressWheel1 = nullptr;

@@ -149,6 +149,40 @@ private slots:
         QVERIFY(m_messages.isEmpty());
     }
 
+    // The viewer is wider than the about box: over a box near an edge of the screen it
+    // is moved back onto the screen, over a box in the middle it is centred.
+    void viewerStaysOnScreen_data() {
+        QTest::addColumn<QRect>("opener");
+        QTest::addColumn<QRect>("avail");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect screen(0, 0, 1280, 900);
+        QTest::newRow("middle") << QRect(441, 343, 398, 213) << screen << QPoint(257, 198);
+        QTest::newRow("left edge") << QRect(101, 173, 398, 213) << screen << QPoint(0, 28);
+        QTest::newRow("top edge") << QRect(441, 0, 398, 213) << screen << QPoint(257, 0);
+        QTest::newRow("bottom right") << QRect(1000, 800, 398, 213) << screen << QPoint(515, 397);
+        QTest::newRow("second screen")
+            << QRect(1300, 100, 398, 213) << QRect(1280, 0, 1024, 768) << QPoint(1280, 0);
+        QTest::newRow("no screen known") << QRect(101, 173, 398, 213) << QRect() << QPoint(-83, 28);
+    }
+    void viewerStaysOnScreen() {
+        QFETCH(QRect, opener);
+        QFETCH(QRect, avail);
+        QTEST(LicenseView::PlaceOver(opener, QSize(765, 503), avail), "topLeft");
+    }
+    void viewerOpenedNearTheEdge() {
+        AboutWindow::ShowAbout();
+        AboutWindow* a = AboutWindow::instance();
+        const QRect avail = a->screen()->availableGeometry();
+        a->move(avail.topLeft());
+        a->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(a));
+        QTest::mouseClick(a->PushButton1, Qt::LeftButton);
+        LicenseView* v = LicenseView::instance();
+        QVERIFY(v);
+        QVERIFY(avail.contains(v->geometry()));
+        QVERIFY(v->geometry().intersects(a->geometry()));
+    }
+
     void viewerOwnTitle() {
         Globals::fileToDisplay = QStringLiteral("License.rtf");
         LicenseView* v = LicenseView::instance();
