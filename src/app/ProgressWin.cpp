@@ -29,7 +29,9 @@ ProgressWin* ProgressWin::instance() {
     return g_window;
 }
 
-bool ProgressWin::exists() { return g_window != nullptr; }
+bool ProgressWin::exists() {
+    return g_window != nullptr;
+}
 
 void ProgressWin::Register() {
     Progress::SetFactory([]() -> ProgressSink* { return ProgressWin::instance(); });
@@ -122,15 +124,25 @@ void ProgressWin::SetValue(qint64 value) {
     applyBar();
 }
 
-void ProgressWin::RefreshLog() { ActivityLog->viewport()->repaint(); }
-void ProgressWin::RefreshBar() { ProgressBar1->repaint(); }
+void ProgressWin::RefreshLog() {
+    ActivityLog->viewport()->repaint();
+}
+void ProgressWin::RefreshBar() {
+    ProgressBar1->repaint();
+}
 void ProgressWin::Refresh() {
     if (isVisible())
         repaint();
 }
-void ProgressWin::SetTitle(const QString& title) { setWindowTitle(title); }
-void ProgressWin::SetCloseEnabled(bool enabled) { CloseIt->setEnabled(enabled); }
-bool ProgressWin::CloseEnabled() const { return CloseIt->isEnabled(); }
+void ProgressWin::SetTitle(const QString& title) {
+    setWindowTitle(title);
+}
+void ProgressWin::SetCloseEnabled(bool enabled) {
+    CloseIt->setEnabled(enabled);
+}
+bool ProgressWin::CloseEnabled() const {
+    return CloseIt->isEnabled();
+}
 
 void ProgressWin::PlaceBesideMainWindow() {
     if (!Window1::exists())
@@ -145,7 +157,9 @@ void ProgressWin::Show() {
     repaint();
 }
 
-void ProgressWin::Close() { close(); }
+void ProgressWin::Close() {
+    close();
+}
 
 // ---- Handlers ---------------------------------------------------------------------------
 
@@ -202,15 +216,15 @@ void ProgressWin::ActivityLog_TextChange() {
 }
 
 void ProgressWin::CloseIt_Action() {
-    if (CloseIt->text() != QLatin1String("Cancel"))
-        close();
+    close();
 }
 
 bool ProgressWin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ActivityLog && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const int key = ke->key();
-        if ((ke->modifiers() & Qt::ControlModifier) && (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_X)) {
+        if ((ke->modifiers() & Qt::ControlModifier) &&
+            (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_X)) {
             // Our handling replaces the text area's, so nothing is selected or cut twice.
             ActivityLog_KeyDown(QString(QChar(key)).toLower(), ke->modifiers());
             return true;
