@@ -35,7 +35,12 @@ int main(int argc, char** argv) {
                                           QStringLiteral("Deliver bytes no faster than the line's rate."));
     const QCommandLineOption traceOption(
         QStringLiteral("trace"), QStringLiteral("Show on standard error what the radio hears and says."));
-    parser.addOptions({baudOption, bootOption, serialOption, pacingOption, traceOption});
+    const QCommandLineOption newRevisionsOption(
+        QStringLiteral("new-revisions"),
+        QStringLiteral("Revisions the radio reports after a load of its MCU, FPF, DSP1 and DSP2, "
+                       "e.g. \"4.62,1.25,2.45,2.46\" (an empty field keeps the old one)."),
+        QStringLiteral("mcu,fpf,dsp1,dsp2"));
+    parser.addOptions({baudOption, bootOption, serialOption, pacingOption, traceOption, newRevisionsOption});
     parser.process(app);
 
     PtyRadio line;
@@ -53,8 +58,19 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    QList<QByteArray> newRevisions = parser.value(newRevisionsOption).toLatin1().split(',');
+    if (parser.isSet(newRevisionsOption) && newRevisions.size() != 4) {
+        std::fprintf(stderr, "z6sim: --new-revisions takes four fields\n");
+        return 2;
+    }
+    while (newRevisions.size() < 4)
+        newRevisions.append(QByteArray());
     line.withRadio([&](SimRadio& radio) {
         radio.baud = baud;
+        radio.loads.mcuNewRevision = newRevisions.at(0).trimmed();
+        radio.loads.fpfNewRevision = newRevisions.at(1).trimmed();
+        radio.loads.dspNewRevision = newRevisions.at(2).trimmed();
+        radio.loads.auxNewRevision = newRevisions.at(3).trimmed();
         if (parser.isSet(bootOption))
             radio.firmware = SimRadio::Firmware::BootLoader;
         if (serial >= 0)

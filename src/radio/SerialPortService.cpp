@@ -161,9 +161,17 @@ QByteArray SerialPortService::ReadAll() { return m_port.isOpen() ? m_port.readAl
 
 qint64 SerialPortService::BytesAvailable() const { return m_port.isOpen() ? m_port.bytesAvailable() : 0; }
 
+struct WaitScope {
+    WaitScope() { ++SerialPortService::s_waitDepth; }
+    ~WaitScope() { --SerialPortService::s_waitDepth; }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+};
+
 bool SerialPortService::WaitForData(int msTimeout) {
     if (!m_port.isOpen())
         return false;
+    const WaitScope inWait;
     const qint64 before = m_port.bytesAvailable();
     QElapsedTimer t;
     t.start();
@@ -197,6 +205,7 @@ bool SerialPortService::WaitForTerminator(char terminator, int msTimeout) {
 }
 
 void SerialPortService::Pause(int ms) {
+    const WaitScope inWait;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {

@@ -62,6 +62,9 @@ public:
     bool WaitForTerminator(char terminator, int msTimeout);
     // A fixed pause the radio needs (a reset, a settle time), keeping the window alive.
     static void Pause(int ms);
+    // True while one of the waits above runs: whatever the event loop runs meanwhile is
+    // in the middle of someone's exchange and must not start one of its own.
+    static bool InWait() { return s_waitDepth > 0; }
 
     // Turns RTS off; on lines that cannot (a pseudo-terminal) the refusal is logged.
     void RequestToSendOff();
@@ -84,4 +87,6 @@ private:
     QString m_lastError;
     int m_baud = 38400;
     bool m_lineLost = false;
+    static inline int s_waitDepth = 0;
+    friend struct WaitScope;
 };

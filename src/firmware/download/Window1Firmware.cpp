@@ -8,6 +8,7 @@
 #include "app/MessageDialogs.h"
 #include "app/ProgressWin.h"
 #include "app/UserDialogs.h"
+#include "firmware/download/FirmwareBusy.h"
 #include "firmware/download/FirmwareScan.h"
 #include "firmware/download/RevisionCompare.h"
 #include "firmware/download/VersionCheck.h"
@@ -287,6 +288,8 @@ void Window1::PartCheck_Action(QCheckBox* box) {
 }
 
 void Window1::DefaultButton_Action() {
+    if (FirmwareBusy::Refuse(QStringLiteral("Default folder")))
+        return;
     RadioOperation busy;
     if (FirmwareScan::HomeFolderAvailable()) {
         Globals::m_FolderPath = FirmwareScan::DefaultFirmwareFolder(false);
@@ -379,6 +382,8 @@ void Window1::CheckFolderPath() {
 }
 
 void Window1::GetRevButton_Action() {
+    if (FirmwareBusy::Refuse(QStringLiteral("Revision check")))
+        return;
     RadioOperation busy;
     GetRevButton->setEnabled(false);
     Checklocalfiles();

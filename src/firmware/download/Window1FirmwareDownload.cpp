@@ -6,12 +6,15 @@
 #include "mainwindow/Window1.h"
 
 #include "firmware/download/Downloader.h"
+#include "firmware/download/FirmwareBusy.h"
 #include "radio/RadioState.h"
 
 #include <QCheckBox>
+#include <QTimer>
 
 namespace {
 Downloader::Check* s_runningCheck = nullptr; // the check whose fetch output MyShell delivers
+constexpr int kAutoCheckRetryMs = 30000;     // an automatic check that met radio work
 
 bool statusIs(const char* name) {
     return Globals::m_FirmwareStatus.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -20,7 +23,7 @@ bool statusIs(const char* name) {
 
 void Window1::DoDownload() {
     // One shell, one output buffer: a second check waits for none, it is simply not started.
-    if (m_FirmwareCheckRunning)
+    if (m_FirmwareCheckRunning || FirmwareBusy::Refuse(QStringLiteral("Firmware check")))
         return;
     struct Running {
         bool& flag;
@@ -35,6 +38,20 @@ void Window1::DoDownload() {
     const bool sendNewWasEnabled = SendZ6AllButton->isEnabled();
     SendZ6Button->setEnabled(false);
     SendZ6AllButton->setEnabled(false);
+    // Nor another look at the radio from this tab while the check's own is due.
+    const bool getRevWasEnabled = GetRevButton->isEnabled();
+    const bool defaultWasEnabled = DefaultButton->isEnabled();
+    GetRevButton->setEnabled(false);
+    DefaultButton->setEnabled(false);
+    struct Restore {
+        QPushButton* b1;
+        QPushButton* b2;
+        bool e1, e2;
+        ~Restore() {
+            b1->setEnabled(e1);
+            b2->setEnabled(e2);
+        }
+    } restoreRevisionButtons{GetRevButton, DefaultButton, getRevWasEnabled, defaultWasEnabled};
 
     Downloader::Check check(
         *MyShell, Downloader::Settings::current(),
@@ -162,8 +179,13 @@ void Window1::AutoAlertCheck_Action() {
 void Window1::Timer1_Action() {
     // Never between the bytes of another radio exchange: the check ends with a fresh look at
     // the radio, whose rate probes would land in a boot-loader transfer or an EEPROM write.
-    if (RadioWorkRunning() || m_FirmwareCheckRunning) {
-        Globals::SetStatusText(QStringLiteral("Automatic firmware check skipped: the radio is busy"), true);
+    // It waits until the work is done: tried again a little later rather than six hours on.
+    if (RadioWorkRunning() || m_FirmwareCheckRunning || FirmwareBusy::OtherWorkRunning()) {
+        Globals::SetStatusText(QStringLiteral("Automatic firmware check postponed: the radio is busy"), true);
+        QTimer::singleShot(Globals::ScaledMs(kAutoCheckRetryMs), this, [this] {
+            if (AutoAlertCheck->isChecked())
+                Timer1_Action();
+        });
         return;
     }
     GetRevisions();

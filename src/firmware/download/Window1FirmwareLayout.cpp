@@ -50,6 +50,12 @@ void Window1::CreateFirmwarePage() {
         auto* c = new QCheckBox(QString::fromLatin1(text), parent);
         c->setObjectName(QString::fromLatin1(name));
         setPointSize(c, size);
+        // A caption wider than its box (box and text together) is set a size smaller
+        // until it fits, so it is never cut off at the group's edge.
+        for (QFont f = c->font(); c->sizeHint().width() > w && f.pixelSize() > 8;) {
+            f.setPixelSize(f.pixelSize() - 1);
+            c->setFont(f);
+        }
         Layout.place(c, l, t, w, h, locks);
         return c;
     };

@@ -7,6 +7,7 @@
 
 #include "app/Progress.h"
 #include "app/UserDialogs.h"
+#include "firmware/download/FirmwareBusy.h"
 #include "firmware/download/RevisionCompare.h"
 #include "firmware/loaders/DSPLoader.h"
 #include "firmware/loaders/FPFLoader.h"
@@ -50,6 +51,8 @@ public:
     SendRun(Window1* w, QPushButton* button, bool sendNew) : m_w(w), m_button(button), m_sendNew(sendNew) {}
 
     void run() {
+        if (FirmwareBusy::Refuse(QStringLiteral("Firmware send")))
+            return;
         Window1::RadioOperation busy;
         m_w->TabPanel1->setEnabled(false);
         m_start = QDateTime::currentSecsSinceEpoch();

@@ -318,7 +318,8 @@ private slots:
         QTimer alive;
         connect(&alive, &QTimer::timeout, [&] {
             ++ticks;
-            sendDisabledMeanwhile &= !fx.w->SendZ6Button->isEnabled();
+            sendDisabledMeanwhile &= !fx.w->SendZ6Button->isEnabled() && !fx.w->GetRevButton->isEnabled() &&
+                                     !fx.w->DefaultButton->isEnabled();
         });
         fx.w->SendZ6Button->setEnabled(true);
         alive.start(100);
@@ -332,19 +333,84 @@ private slots:
         QVERIFY(ticks >= 5);
         QVERIFY(sendDisabledMeanwhile);
         QVERIFY2(log(fx).contains("Unable to connect to Zelmora server. Error: 28\n"), qPrintable(log(fx)));
+        QVERIFY(fx.w->GetRevButton->isEnabled() && fx.w->DefaultButton->isEnabled());
     }
 
+    // The 6-hour check never lands inside other radio work; it runs once the work is over.
+    void timerWaitsForRadioWork_data() {
+        QTest::addColumn<QString>("work");
+        for (const char* w : {"send or save", "tool window", "synchronous exchange", "server check"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
     void timerWaitsForRadioWork() {
+        QFETCH(QString, work);
         Window1Fixture fx;
+        openRadio();
         qputenv("Z6_FIRMWARE_SERVER", QString("ftp://127.0.0.1:%1").arg(FtpFixture::freePort()).toUtf8());
         Globals::m_FolderPath = makeFolder(fx, "fw", {});
-        {
-            Window1::RadioOperation sending;
+        Globals::mstartup = true; // ticked as at start-up: armed, no check yet
+        fx.w->AutoAlertCheck->setChecked(true);
+        Globals::mstartup = false;
+        bool ranDuringWork = true;
+        auto fire = [&] {
             fx.w->Timer1_Action();
+            ranDuringWork = log(fx).contains("Connecting to");
+        };
+        if (work == "send or save") {
+            Window1::RadioOperation sending;
+            fire();
+        } else if (work == "tool window") {
+            fx.w->TabPanel1->setEnabled(false);
+            fire();
+            fx.w->TabPanel1->setEnabled(true);
+        } else if (work == "synchronous exchange") {
+            QTimer::singleShot(0, fire); // delivered while the exchange waits for its reply
+            SerialPortService::instance().WaitForData(300);
+        } else {
+            fx.w->m_FirmwareCheckRunning = true;
+            fire();
+            fx.w->m_FirmwareCheckRunning = false;
         }
+        QVERIFY(!ranDuringWork);
+        QTRY_VERIFY_WITH_TIMEOUT(log(fx).contains("Connecting to"), 5000);
+        fx.w->AutoAlertCheck->setChecked(false);
+    }
+
+    // A click that reaches the tab while another exchange waits for the radio starts nothing.
+    void buttonsWaitForOtherRadioWork_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Check Revisions Now") << "GetRevButton"
+                                             << "Revision check";
+        QTest::newRow("Default") << "DefaultButton"
+                                 << "Default folder";
+        QTest::newRow("Send All") << "SendZ6Button"
+                                  << "Firmware send";
+        QTest::newRow("Send All New") << "SendZ6AllButton"
+                                      << "Firmware send";
+        QTest::newRow("Copy New Files") << "CopyNewFilesButton"
+                                        << "Firmware check";
+    }
+    void buttonsWaitForOtherRadioWork() {
+        QFETCH(QString, button);
+        QFETCH(QString, line);
+        Window1Fixture fx;
+        openRadio();
+        qputenv("Z6_FIRMWARE_SERVER", QString("ftp://127.0.0.1:%1").arg(FtpFixture::freePort()).toUtf8());
+        const QString folder = makeFolder(fx, "fw", kFullFolder);
+        Globals::m_FolderPath = folder;
+        auto* b = fx.w->findChild<QPushButton*>(button);
+        QVERIFY(b);
+        b->setEnabled(true);
+        radio->clearReceived();
+        QTimer::singleShot(0, [b] { QTest::mouseClick(b, Qt::LeftButton); });
+        SerialPortService::instance().WaitForData(300);
+        QVERIFY2(log(fx).contains(line + " not started: the radio is busy with another operation.\n"),
+                 qPrintable(log(fx)));
         QVERIFY(!log(fx).contains("Connecting to"));
-        fx.w->Timer1_Action();
-        QVERIFY(log(fx).contains("Connecting to"));
+        QCOMPARE(radio->receivedBytes(), QByteArray());
+        QCOMPARE(Globals::m_FolderPath, folder);
+        QVERIFY(fx.w->TabPanel1->isEnabled());
     }
 
     void autoCheckArmsTheTimer() {
