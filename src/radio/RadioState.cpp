@@ -83,6 +83,11 @@ QString CleanReply(const QString& raw, const QString& command) {
     s = s.trimmed();
     const int cmdSemi = command.indexOf(QLatin1Char(';'));
     const int letters = cmdSemi >= 0 ? cmdSemi : command.size();
+    // The radio repeats the command's letters before the value. A text that does not is
+    // not this command's reply (a late answer to the one before, or a stray message) and
+    // must not pass for its value.
+    if (!s.startsWith(command.left(letters), Qt::CaseInsensitive))
+        return QString();
     return s.size() > letters ? s.mid(letters) : QString();
 }
 

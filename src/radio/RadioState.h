@@ -56,7 +56,8 @@ bool IsUnknown();    // ... neither
 QString FormatRevision(qint64 hundredths);
 // The exact hundredths of a cleaned revision reply "NN.NN"; false for any other form.
 bool ParseRevision(const QString& text, qint64& hundredths);
-// The value part of a raw reply as SendReadCommand cleans it.
+// The value part of a raw reply as SendReadCommand cleans it; empty when the reply does
+// not begin with the command's letters (ignoring case).
 QString CleanReply(const QString& raw, const QString& command);
 
 } // namespace RadioState

@@ -114,6 +114,8 @@ private slots:
         QTest::newRow("damaged digit") << QByteArray("RVM0?.62;") << qint64(9999) << "N/A";
         QTest::newRow("no point") << QByteArray("RVM04462;") << qint64(9999) << "N/A";
         QTest::newRow("no answer") << QByteArray() << qint64(9999) << "N/A";
+        QTest::newRow("letters in lower case") << QByteArray("rvm04.62;") << qint64(462) << "04.62";
+        QTest::newRow("another query's reply") << QByteArray("RVD02.41;") << qint64(9999) << "N/A";
     }
     void revisionForms() {
         QFETCH(QByteArray, reply);
@@ -311,6 +313,65 @@ private slots:
         QVERIFY(!RadioState::SendCommandReadAvailableResponse(QStringLiteral("!0f000000;"), reply, 16));
         QTest::qWait(30);
         QCOMPARE(f.radio->receivedBytes(), QByteArray());
+    }
+
+    // A fault in one reply of the whole revision read: every part shows its own revision or
+    // "unreadable", never another part's (a late reply must not be taken as the next one's).
+    void revisionReadUnderFaults_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("reply"); // which reply of the read: 0 "RVM;", 1 "RVD;", 2 "!0f000000;"
+        QTest::newRow("late MCU reply") << 1 << 0;
+        QTest::newRow("late DSP1 reply") << 1 << 1;
+        QTest::newRow("late data-table reply") << 1 << 2;
+        QTest::newRow("lost MCU reply") << 2 << 0;
+        QTest::newRow("damaged MCU digit") << 3 << 0;
+        QTest::newRow("damaged data-table digit") << 3 << 2;
+        QTest::newRow("split replies") << 4 << 0;
+        QTest::newRow("unsolicited text after the MCU reply") << 5 << 0;
+    }
+    void revisionReadUnderFaults() {
+        QFETCH(int, kind);
+        QFETCH(int, reply);
+        QVERIFY(f.start([](SimRadio& r) {
+            r.auxRev = "2.52";
+            r.dtbl2Rev = "2.10";
+        }));
+        RadioFixture::setMain();
+        PtyRadio::Faults faults;
+        switch (kind) {
+        case 1:
+            faults.delayReplyN = reply;
+            faults.delayMs = 2600;
+            break;
+        case 2:
+            faults.dropReplyN = reply;
+            break;
+        case 3:
+            faults.corruptReplyN = reply;
+            faults.corruptReplyOffset = reply == 2 ? 13 : 4;
+            faults.corruptMask = 0x40;
+            break;
+        case 4:
+            faults.splitReplies = true;
+            break;
+        case 5:
+            faults.unsolicited = "AI2;";
+            break;
+        }
+        f.radio->setFaults(faults);
+        QVERIFY(RadioState::ReadFirmWareRevisions());
+        const QList<std::pair<QString, QString>> shown = {
+            {Globals::m_strMcuRevision, "04.60"},   {Globals::m_strDspRevision, "02.41"},
+            {Globals::m_strauxRevision, "02.52"},   {Globals::m_strDvrRevision, "01.05"},
+            {Globals::m_strFpfRevision, "01.20"},   {Globals::m_strDtbl1Revision, "01.03"},
+            {Globals::m_strDtbl2Revision, "02.10"},
+        };
+        for (const auto& [text, right] : shown)
+            QVERIFY2(text == right || text == QLatin1String("N/A") || text == QLatin1String("99.99"),
+                     qPrintable(text + QStringLiteral(" where ") + right + QStringLiteral(" is right")));
+        // The part that the fault hit is not shown as read when its reply was lost or damaged.
+        if (kind == 2 || kind == 3)
+            QVERIFY(shown[reply == 2 ? 5 : reply].first != shown[reply == 2 ? 5 : reply].second);
     }
 
     // Each fault of the line ends in a clear result: the right revision, or "unreadable".
