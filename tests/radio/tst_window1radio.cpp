@@ -176,6 +176,25 @@ private slots:
         QVERIFY(!Globals::mstartup);
     }
 
+    // An MCU query that gets no answer, or one that is not its own, shows as "N/A" in the
+    // message, the status line and the label; the other parts keep their revisions.
+    void linkTestMcuUnreadable_data() {
+        QTest::addColumn<QByteArray>("unknownReply");
+        QTest::newRow("no answer") << QByteArray();
+        QTest::newRow("the radio's refusal") << QByteArray("?;");
+    }
+    void linkTestMcuUnreadable() {
+        QFETCH(QByteArray, unknownReply);
+        QVERIFY(startRadio([&](SimRadio& r) {
+            r.unregisterCommand("RVM");
+            r.unknownReply = unknownReply;
+        }));
+        w->TestCommsButton->click();
+        QCOMPARE(msgBoxText(), QStringLiteral("Z6 MCU revision N/A. \nRS-232 speed 38400 bps."));
+        QCOMPARE(f.sink.lines.last(), QStringLiteral("Z6 MCU revision N/A. RS-232 speed 38400 bps."));
+        QCOMPARE(labels(), (QStringList{"N/A", "02.41", "02.41", "01.05", "01.20"}));
+    }
+
     void linkTestSilentRadio() {
         QVERIFY(startRadio());
         w->SetInstalledLabels("1", "2", "3", "4", "5");
