@@ -44,7 +44,9 @@ QString PreferencesFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-QString PrefFilePath() { return prefFile; }
+QString PrefFilePath() {
+    return prefFile;
+}
 
 void Reset() {
     prefFile.clear();
@@ -119,7 +121,9 @@ void SetPrefString(const QString& name, const QString& value) {
     }
 }
 
-void SetPrefNumber(const QString& name, qint64 value) { SetPrefString(name, QString::number(value)); }
+void SetPrefNumber(const QString& name, qint64 value) {
+    SetPrefString(name, QString::number(value));
+}
 
 void SetPrefBoolean(const QString& name, bool value) {
     SetPrefString(name, value ? QStringLiteral("true") : QStringLiteral("false"));
@@ -139,7 +143,9 @@ bool WritePrefsFile() {
         out += prefNames.at(i).toUtf8() + '\n';
         out += prefItems.at(i).toUtf8() + '\n';
     }
-    if (f.write(out) != out.size() || !f.commit()) {
+    // The explicit flush catches a short write (a full disk, a size limit) that the
+    // commit alone would not see: the old file would be replaced by a truncated one.
+    if (f.write(out) != out.size() || !f.flush() || !f.commit()) {
         std::fprintf(stderr, "Z6Utility: cannot write preferences %s: %s\n", qPrintable(prefFile),
                      qPrintable(f.errorString()));
         f.cancelWriting();

@@ -3,10 +3,15 @@
 
 #include "Window1Fixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class TestWindow1Prefs : public QObject {
     Q_OBJECT
@@ -186,6 +191,30 @@ private slots:
         QVERIFY(QFileInfo(fx.prefsPath()).isDir());
     }
 
+    // A write that fails part-way (here the file size limit, which binds even a
+    // superuser) leaves the old file as it was, byte for byte.
+    void failedWriteKeepsTheOldFile() {
+        Window1Fixture fx;
+        const QByteArray before = "Tab\n2\nKept\nyes\n";
+        fx.writePrefs(before);
+        fx.w->LoadPreferences();
+        rlimit old{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 64; // far below the ~4 kB that every key needs
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        fx.w->close();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(fx.w->m_closed);
+        QVERIFY(fx.messages.isEmpty());
+        QCOMPARE(fx.prefsBytes(), before);
+        // Nothing half-written is left beside it.
+        QCOMPARE(QDir(fx.prefs.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral(".Z6UtilPrefs")});
+    }
+
     void geometry_data() {
         QTest::addColumn<QRect>("stored");
         QTest::addColumn<bool>("defaultPlace");
@@ -241,6 +270,27 @@ private slots:
         QVERIFY(!fx2.w->m_closed);
         fx2.w->TabPanel1->setEnabled(true);
         QTRY_VERIFY(fx2.w->m_closed); // runs once the tabs are given back
+    }
+
+    // "Quit" from the File menu asks the windows to close, so radio work holds it off
+    // as it holds off a close; the program ends once the work is done.
+    void quitWaitsForRadioWork() {
+        Window1Fixture fx;
+        fx.w->show();
+        fx.w->LoadPreferences();
+        auto* op = new Window1::RadioOperation;
+        bool heldOff = false;
+        QTimer::singleShot(0, fx.w, [&] { fx.w->FileQuit->trigger(); });
+        QTimer::singleShot(300, fx.w, [&] {
+            heldOff = fx.w->isVisible() && !fx.w->m_closed;
+            delete op;
+        });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(heldOff);
+        QVERIFY(fx.w->m_closed);
+        QVERIFY(fx.w->StatusField->toPlainText().contains(QStringLiteral("Closing when")));
+        QVERIFY(fx.prefsMap().contains(QStringLiteral("tab")));
     }
 };
 
