@@ -237,6 +237,9 @@ private slots:
                                                               << "alpha ";
         QTest::newRow("tester: cut") << 4 << false << 'x' << "beta"
                                      << "alpha ";
+        QTest::newRow("tester: cut in the transcript acts once") << 4 << true << 'x' << "beta"
+                                                                 << "alpha ";
+        QTest::newRow("tester: copy in the transcript") << 4 << true << 'c' << "beta" << all;
         QTest::newRow("port: nothing") << 0 << false << 'x' << "old" << all;
         QTest::newRow("terminal: nothing") << 5 << false << 'c' << "old" << all;
     }
