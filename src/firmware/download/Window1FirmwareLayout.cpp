@@ -52,7 +52,7 @@ void Window1::CreateFirmwarePage() {
         setPointSize(c, size);
         // A caption wider than its box (box and text together) is set a size smaller
         // until it fits, so it is never cut off at the group's edge.
-        for (QFont f = c->font(); c->sizeHint().width() > w && f.pixelSize() > 8;) {
+        for (QFont f = c->font(); !c->text().isEmpty() && c->sizeHint().width() > w && f.pixelSize() > 8;) {
             f.setPixelSize(f.pixelSize() - 1);
             c->setFont(f);
         }

@@ -266,6 +266,12 @@ private:
         }
         m_w->CheckZ6Revisions();
         if (!m_sendNew) {
+            // The newer-part flags and the send-new button follow the radio as it is now, so
+            // that button never offers again what was just sent (no notice: the user is here).
+            const bool startup = Globals::mstartup;
+            Globals::mstartup = true;
+            m_w->CheckNewRevisions();
+            Globals::mstartup = startup;
             Globals::SetStatusText(QStringLiteral("Ready"), false);
             m_button->setEnabled(true);
             m_w->TabPanel1->setEnabled(true);

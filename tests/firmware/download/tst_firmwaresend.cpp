@@ -288,7 +288,10 @@ private slots:
         Window1Fixture fx;
         startRadio();
         prepareNewer(fx);
-        radio->withRadio([](SimRadio& r) { r.firmware = SimRadio::Firmware::BootLoader; });
+        radio->withRadio([](SimRadio& r) {
+            r.firmware = SimRadio::Firmware::BootLoader;
+            r.dtbl1Rev = r.dtbl2Rev = "1.04"; // the folder's data table: only the programs are newer
+        });
         QVERIFY(!fx.w->CheckZ6Revisions());
         fx.w->CheckNewRevisions();
         QVERIFY(fx.w->newMCUavailable);
@@ -304,6 +307,9 @@ private slots:
         QVERIFY(!radio->receivedBytes().contains("BR"));
         QCOMPARE(loadCommands().size(), 3); // FPF, DSP1 and DSP2 once the MCU runs again
         QCOMPARE(fx.w->MCUinstalledText->text(), QString("04.62"));
+        // Nothing is newer any more: the send-new button does not offer the parts again.
+        QVERIFY(!fx.w->newMCUavailable && !fx.w->newFPFavailable && !fx.w->newDSP1available);
+        QVERIFY(!fx.w->SendZ6AllButton->isEnabled());
     }
 
     // Below MCU 1.79 a folder needs no FPF file: outside advanced mode the FPF part is left out
