@@ -316,11 +316,26 @@ bool acceptSerialNumber(const ConfigFile::Contents& c) {
     return UserDialogs::ask(q) == 1;
 }
 
+const QString& incompleteText() {
+    static const QString text =
+        QStringLiteral("The Z6's configuration may now be incomplete: restore it again from a good file.");
+    return text;
+}
+
 // Below revision 383: every byte written with "LDPW" and read back; a byte that cannot be
-// read back, or does not read back as written after three writes, stops the restore.
+// read back, or does not read back as written after three writes, stops the restore. The
+// bytes before it keep the file's values, and the user is told so.
 bool restoreBytes(const Image& image) {
     constexpr int writes = 3;
     EnterHiddenCommandMode();
+    bool wroteSome = false;
+    auto fail = [&wroteSome](const QString& text) {
+        failureLine(text);
+        if (wroteSome)
+            failureLine(incompleteText());
+        UserDialogs::MsgBox(text);
+        return false;
+    };
     for (const MEMORYRANGE& r : ConfigFile::Ranges()) {
         for (int o = r.first; o <= r.last; ++o) {
             const quint8 value = image[r.bank][o];
@@ -335,19 +350,12 @@ bool restoreBytes(const Image& image) {
                 if (!readOk || bValue == value)
                     break;
             }
-            if (!readOk) {
-                const QString text =
-                    QStringLiteral("Unable to read back EEPROM address ") + Address(r.bank, o);
-                failureLine(text);
-                UserDialogs::MsgBox(text);
-                return false;
-            }
-            if (bValue != value) {
-                UserDialogs::MsgBox(QStringLiteral("Could not change  EEPROM address ") + Address(r.bank, o) +
-                                    QStringLiteral(" from ") + dec3(bValue) + QStringLiteral(" to ") +
-                                    dec3(value));
-                return false;
-            }
+            if (!readOk)
+                return fail(QStringLiteral("Unable to read back EEPROM address ") + Address(r.bank, o));
+            if (bValue != value)
+                return fail(QStringLiteral("Could not change  EEPROM address ") + Address(r.bank, o) +
+                            QStringLiteral(" from ") + dec3(bValue) + QStringLiteral(" to ") + dec3(value));
+            wroteSome = true;
             advance(1);
         }
     }
@@ -365,10 +373,8 @@ bool rollBack(const Image& before, const QVector<Block>& touched) {
 
 void reportBlockFailure(const QString& what, bool rolledBack) {
     failureLine(what);
-    const QString after = rolledBack
-                              ? QStringLiteral("The Z6's earlier configuration was written back.")
-                              : QStringLiteral("The Z6's configuration may now be incomplete: restore it "
-                                               "again from a good file.");
+    const QString after =
+        rolledBack ? QStringLiteral("The Z6's earlier configuration was written back.") : incompleteText();
     failureLine(after);
     UserDialogs::MsgBox(what + QStringLiteral("\n\n") + after);
 }

@@ -640,6 +640,11 @@ void TstConfig::restoreFaults() {
     QCOMPARE(readAll(path(QStringLiteral("user.Z6Config"))), file);
     QVERIFY(!Progress::IsOpen());
 
+    // A radio left with part of the file is never passed over in silence.
+    const bool toldIncomplete = fx.sink.lines.contains(
+        QStringLiteral("The Z6's configuration may now be incomplete: restore it again from a good file."));
+    QCOMPARE(toldIncomplete, eeprom == QLatin1String("mixed"));
+
     const Pages now = configOf(*fx.radio);
     if (eeprom == QLatin1String("unchanged")) {
         QCOMPARE(now, before);
