@@ -363,6 +363,47 @@ private slots:
         });
         QVERIFY(!fx.w->SendZ6AllButton->isEnabled()); // left disabled after a complete run
     }
+
+    // Send-new with a newer MCU at the user's 19200 bit/s: after the MCU the radio is asked
+    // again and the later parts are chosen against what it reports then.
+    void sendNewComparesAgainAfterTheMcu() {
+        Window1Fixture fx;
+        startRadio(19200);
+        radio->withRadio([](SimRadio& r) { r.baud = 19200; });
+        const QString folder = folderWith(fx, {"Z6UtilityVersionInfo.txt"});
+        touch(folder + "hmcu0462.hex", mcuImage(2));
+        touch(folder + "tboot0102.hex", smallImage(0x31));
+        touch(folder + "hdsp0245.hex", smallImage(0x32));
+        touch(folder + "haux0241.hex", smallImage(0x33));
+        touch(folder + "dtbl0103.hex", smallImage(0x34));
+        touch(folder + "hfpf0120.hex", fpfImage());
+        radio->withRadio([](SimRadio& r) {
+            r.loads.mcuNewRevision = "4.62";
+            r.loads.dspNewRevision = "2.45";
+        });
+        prepare(fx, {});
+        QVERIFY(fx.w->newMCUavailable && fx.w->newDSP1available && !fx.w->newFPFavailable);
+        fx.w->SendZ6AllButton_Action();
+        QVERIFY2(log(fx).endsWith("Ready\n"), qPrintable(log(fx)));
+        QVERIFY(!fx.w->newMCUavailable); // compared again against the new MCU firmware
+        QVERIFY(!log(fx).contains("firmware load failed"));
+        QStringList starts;
+        for (const QString& l : progress.lines)
+            if (l.startsWith("Starting "))
+                starts << l;
+        QCOMPARE(starts, QStringList({"Starting MCU firmware load", "Starting DSP1 firmware load"}));
+        const QVector<QByteArray> commands = loadCommands();
+        QCOMPARE(commands.size(), 1);
+        QCOMPARE(commands.at(0).left(3), QByteArray("LDD"));
+        radio->withRadio([](SimRadio& r) {
+            QCOMPARE(r.mcuRev, QByteArray("4.62"));
+            QCOMPARE(r.dspRev, QByteArray("2.45"));
+            QCOMPARE(r.auxRev, QByteArray("2.41"));
+            QCOMPARE(r.baud, 19200);
+        });
+        QCOMPARE(SerialPortService::instance().BaudRate(), 19200);
+        QVERIFY(fx.w->TabPanel1->isEnabled());
+    }
 };
 
 QTEST_MAIN(TestFirmwareSend)
