@@ -85,6 +85,10 @@ private slots:
         QCOMPARE(w->m_TerminalActive, main);
         QCOMPARE(w->TerminalTBtimer->isActive(), polling);
         QCOMPARE(w->TerminalTimer->isActive(), main);
+        if (polling) // "TB;" every 250 ms, repeating
+            QVERIFY(w->TerminalTBtimer->interval() == 250 && !w->TerminalTBtimer->isSingleShot());
+        if (main) // the idle-transmit check every 500 ms
+            QVERIFY(w->TerminalTimer->interval() == 500 && !w->TerminalTimer->isSingleShot());
         QCOMPARE(w->TerminalKeyboardTimer->isActive(), true); // runs from creation
         QCOMPARE(w->DisplayStatus->isVisible(), main);
         QCOMPARE(w->InputText->isEnabled(), main);
@@ -119,6 +123,29 @@ private slots:
         w->TabPanel1->setCurrentIndex(0);
         QCOMPARE(w->Serial1.BytesAvailable(), 0);
         QTest::qWait(50);
+        QCOMPARE(w->Serial1.BytesAvailable(), 0);
+        radio->withRadio([](SimRadio& r) {
+            r.unregisterCommand("TT0");
+            return 0;
+        });
+    }
+
+    // Leaving for the command tester, the tab is already the tester's during the 25 ms:
+    // what the radio still sends then shows in the transcript instead of being dropped.
+    void leavingBelow389ForTheTesterShowsLateText() {
+        Globals::m_FirmwareStatus = QStringLiteral("Main");
+        Globals::m_dwMcuRevision = 388;
+        radio->withRadio([](SimRadio& r) {
+            r.registerCommand("TT0", [](SimRadio&, const QByteArray&, SimOutput& out) {
+                out.send("73 DE Z6", 2);
+                return true;
+            });
+            return 0;
+        });
+        w->TesterTermField->clear();
+        w->TabPanel1->setCurrentIndex(5);
+        w->TabPanel1->setCurrentIndex(4);
+        QCOMPARE(w->TesterTermField->toPlainText(), QStringLiteral("73 DE Z6"));
         QCOMPARE(w->Serial1.BytesAvailable(), 0);
         radio->withRadio([](SimRadio& r) {
             r.unregisterCommand("TT0");
