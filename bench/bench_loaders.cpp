@@ -38,8 +38,8 @@ struct Result {
 };
 
 // Mean interval between the bytes of one burst (gaps under three byte times), as the
-// simulated line carried them: its pacing thread cannot always wake on time, so this can
-// exceed the nominal byte time, a floor under the ratio that no program could beat.
+// simulated line carried them: it keeps the nominal byte time on an absolute schedule, so
+// this comes out at the nominal rate unless the line itself falls behind.
 struct Burst {
     qint64 lastUs = -1, sumUs = 0, count = 0;
     void add(qint64 us, qint64 bytes = 1) {
@@ -53,7 +53,9 @@ struct Burst {
 };
 std::shared_ptr<Burst> g_tx = std::make_shared<Burst>();
 
-double scaled(int ms) { return Globals::ScaledMs(ms) / 1000.0; }
+double scaled(int ms) {
+    return Globals::ScaledMs(ms) / 1000.0;
+}
 
 template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     radio.clearReceived();
@@ -79,8 +81,8 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
 void print(const char* what, const Result& r) {
     std::printf("  %-4s %s  %8.3f s  line minimum %7.3f s + fixed waits %6.3f s  ratio %.3f"
                 "  (simulated line carried the bytes in %.3f s: ratio %.3f)\n",
-                what, r.ok ? "ok    " : "FAILED", r.seconds, r.lineSeconds, r.fixedSeconds, r.ratio(), r.simSeconds,
-                r.simRatio());
+                what, r.ok ? "ok    " : "FAILED", r.seconds, r.lineSeconds, r.fixedSeconds, r.ratio(),
+                r.simSeconds, r.simRatio());
 }
 
 QVector<QByteArray> records(int count, quint32 seed) {
@@ -124,10 +126,14 @@ int main(int argc, char** argv) {
     // The files: the MCU image fills its whole range; the DSP and FPF files are of a size
     // their loads carry in practice, in 16-byte records.
     const McuImage mcu = makeMcuImage(2006, 1);
-    bool files = writeFile(Globals::m_FolderPath + QStringLiteral("hmcu0518.hex"), Hex::data(mcu.blocks) + Hex::eof());
-    files = files && writeFile(Globals::m_FolderPath + QStringLiteral("tboot0102.hex"), hexOf(records(64, 10)) + Hex::eof());
-    files = files && writeFile(Globals::m_FolderPath + QStringLiteral("hdsp0250.hex"), hexOf(records(1536, 20)) + Hex::eof());
-    files = files && writeFile(Globals::m_FolderPath + QStringLiteral("dtbl0103.hex"), hexOf(records(256, 30)) + Hex::eof());
+    bool files =
+        writeFile(Globals::m_FolderPath + QStringLiteral("hmcu0518.hex"), Hex::data(mcu.blocks) + Hex::eof());
+    files = files && writeFile(Globals::m_FolderPath + QStringLiteral("tboot0102.hex"),
+                               hexOf(records(64, 10)) + Hex::eof());
+    files = files && writeFile(Globals::m_FolderPath + QStringLiteral("hdsp0250.hex"),
+                               hexOf(records(1536, 20)) + Hex::eof());
+    files = files && writeFile(Globals::m_FolderPath + QStringLiteral("dtbl0103.hex"),
+                               hexOf(records(256, 30)) + Hex::eof());
     const QVector<QByteArray> fpf = records(2048, 40);
     files = files && writeFile(Globals::m_FolderPath + QStringLiteral("hfpf0130.hex"),
                                hexOf(fpf, 0x40) + Hex::record(0, 0xFF00, QByteArray(16, '\0')) + Hex::eof());
@@ -168,7 +174,8 @@ int main(int argc, char** argv) {
         Globals::m_dwBaudRate = Baud;
     };
 
-    std::printf("Loads at %d baud against the paced simulated radio (wait scale %.2f):\n", Baud, Globals::WaitScale());
+    std::printf("Loads at %d baud against the paced simulated radio (wait scale %.2f):\n", Baud,
+                Globals::WaitScale());
     radio.setPacing(true);
     bool met = true;
 
@@ -208,8 +215,9 @@ int main(int argc, char** argv) {
     RadioState::Refresh(10);
     const double refresh = t.nsecsElapsed() / 1e9;
     const double perBlockMs = (total - scaled(4000) - scaled(5500) - refresh) * 1000.0 / 2007;
-    std::printf("Un-paced MCU load %s: %.3f s, %.3f ms per block (less the fixed waits and a %.3f s revision read)\n",
-                ok ? "ok" : "FAILED", total, perBlockMs, refresh);
+    std::printf(
+        "Un-paced MCU load %s: %.3f s, %.3f ms per block (less the fixed waits and a %.3f s revision read)\n",
+        ok ? "ok" : "FAILED", total, perBlockMs, refresh);
     met = met && ok && perBlockMs < 1.0;
     std::printf("%s\n", met ? "Targets met." : "Targets MISSED.");
     port.Close();

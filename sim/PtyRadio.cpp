@@ -13,12 +13,17 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr qint64 PollSliceUs = 5000; // the longest the thread sleeps before it looks again
-constexpr qint64 TickUs = 5000;
+constexpr qint64 PollSliceNs = 5'000'000; // the longest the thread sleeps before it looks again
+constexpr qint64 TickNs = 5'000'000;
 constexpr int MaxReadChunk = 4096;
+constexpr size_t InputHold = 4096; // bytes taken off the pseudo-terminal ahead of the schedule
+// Paced, the thread's own lateness on waking would show as the program's: the last stretch
+// before the deadline of the byte the program waits for is spun rather than slept.
+constexpr qint64 DeadlineSpinNs = 150'000;
 
 qint64 steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -33,8 +38,8 @@ void closeFd(int& fd) {
 }
 
 // Ten bits on the line per byte: start bit, eight data bits, stop bit.
-qint64 byteTimeUs(int baud) {
-    return baud > 0 ? (10'000'000LL + baud - 1) / baud : 0;
+qint64 byteTimeNs(int baud) {
+    return baud > 0 ? (10'000'000'000LL + baud / 2) / baud : 0;
 }
 
 } // namespace
@@ -137,8 +142,12 @@ void PtyRadio::stop() {
     m_running = false;
 }
 
+qint64 PtyRadio::nowNs() const {
+    return steadyNs() - m_startNs;
+}
+
 qint64 PtyRadio::nowUs() const {
-    return (steadyNs() - m_startNs) / 1000;
+    return nowNs() / 1000;
 }
 
 void PtyRadio::wake() {
@@ -165,32 +174,30 @@ void PtyRadio::run() {
         if (m_hangupRequested && !m_hungUp)
             doHangup();
 
-        const qint64 now = nowUs();
-        qint64 timeout = PollSliceUs;
+        const qint64 now = nowNs();
+        qint64 timeout = PollSliceNs;
         pollfd fds[2] = {{m_wakePipe[0], POLLIN, 0}, {-1, 0, 0}};
         if (!m_hungUp) {
             fds[1].fd = m_master;
-            bool rxAllowed = true;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_pacing) {
-                    const qint64 allowedAt = m_rxLineFreeUs + byteTimeUs(m_radio->baud);
-                    rxAllowed = now >= allowedAt;
-                    if (!rxAllowed)
-                        timeout = std::min(timeout, allowedAt - now);
-                }
-                const qint64 due = nextOutputDueUs();
-                if (due >= 0) {
-                    if (due <= now && writeBlocked)
-                        fds[1].events |= POLLOUT;
-                    else
-                        timeout = std::min(timeout, std::max<qint64>(0, due - now));
-                }
-            }
-            if (rxAllowed)
+            std::lock_guard<std::mutex> lock(m_mutex);
+            // Sleeps to the next deadline of either schedule; wakes at once for new input.
+            if (m_in.size() < InputHold)
                 fds[1].events |= POLLIN;
+            const qint64 inDue = nextInputDueNs();
+            if (inDue >= 0)
+                timeout = std::min(timeout, std::max<qint64>(0, inDue - now));
+            const qint64 outDue = nextOutputDueNs();
+            const bool lastOut = m_out.size() == 1;
+            if (outDue >= 0) {
+                if (outDue <= now && writeBlocked)
+                    fds[1].events |= POLLOUT;
+                else if (m_pacing && lastOut)
+                    timeout = std::min(timeout, std::max<qint64>(0, outDue - now - DeadlineSpinNs));
+                else
+                    timeout = std::min(timeout, std::max<qint64>(0, outDue - now));
+            }
         }
-        const timespec ts{time_t(timeout / 1'000'000), long((timeout % 1'000'000) * 1000)};
+        const timespec ts{time_t(timeout / 1'000'000'000), long(timeout % 1'000'000'000)};
         ::ppoll(fds, 2, &ts, nullptr);
         if (fds[0].revents & POLLIN) {
             char drain[64];
@@ -202,51 +209,75 @@ void PtyRadio::run() {
         if (m_hungUp)
             continue;
 
-        const qint64 t = nowUs();
         if (fds[1].revents & POLLIN)
-            readInput(t);
+            readInput(nowNs());
+        deliverInput(nowNs());
         if (m_hangupRequested)
             continue;
-        if (t - lastTick >= TickUs) {
+        const qint64 t = nowNs();
+        if (t - lastTick >= TickNs) {
             lastTick = t;
             std::lock_guard<std::mutex> lock(m_mutex);
             SimOutput out;
             out.radio = m_radio;
-            m_radio->tick(t / 1000, out);
+            m_radio->tick(t / 1'000'000, out);
             enqueue(out, true);
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            writeOutput(nowUs());
-            writeBlocked = !m_out.empty() && nextOutputDueUs() <= nowUs();
+            writeOutput(nowNs());
+            writeBlocked = !m_out.empty() && nextOutputDueNs() <= nowNs();
         }
     }
 }
 
 void PtyRadio::readInput(qint64 now) {
-    int budget = MaxReadChunk;
-    qint64 base = now, byteUs = 0;
+    size_t room = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        byteUs = m_pacing ? byteTimeUs(m_radio->baud) : 0;
-        if (byteUs > 0) {
-            base = std::max(m_rxLineFreeUs, now - byteUs);
-            budget = int(std::clamp<qint64>((now - base) / byteUs, 0, MaxReadChunk));
-        }
+        room = InputHold - std::min(InputHold, m_in.size());
     }
-    if (budget <= 0)
+    if (room == 0)
         return;
     quint8 buf[MaxReadChunk];
-    const ssize_t n = ::read(m_master, buf, size_t(budget));
+    const ssize_t n = ::read(m_master, buf, std::min<size_t>(room, sizeof buf));
     if (n <= 0)
         return;
-    const int baudSeen = currentLineBaud();
+    const int baudSeen = currentLineBaud(); // the rate the program wrote them at
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (byteUs > 0)
-        m_rxLineFreeUs = base + n * byteUs;
+    for (ssize_t i = 0; i < n; ++i)
+        m_in.push_back(InByte{buf[i], baudSeen, now});
+}
+
+qint64 PtyRadio::nextInputDueNs() const {
+    if (m_in.empty())
+        return -1;
+    const InByte& front = m_in.front();
+    if (!m_pacing)
+        return front.availableNs;
+    // Its last bit arrives one byte time after the line is free for it.
+    return std::max(front.availableNs, m_rxLineFreeNs) + byteTimeNs(m_radio->baud);
+}
+
+void PtyRadio::deliverInput(qint64 now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     const qsizetype logged = m_rxLog.size();
-    for (ssize_t i = 0; i < n && !m_hangupRequested; ++i)
-        handleByte(buf[i], byteUs > 0 ? base + (i + 1) * byteUs : now, baudSeen);
+    bool any = false;
+    while (!m_in.empty() && !m_hangupRequested) {
+        const qint64 due = nextInputDueNs();
+        if (due > now)
+            break;
+        const InByte in = m_in.front();
+        m_in.pop_front();
+        if (m_pacing)
+            m_rxLineFreeNs = due; // the chain holds: a late wake-up does not slow the line
+        any = true;
+        handleByte(in.byte, due / 1000, in.baudSeen);
+    }
+    if (m_hangupRequested)
+        m_in.clear(); // the line is cut: what was still on it never arrives
+    if (!any)
+        return;
     if (m_monitor) {
         QByteArray accepted;
         for (qsizetype i = logged; i < m_rxLog.size(); ++i)
@@ -276,13 +307,13 @@ void PtyRadio::handleByte(quint8 byte, qint64 usec, int baudSeen) {
     SimOutput out;
     out.radio = m_radio;
     m_radio->receive(byte, out);
-    enqueue(out, true);
+    enqueue(out, true, usec * 1000);
     if (hangupAt >= 0 && m_rxCount >= hangupAt)
         m_hangupRequested = true; // cut before the radio's answer goes out
 }
 
-void PtyRadio::enqueue(SimOutput& out, bool isReply) {
-    const qint64 now = nowUs();
+void PtyRadio::enqueue(SimOutput& out, bool isReply, qint64 atNs) {
+    const qint64 now = atNs >= 0 ? std::min(atNs, nowNs()) : nowNs();
     if (m_faults.silent) {
         out.chunks.clear();
     }
@@ -307,10 +338,10 @@ void PtyRadio::enqueue(SimOutput& out, bool isReply) {
         }
         if (isReply && m_faults.splitReplies && bytes.size() >= 2) {
             const qsizetype half = bytes.size() / 2;
-            enqueueChunk(bytes.left(half), gapMs * 1000, chunk.baud, now);
-            enqueueChunk(bytes.mid(half), qint64(m_faults.splitGapMs) * 1000, chunk.baud, now);
+            enqueueChunk(bytes.left(half), gapMs * 1'000'000, chunk.baud, now);
+            enqueueChunk(bytes.mid(half), qint64(m_faults.splitGapMs) * 1'000'000, chunk.baud, now);
         } else {
-            enqueueChunk(bytes, gapMs * 1000, chunk.baud, now);
+            enqueueChunk(bytes, gapMs * 1'000'000, chunk.baud, now);
         }
         if (isReply && !m_faults.unsolicited.isEmpty()) {
             const QByteArray extra = m_faults.unsolicited;
@@ -326,7 +357,7 @@ void PtyRadio::enqueue(SimOutput& out, bool isReply) {
     }
 }
 
-void PtyRadio::enqueueChunk(const QByteArray& bytes, qint64 gapUs, int baud, qint64 now) {
+void PtyRadio::enqueueChunk(const QByteArray& bytes, qint64 gapNs, int baud, qint64 queuedNs) {
     for (const char c : bytes) {
         const int index = m_outByteCount++;
         if (index == m_faults.dropByteN)
@@ -334,45 +365,47 @@ void PtyRadio::enqueueChunk(const QByteArray& bytes, qint64 gapUs, int baud, qin
         quint8 b = quint8(c);
         if (index == m_faults.corruptByteN)
             b ^= m_faults.corruptMask;
-        qint64 gap = gapUs;
+        qint64 gap = gapNs;
         if (index == m_faults.delayByteN)
-            gap += qint64(m_faults.delayMs) * 1000;
-        m_out.push_back(OutByte{b, baud, gap, now, false});
-        gapUs = 0;
+            gap += qint64(m_faults.delayMs) * 1'000'000;
+        m_out.push_back(OutByte{b, baud, gap, queuedNs, false});
+        gapNs = 0;
     }
 }
 
-qint64 PtyRadio::nextOutputDueUs() const {
+qint64 PtyRadio::outByteNs(const OutByte& ob) const {
+    return byteTimeNs(ob.baud > 0 ? ob.baud : m_radio->baud);
+}
+
+qint64 PtyRadio::nextOutputDueNs() const {
     if (m_out.empty())
         return -1;
     const OutByte& front = m_out.front();
-    qint64 due = std::max(front.queuedUs, m_lastWriteUs) + front.gapUs;
-    if (m_pacing)
-        due = std::max(due, m_txLineFreeUs + byteTimeUs(m_radio->baud));
-    return due;
+    if (!m_pacing)
+        return std::max(front.queuedNs, m_lastWriteNs) + front.gapNs;
+    // Written once its last bit is out: one byte time after the line is free for it.
+    return std::max(front.queuedNs, m_txLineFreeNs) + front.gapNs + outByteNs(front);
 }
 
 void PtyRadio::writeOutput(qint64 now) {
-    if (m_out.empty() || m_master < 0)
+    if (m_out.empty() || m_master < 0 || nextOutputDueNs() > now)
         return;
     const int lineBaud = currentLineBaud();
-    const qint64 byteUs = m_pacing ? byteTimeUs(m_radio->baud) : 0;
-    qint64 base = now;
-    qint64 budget = MaxReadChunk;
-    if (byteUs > 0) {
-        base = std::max(m_txLineFreeUs, now - byteUs);
-        budget = std::min<qint64>((now - base) / byteUs, MaxReadChunk);
-    }
+    // Every byte due by now goes out in one write; when paced each one's end follows the
+    // previous one's on the schedule, however late this wake-up came.
     QByteArray buf;
+    std::vector<qint64> ends;
     size_t taken = 0;
     bool hangupAfter = false;
-    qint64 lastWrite = m_lastWriteUs;
-    while (taken < m_out.size() && qint64(buf.size()) < budget && !hangupAfter) {
+    qint64 chain = m_pacing ? m_txLineFreeNs : m_lastWriteNs;
+    while (taken < m_out.size() && taken < size_t(MaxReadChunk) && !hangupAfter) {
         const OutByte& ob = m_out[taken];
-        if (std::max(ob.queuedUs, lastWrite) + ob.gapUs > now)
+        const qint64 end = std::max(ob.queuedNs, chain) + ob.gapNs + (m_pacing ? outByteNs(ob) : 0);
+        if (end > now)
             break;
         ++taken;
-        lastWrite = now;
+        chain = m_pacing ? end : now;
+        ends.push_back(end);
         hangupAfter = ob.hangupAfter;
         // Sent at a rate the program's side is not set to: it never arrives as that byte.
         if (ob.baud != 0 && ob.baud != lineBaud)
@@ -406,9 +439,9 @@ void PtyRadio::writeOutput(qint64 now) {
     m_sent.append(buf.left(written));
     if (m_monitor && written > 0)
         m_monitor(false, buf.left(written));
-    m_lastWriteUs = now;
-    if (byteUs > 0)
-        m_txLineFreeUs = base + qint64(taken) * byteUs;
+    m_lastWriteNs = now;
+    if (m_pacing)
+        m_txLineFreeNs = ends[taken - 1];
     if (hangupAfter)
         m_hangupRequested = true;
     m_changed.notify_all();
@@ -418,6 +451,7 @@ void PtyRadio::doHangup() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_out.clear();
+        m_in.clear();
         m_hungUp = true; // first: the program sees the cut the moment the master closes
         closeFd(m_master);
         closeFd(m_slave);
@@ -504,7 +538,7 @@ bool PtyRadio::waitForSent(const QByteArray& needle, int ms) {
 }
 
 bool PtyRadio::waitForIdle(int ms) {
-    return waitUntil(m_mutex, m_changed, ms, [&] { return m_out.empty(); });
+    return waitUntil(m_mutex, m_changed, ms, [&] { return m_out.empty() && m_in.empty(); });
 }
 
 void PtyRadio::setFaults(const Faults& faults) {

@@ -86,7 +86,10 @@ public:
     void setFaults(const Faults& faults);
     Faults faults() const;
 
-    void setPacing(bool on); // bytes no faster than baud/10 per second, each way
+    // Each way, bytes take their ten bit times at the radio's rate: byte i of a burst arrives at the
+    // burst's start plus (i + 1) byte times, on an absolute schedule (a late wake-up delivers every
+    // byte due by then at once), so the line carries the nominal rate however the thread sleeps.
+    void setPacing(bool on);
     bool pacing() const;
     void hangup(); // cut the line now: the program's reads and writes fail
     bool isHungUp() const { return m_hungUp.load(); }
@@ -109,21 +112,33 @@ private:
     struct OutByte {
         quint8 byte;
         int baud;
-        qint64 gapUs; // pause before this byte, after the previous one or after queuing
-        qint64 queuedUs;
+        qint64 gapNs; // pause before this byte, after the previous one or after queuing
+        qint64 queuedNs;
         bool hangupAfter; // a hangup request queued behind this byte
+    };
+    // A byte the program wrote, taken off the pseudo-terminal and still on its way to the radio.
+    struct InByte {
+        quint8 byte;
+        int baudSeen;
+        qint64 availableNs; // when the program's side had written it
     };
 
     void run();
     qint64 nowUs() const;
+    qint64 nowNs() const;
     void wake();
-    void readInput(qint64 now);
+    void readInput(qint64 nowNs);
+    void deliverInput(qint64 nowNs);
+    qint64 nextInputDueNs() const; // under m_mutex; -1 when nothing waits
     void handleByte(quint8 byte, qint64 usec, int baudSeen);
-    void enqueue(SimOutput& out, bool isReply); // under m_mutex
-    void enqueueChunk(const QByteArray& bytes, qint64 gapUs, int baud, qint64 now);
-    void writeOutput(qint64 now);
-    qint64 nextOutputDueUs() const;
-    void doHangup(); // in the thread
+    // Under m_mutex. Replies count from atNs, the moment the radio had the byte that caused them
+    // (negative: now).
+    void enqueue(SimOutput& out, bool isReply, qint64 atNs = -1);
+    void enqueueChunk(const QByteArray& bytes, qint64 gapNs, int baud, qint64 queuedNs);
+    void writeOutput(qint64 nowNs);
+    qint64 nextOutputDueNs() const;
+    qint64 outByteNs(const OutByte& ob) const; // its time on the line when paced
+    void doHangup();                           // in the thread
     int currentLineBaud() const;
 
     std::unique_ptr<SimRadio> m_owned;
@@ -150,6 +165,8 @@ private:
     bool m_pacing = false;
     Monitor m_monitor;
     std::deque<OutByte> m_out;
-    qint64 m_lastWriteUs = 0;
-    qint64 m_rxLineFreeUs = 0, m_txLineFreeUs = 0;
+    std::deque<InByte> m_in;
+    qint64 m_lastWriteNs = 0;
+    // Paced: when the last byte each way finished on the line (the schedule's chain).
+    qint64 m_rxLineFreeNs = 0, m_txLineFreeNs = 0;
 };

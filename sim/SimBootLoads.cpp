@@ -5,7 +5,8 @@
 // A good block is answered "A", a damaged one or an unreadable header "N". An empty DSP
 // block ends the load and restarts the MCU; the FPF block flagged 0x80 in its count field
 // carries the image checksum and ends the FPF load. The fault switches of the loads are
-// applied here too. Written from the radio's side only.
+// applied here too, the answer to the last block among them. Written from the radio's
+// side only.
 
 #include "SimRadio.h"
 
@@ -149,6 +150,13 @@ void blockComplete(SimRadio& r, SimOutput& out, int count) {
         sum += quint8(c);
     if (sum % 256 != l.dataSum) {
         out.send("N");
+        return;
+    }
+    // The load's last block (the empty DSP block, the FPF checksum block) refused: the load
+    // stays open and the radio does not restart.
+    const bool last = l.target == Target::Fpf ? (l.dataFlag & 0x80) != 0 : count == 0;
+    if (last && !l.endReply.isEmpty()) {
+        out.send(l.endReply);
         return;
     }
     l.blocks.append({l.target, data, l.dataFlag});

@@ -81,8 +81,8 @@ void mcuBlockComplete(SimRadio& r, SimOutput& out) {
         restartIntoMain(r);
         return;
     }
-    const quint32 address = quint32(quint8(block[64])) | quint32(quint8(block[65])) << 8 |
-                            quint32(quint8(block[66])) << 16;
+    const quint32 address =
+        quint32(quint8(block[64])) | quint32(quint8(block[65])) << 8 | quint32(quint8(block[66])) << 16;
     l.mcuFlash[address] = block.left(64);
     simAnswerBlock(r, out, "A");
 }

@@ -159,7 +159,7 @@ public:
         int noiseBlock = -1;                               // stray bytes before one answer, once
         QByteArray noise = "x?";
         int silentFromBlock = -1;       // from this block on the radio answers nothing
-        QByteArray endReply;            // answer to the MCU end block instead of "B"; stays waiting
+        QByteArray endReply;            // answer to a load's last block instead of its ack; stays waiting
         bool noRestart = false;         // after the last block the radio does not come back
     } loads;
 

@@ -73,6 +73,8 @@ private slots:
     void hangupNow();
     void pacing_data();
     void pacing();
+    void pacingKeepsTheNominalRate_data();
+    void pacingKeepsTheNominalRate();
 
 private:
     bool openPort(int baud = 38400);
@@ -90,6 +92,11 @@ void TestPtyRadio::init() {
         // 384 bytes: a tenth of a second at 38400 bit/s.
         radio.registerCommand("BIG", [](SimRadio&, const QByteArray&, SimOutput& out) {
             out.send(QByteArray(383, 'x') + ';');
+            return true;
+        });
+        // 3840 bytes: a second at 38400 bit/s.
+        radio.registerCommand("HUGE", [](SimRadio&, const QByteArray&, SimOutput& out) {
+            out.send(QByteArray(3839, 'x') + ';');
             return true;
         });
         // Answers at the old rate, then the radio changes to 9600 as a rate command does.
@@ -531,6 +538,43 @@ void TestPtyRadio::pacing() {
         QVERIFY2(inUs < 50'000, qPrintable(QString::number(inUs)));
         QVERIFY2(outMs < 60, qPrintable(QString::number(outMs)));
     }
+}
+
+void TestPtyRadio::pacingKeepsTheNominalRate_data() {
+    QTest::addColumn<bool>("toRadio");
+    QTest::newRow("to the radio") << true;
+    QTest::newRow("from the radio") << false;
+}
+
+// A long burst takes its nominal time, not a byte time plus the thread's lateness per byte:
+// 3840 bytes at 38400 bit/s are one second, each way.
+void TestPtyRadio::pacingKeepsTheNominalRate() {
+    QFETCH(bool, toRadio);
+    m_line->setPacing(true);
+    QVERIFY(openPort());
+    const double byteMs = 10'000.0 / 38400;
+    QElapsedTimer timer;
+    double expectedMs = 0;
+    if (toRadio) {
+        QByteArray burst;
+        for (int i = 0; i < 384; ++i)
+            burst += "zzzzzzzzz;"; // each answered "?;", which the reader drops
+        timer.start();
+        m_port->write(burst);
+        QVERIFY(m_line->waitForReceivedCount(3840, 3000));
+        expectedMs = 3840 * byteMs;
+        const auto log = m_line->receivedLog();
+        const double spanMs = (log.last().usec - log.first().usec) / 1000.0;
+        QVERIFY2(qAbs(spanMs - 3839 * byteMs) < 0.05 * expectedMs, qPrintable(QString::number(spanMs)));
+    } else {
+        timer.start();
+        m_port->write("HUGE;");
+        QCOMPARE(readFor(*m_port, 3840, 3000).size(), 3840);
+        expectedMs = (5 + 3840) * byteMs;
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    QVERIFY2(qAbs(ms - expectedMs) < 0.05 * expectedMs,
+             qPrintable(QStringLiteral("%1 ms for %2 ms").arg(ms).arg(expectedMs)));
 }
 
 QTEST_GUILESS_MAIN(TestPtyRadio)

@@ -20,7 +20,7 @@
 namespace DSPLoader {
 
 namespace {
-constexpr qint64 OldestMcu = 132;       // DSP loads need MCU revision 1.32
+constexpr qint64 OldestMcu = 132;          // DSP loads need MCU revision 1.32
 constexpr qint64 NumberedCommandMcu = 137; // from 1.37 the load commands carry a "2"
 constexpr int RawChunk = 96;
 constexpr int LoadCommandMs = 1000;
@@ -36,9 +36,13 @@ void processEventsOnce() {
         QCoreApplication::processEvents();
 }
 
-bool isHexName(const QString& name) { return name.endsWith(QLatin1String("hex"), Qt::CaseInsensitive); }
+bool isHexName(const QString& name) {
+    return name.endsWith(QLatin1String("hex"), Qt::CaseInsensitive);
+}
 
-QString pathOf(const QString& name) { return Globals::m_FolderPath + name; }
+QString pathOf(const QString& name) {
+    return Globals::m_FolderPath + name;
+}
 
 // "Sending firmware file "x" to DSP1", to the status log and the activity log.
 void announce(const QString& fileName, const QString& processor) {
@@ -47,7 +51,9 @@ void announce(const QString& fileName, const QString& processor) {
     LoaderLink::Log(line);
 }
 
-bool sendFile(const QString& name) { return isHexName(name) ? LoadHexFile2(name) : LoadFile2(name); }
+bool sendFile(const QString& name) {
+    return isHexName(name) ? LoadHexFile2(name) : LoadFile2(name);
+}
 
 // Checks and sizes one file of the load; a raw file must be readable.
 bool prepare(const QString& name, const QString& processor) {
@@ -68,11 +74,13 @@ bool PrepareHex(const QString& fileName, const QString& processorName) {
     if (!MCULoader::Verify(pathOf(fileName))) {
         LoaderLink::Log(QStringLiteral("\"%1\" verification failed").arg(fileName));
         Globals::SetStatusText(
-            QStringLiteral("Verification of %1 firmware file \"%2\" failed").arg(processorName, fileName), false);
+            QStringLiteral("Verification of %1 firmware file \"%2\" failed").arg(processorName, fileName),
+            false);
         return false;
     }
     LoaderLink::Log(QStringLiteral("\"%1\" verification succeeded").arg(fileName));
-    Globals::SetStatusText(QStringLiteral("%1 firmware file \"%2\" verified").arg(processorName, fileName), true);
+    Globals::SetStatusText(QStringLiteral("%1 firmware file \"%2\" verified").arg(processorName, fileName),
+                           true);
     const QFileInfo info(pathOf(fileName));
     if (!info.exists())
         return false;
@@ -101,7 +109,8 @@ bool LoadHexFile2(const QString& fileName) {
             units += 11;
             continue;
         }
-        if (!SendBlockCheckResponse(MCULoader::m_abData.data(), MCULoader::m_bcb, m_dwProgressPosBase + units)) {
+        if (!SendBlockCheckResponse(MCULoader::m_abData.data(), MCULoader::m_bcb,
+                                    m_dwProgressPosBase + units)) {
             MCULoader::CloseHex();
             return false;
         }
@@ -152,7 +161,8 @@ bool Load2() {
     m_dwProgressPosBase = 0;
     m_dwcbAllFiles = 0;
 
-    const bool dsp1 = RevisionedFilename::m_strpath.compare(RevisionedFilename::m_dstrPath, Qt::CaseInsensitive) == 0;
+    const bool dsp1 =
+        RevisionedFilename::m_strpath.compare(RevisionedFilename::m_dstrPath, Qt::CaseInsensitive) == 0;
     const QString processor = dsp1 ? QStringLiteral("DSP1") : QStringLiteral("DSP2");
     const LoaderDisplay::Part part = dsp1 ? LoaderDisplay::DSP1 : LoaderDisplay::DSP2;
     QString& revisionText = dsp1 ? Globals::m_strDspRevision : Globals::m_strauxRevision;
@@ -180,12 +190,14 @@ bool Load2() {
     // The DSPs are reached through the running MCU; its boot loader would take the blocks
     // for its own.
     if (!RadioState::IsMain()) {
-        const QString text = QStringLiteral("The Z6 must run its main firmware to load %1 firmware.").arg(processor);
+        const QString text =
+            QStringLiteral("The Z6 must run its main firmware to load %1 firmware.").arg(processor);
         Globals::SetStatusText(text, false);
         UserDialogs::MsgBox(text);
         return finish();
     }
-    m_LoadCommand += Globals::m_dwMcuRevision >= NumberedCommandMcu ? QStringLiteral("2;") : QStringLiteral(";");
+    m_LoadCommand +=
+        Globals::m_dwMcuRevision >= NumberedCommandMcu ? QStringLiteral("2;") : QStringLiteral(";");
 
     const QString bootFile = RevisionedFilename::m_tstrpath;
     const QString programFile = RevisionedFilename::m_strpath;
@@ -213,8 +225,9 @@ bool Load2() {
     if (!sendFile(bootFile)) {
         failedFile = bootFile;
     } else {
-        Globals::SetStatusText(QStringLiteral("Erasing %1 %2").arg(processor, withTable ? QStringLiteral("program and table memory")
-                                                                                        : QStringLiteral("program memory")),
+        Globals::SetStatusText(QStringLiteral("Erasing %1 %2")
+                                   .arg(processor, withTable ? QStringLiteral("program and table memory")
+                                                             : QStringLiteral("program memory")),
                                true);
         if (!EraseProgramMemory2(withTable, quint32(m_dwProgressPosBase))) {
             failedFile = bootFile;
@@ -260,8 +273,9 @@ bool Load2() {
         }
         if (answered) {
             revisionNumber = RadioState::dwRevisionResult;
-            revisionText = RadioState::strRevisionResult == QLatin1String("99.99") ? QStringLiteral("N/A")
-                                                                                    : RadioState::strRevisionResult;
+            revisionText = RadioState::strRevisionResult == QLatin1String("99.99")
+                               ? QStringLiteral("N/A")
+                               : RadioState::strRevisionResult;
         }
     }
 
@@ -293,8 +307,9 @@ bool Load2() {
         result = false;
         Globals::SetStatusText(processor + QStringLiteral(" verification failed"), false);
         display.Beep();
-        UserDialogs::MsgBox(QStringLiteral("Downloaded %1 revision \"%2\". Radio responded with revision \"%3\"")
-                                .arg(processor, available, LoaderLink::FormatRevision(revisionNumber)));
+        UserDialogs::MsgBox(
+            QStringLiteral("Downloaded %1 revision \"%2\". Radio responded with revision \"%3\"")
+                .arg(processor, available, LoaderLink::FormatRevision(revisionNumber)));
         LoaderLink::Log(QStringLiteral(" verification failed "));
         processEventsOnce();
     }

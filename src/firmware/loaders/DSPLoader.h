@@ -16,7 +16,7 @@
 
 namespace DSPLoader {
 
-inline QString m_LoadCommand;         // "LDD2;", "LDA2;", "LDD;" or "LDA;"
+inline QString m_LoadCommand;          // "LDD2;", "LDA2;", "LDD;" or "LDA;"
 inline qint64 m_dwProgressPosBase = 0; // progress units of the finished steps
 inline qint64 m_dwcbAllFiles = 0;      // estimated units of the whole load
 

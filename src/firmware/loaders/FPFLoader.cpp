@@ -30,8 +30,8 @@ void processEventsOnce() {
 
 bool SendBlockCheckResponse(const quint8* data, quint16 count, quint16 flag, quint16 blockPosition) {
     quint32 attempts = 0;
-    return DSPLoader::SendFramedBlock(QStringLiteral("LDF2"), data, count, quint16(count | flag), blockPosition, false,
-                                      attempts);
+    return DSPLoader::SendFramedBlock(QStringLiteral("LDF2"), data, count, quint16(count | flag),
+                                      blockPosition, false, attempts);
 }
 
 bool LoadFile2() {
@@ -65,7 +65,8 @@ bool LoadFile2() {
             ok = SendBlockCheckResponse(data.data(), quint16(count), 0, quint16(position));
         }
         if (!ok) {
-            Globals::SetStatusText(QStringLiteral("Send FPF firmware failed at load address %1").arg(position), false);
+            Globals::SetStatusText(
+                QStringLiteral("Send FPF firmware failed at load address %1").arg(position), false);
             return false;
         }
         position += 2 * count + 11;
@@ -86,14 +87,16 @@ bool Load() {
         MCULoader::CloseHex();
         display.SetInstalledText(LoaderDisplay::FPF, Globals::m_strFpfRevision);
         if (!result)
-            UserDialogs::MsgBox(QStringLiteral("FPF programming failed.\n\nVerify file source and revision.Turn the Z6 "
-                                               "off and back on, then re-try the firmware load."));
+            UserDialogs::MsgBox(
+                QStringLiteral("FPF programming failed.\n\nVerify file source and revision.Turn the Z6 "
+                               "off and back on, then re-try the firmware load."));
         return result;
     };
 
     // "LDF2;" is a command of the main firmware; nothing is sent to a boot loader.
     if (!RadioState::IsMain()) {
-        Globals::SetStatusText(QStringLiteral("The Z6 must run its main firmware to load FPF firmware."), false);
+        Globals::SetStatusText(QStringLiteral("The Z6 must run its main firmware to load FPF firmware."),
+                               false);
         return finish();
     }
     if (MCULoader::ValidateForLoad(name, MCULoader::Shape::Fpf) != MCULoader::ShapeResult::Fits)
@@ -108,6 +111,9 @@ bool Load() {
     Globals::SetStatusText(QStringLiteral("Erasing Flash Memory"), false);
     LoaderLink::Log(QStringLiteral("Erasing Flash Memory"));
     LoaderLink::PauseMs(EraseMs);
+    // The block exchange takes any "A" as its acknowledgement: one left over from before the
+    // load would acknowledge the first block, and every later block the one before it.
+    SerialPortService::instance().Flush();
     Globals::SetStatusText(QStringLiteral("Sending firmware file \"%1\" to FPF").arg(name), false);
     LoaderLink::Log(QStringLiteral("Sending \"%1\" to FPF").arg(name));
     processEventsOnce();
@@ -138,8 +144,8 @@ bool Load() {
     } else {
         Globals::SetStatusText(QStringLiteral("FPF verification failed"), false);
         display.Beep();
-        UserDialogs::MsgBox(
-            QStringLiteral("Loaded FPF revision \"%1\". Radio responded with revision \"%2\"").arg(available, radio));
+        UserDialogs::MsgBox(QStringLiteral("Loaded FPF revision \"%1\". Radio responded with revision \"%2\"")
+                                .arg(available, radio));
     }
     return finish();
 }

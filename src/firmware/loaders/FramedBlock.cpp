@@ -15,7 +15,9 @@ constexpr quint32 Attempts = 10;
 constexpr int AnswerTicks = 120;
 constexpr quint32 FillBytes = 120;
 
-QString hex2(int v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); }
+QString hex2(int v) {
+    return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
 } // namespace
 
 quint8 AccumulateSum(const quint8* data, quint32 count) {
@@ -38,8 +40,8 @@ bool SendFramedBlock(const QString& prefix, const quint8* data, int count, quint
     const quint8 sum = AccumulateSum(data, quint32(count));
     const QByteArray header = (prefix + hex2(countField) + hex2(sum) + QLatin1Char(';')).toLatin1();
     // Raw bytes, untouched by any text conversion.
-    const QByteArray payload = count > 0 && data ? QByteArray(reinterpret_cast<const char*>(data), count)
-                                                 : QByteArray();
+    const QByteArray payload =
+        count > 0 && data ? QByteArray(reinterpret_cast<const char*>(data), count) : QByteArray();
     const QString dump = Globals::m_TraceMode ? LoaderLink::HexDump(payload) : QString();
     const int wait = LoaderLink::AnswerTimeoutMs(SerialPortService::ticksToMs(AnswerTicks),
                                                  int(header.size() + payload.size()) + 1);
@@ -63,12 +65,13 @@ bool SendFramedBlock(const QString& prefix, const quint8* data, int count, quint
         }
         if (reply.compare("A", Qt::CaseInsensitive) == 0) {
             if (attempts > 0)
-                Globals::SetStatusText(QStringLiteral("Resynchronized at block %1, response %2, sent %3, %4 attempts")
-                                           .arg(blockPosition)
-                                           .arg(QString::fromLatin1(lastSync))
-                                           .arg(sent)
-                                           .arg(attempts + 1),
-                                       true);
+                Globals::SetStatusText(
+                    QStringLiteral("Resynchronized at block %1, response %2, sent %3, %4 attempts")
+                        .arg(blockPosition)
+                        .arg(QString::fromLatin1(lastSync))
+                        .arg(sent)
+                        .arg(attempts + 1),
+                    true);
             return true;
         }
         // These blocks carry no address: a block sent again after an acknowledgement
@@ -92,8 +95,8 @@ bool SendFramedBlock(const QString& prefix, const quint8* data, int count, quint
 }
 
 bool SendBlockCheckResponse(const quint8* data, int count, qint64 blockPosition) {
-    return SendFramedBlock(m_LoadCommand.left(m_LoadCommand.size() - 1), data, count, quint16(count), blockPosition,
-                           true, MCULoader::m_dwCurrentBlockRetries);
+    return SendFramedBlock(m_LoadCommand.left(m_LoadCommand.size() - 1), data, count, quint16(count),
+                           blockPosition, true, MCULoader::m_dwCurrentBlockRetries);
 }
 
 } // namespace DSPLoader

@@ -13,7 +13,9 @@
 namespace MCULoader {
 
 namespace {
-QString hex(quint32 v) { return QStringLiteral("0x") + QString::number(v, 16).toUpper(); }
+QString hex(quint32 v) {
+    return QStringLiteral("0x") + QString::number(v, 16).toUpper();
+}
 } // namespace
 
 bool OpenHex(const QString& path) {
@@ -34,7 +36,9 @@ bool OpenHex(const QString& path) {
     return true;
 }
 
-void CloseHex() { bs.close(); }
+void CloseHex() {
+    bs.close();
+}
 
 QString ReadChar() {
     while (!bs.atEnd()) {
@@ -121,7 +125,8 @@ bool ReadNext() {
         case 0x05:
             break;
         default:
-            Globals::SetStatusText(QStringLiteral("Intel Hex file contains an unrecognized record type"), false);
+            Globals::SetStatusText(QStringLiteral("Intel Hex file contains an unrecognized record type"),
+                                   false);
             m_fIsReadOK = false;
             return false;
         }
@@ -153,7 +158,7 @@ bool Verify(const QString& path) {
 namespace {
 QString kindOf(const QString& name) {
     return name.startsWith(QLatin1String("HFPF"), Qt::CaseInsensitive) ? QStringLiteral("FPF")
-                                                                        : QStringLiteral("MCU");
+                                                                       : QStringLiteral("MCU");
 }
 void reportFailed(const QString& name) {
     LoaderLink::Log(QStringLiteral("\"%1\" verification failed").arg(name));
@@ -165,7 +170,8 @@ void reportFailed(const QString& name) {
 bool ValidateIntelHex(const QString& name) {
     const bool ok = Verify(Globals::m_FolderPath + name);
     if (ok)
-        Globals::SetStatusText(QStringLiteral("%1 firmware file \"%2\" verified").arg(kindOf(name), name), true);
+        Globals::SetStatusText(QStringLiteral("%1 firmware file \"%2\" verified").arg(kindOf(name), name),
+                               true);
     else
         reportFailed(name);
     return ok;
@@ -202,9 +208,10 @@ ShapeResult CheckShape(const QString& path, Shape shape, QString& reason) {
             if (fill == 0)
                 blockStart = address;
             else if (address != blockStart + quint32(fill)) {
-                misfit(QStringLiteral("MCU firmware file record at address %1 does not follow the record before "
-                                      "it in its block at %2")
-                           .arg(hex(address), hex(blockStart)));
+                misfit(
+                    QStringLiteral("MCU firmware file record at address %1 does not follow the record before "
+                                   "it in its block at %2")
+                        .arg(hex(address), hex(blockStart)));
                 break;
             }
             std::copy(m_abData.begin(), m_abData.begin() + 16, block.begin() + fill);
@@ -224,15 +231,17 @@ ShapeResult CheckShape(const QString& path, Shape shape, QString& reason) {
         if (result == ShapeResult::Fits && !m_fIsReadOK)
             misfit(QStringLiteral("MCU firmware file cannot be read"));
         if (result == ShapeResult::Fits && fill != 0)
-            misfit(QStringLiteral("MCU firmware file ends with an incomplete block at address %1").arg(hex(blockStart)));
+            misfit(QStringLiteral("MCU firmware file ends with an incomplete block at address %1")
+                       .arg(hex(blockStart)));
         if (result == ShapeResult::Fits && word == 0 && sum == 0)
             result = ShapeResult::ZeroChecksum;
     } else {
         while (result == ShapeResult::Fits && ReadNext() && !m_fIsEndOfFile) {
             if (m_bcb > 16) {
-                misfit(QStringLiteral("FPF firmware file record at address %1 holds %2 data bytes, more than 16")
-                           .arg(hex(m_dwAddress))
-                           .arg(m_bcb));
+                misfit(
+                    QStringLiteral("FPF firmware file record at address %1 holds %2 data bytes, more than 16")
+                        .arg(hex(m_dwAddress))
+                        .arg(m_bcb));
                 break;
             }
             if (m_dwAddress == 0xFF00) {

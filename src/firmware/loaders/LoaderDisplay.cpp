@@ -8,6 +8,10 @@ LoaderLabels& holder() {
 }
 } // namespace
 
-LoaderDisplay& LoaderDisplay::Get() { return g_display ? *g_display : holder(); }
+LoaderDisplay& LoaderDisplay::Get() {
+    return g_display ? *g_display : holder();
+}
 
-void LoaderDisplay::Install(LoaderDisplay* display) { g_display = display; }
+void LoaderDisplay::Install(LoaderDisplay* display) {
+    g_display = display;
+}

@@ -7,12 +7,16 @@
 namespace LoaderLink {
 
 namespace {
-SerialPortService& port() { return SerialPortService::instance(); }
+SerialPortService& port() {
+    return SerialPortService::instance();
+}
 // Beyond the line's own time: a radio answers within a few milliseconds.
 constexpr int AnswerMarginMs = 80;
 } // namespace
 
-void PauseMs(int ms) { SerialPortService::Pause(Globals::ScaledMs(ms)); }
+void PauseMs(int ms) {
+    SerialPortService::Pause(Globals::ScaledMs(ms));
+}
 
 int AnswerTimeoutMs(int ms, int bytesOnWire) {
     const int baud = qMax(1, port().BaudRate());
@@ -76,7 +80,9 @@ void TraceResponse(const QByteArray& reply, qint64 ms) {
     Log(QStringLiteral("Response \"%1\" %2 ms").arg(QString::fromLatin1(reply)).arg(ms));
 }
 
-QString HexDump(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+QString HexDump(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
 
 QString FormatRevision(qint64 hundredths) {
     if (hundredths < 0)

@@ -13,7 +13,9 @@
 namespace MCULoader {
 
 namespace {
-SerialPortService& port() { return SerialPortService::instance(); }
+SerialPortService& port() {
+    return SerialPortService::instance();
+}
 constexpr int AttemptsPerBlock = 5;
 constexpr int AnswerTicks = 120; // 2 s
 } // namespace
@@ -26,7 +28,8 @@ quint8 ComputeBlockChecksum(const quint8* data, int count) {
 }
 
 quint8 ComputeBlockChecksum(const QByteArray& data, int count) {
-    return ComputeBlockChecksum(reinterpret_cast<const quint8*>(data.constData()), qMin<int>(count, data.size()));
+    return ComputeBlockChecksum(reinterpret_cast<const quint8*>(data.constData()),
+                                qMin<int>(count, data.size()));
 }
 
 bool SynchronizeCommon(quint8 fill, quint32 count, quint32& sent, QByteArray& lastByte) {
@@ -81,7 +84,8 @@ bool WriteBlockToRadio(const QByteArray& block, quint32 blockPosition, char ackn
     SerialPortService& p = port();
     const char ackLower = QChar::fromLatin1(acknowledgement).toLower().toLatin1();
     const char ackUpper = QChar::fromLatin1(acknowledgement).toUpper().toLatin1();
-    const int wait = LoaderLink::AnswerTimeoutMs(SerialPortService::ticksToMs(AnswerTicks), int(block.size()) + 1);
+    const int wait =
+        LoaderLink::AnswerTimeoutMs(SerialPortService::ticksToMs(AnswerTicks), int(block.size()) + 1);
     while (m_dwCurrentBlockRetries < AttemptsPerBlock) {
         if (Globals::m_TraceMode) {
             LoaderLink::Log(QStringLiteral("Send %1 bytes 0x%2").arg(block.size()).arg(dump));
@@ -96,12 +100,13 @@ bool WriteBlockToRadio(const QByteArray& block, quint32 blockPosition, char ackn
         if (!reply.isEmpty() && (reply.at(0) == ackLower || reply.at(0) == ackUpper)) {
             result = true;
             if (m_dwCurrentBlockRetries > 0)
-                Globals::SetStatusText(QStringLiteral("Resynchronized at block %1, response %2, sent %3, %4 attempts")
-                                           .arg(blockPosition)
-                                           .arg(QString::fromLatin1(lastSync))
-                                           .arg(sent)
-                                           .arg(m_dwCurrentBlockRetries + 1),
-                                       true);
+                Globals::SetStatusText(
+                    QStringLiteral("Resynchronized at block %1, response %2, sent %3, %4 attempts")
+                        .arg(blockPosition)
+                        .arg(QString::fromLatin1(lastSync))
+                        .arg(sent)
+                        .arg(m_dwCurrentBlockRetries + 1),
+                    true);
             break;
         }
         if (!SynchronizeToBlockBoundary(quint32(block.size()), sent, lastSync)) {

@@ -13,7 +13,9 @@
 namespace MCULoader {
 
 namespace {
-SerialPortService& port() { return SerialPortService::instance(); }
+SerialPortService& port() {
+    return SerialPortService::instance();
+}
 
 constexpr int Probes = 30;
 constexpr int ProbeWaitMs = 50;
@@ -42,6 +44,10 @@ bool EnterDownloadMode(bool haveB) {
 
     const int probeWait = LoaderLink::AnswerTimeoutMs(ProbeWaitMs, 2);
     for (int i = 0; i < Probes; ++i) {
+        // Only an answer to this probe counts: a byte left over from an earlier exchange, or a
+        // late echo, would end the probing early and leave echoes on the way that then lead
+        // the identification reply.
+        p.Flush();
         p.Write(QByteArrayLiteral("."));
         tcResponse = LoaderLink::WaitByte(probeWait);
         if (tcResponse == ".") {
@@ -75,8 +81,9 @@ bool EnterDownloadMode(bool haveB) {
     // The load is not opened for an image the folder cannot supply: the boot loader
     // keeps waiting and the radio is untouched.
     if (strLoadFileSuffix == QLatin1String("B") && !haveB) {
-        const QString text = QStringLiteral("Z6 boot loader requires MCU firmware variant \"b\", and no suitable "
-                                            "\"b\" MCU firmware file is in the firmware folder");
+        const QString text =
+            QStringLiteral("Z6 boot loader requires MCU firmware variant \"b\", and no suitable "
+                           "\"b\" MCU firmware file is in the firmware folder");
         Globals::SetStatusText(text, false);
         return fail(text);
     }

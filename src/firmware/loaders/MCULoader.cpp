@@ -23,8 +23,9 @@ constexpr quint8 EndBlockFlag = 2;
 constexpr int RestartMs = 5500; // the MCU restarts into its new main firmware
 constexpr qint64 OldestLoadable = 117;
 
-const QString kAdvice = QStringLiteral("Verify file source and revision.Turn the Z6 off and back on, then re-try "
-                                       "the firmware load.");
+const QString kAdvice =
+    QStringLiteral("Verify file source and revision.Turn the Z6 off and back on, then re-try "
+                   "the firmware load.");
 
 void processEventsOnce() {
     if (QCoreApplication::instance())
@@ -38,8 +39,9 @@ bool fileExists(const QString& name) {
 
 void reportZeroChecksum() {
     LoaderDisplay::Get().Beep();
-    UserDialogs::MsgBox(QStringLiteral("Checksum is zero -- alert Zelmora.\nNote: A checksum of zero is only valid "
-                                       "during\nfirmware development."));
+    UserDialogs::MsgBox(
+        QStringLiteral("Checksum is zero -- alert Zelmora.\nNote: A checksum of zero is only valid "
+                       "during\nfirmware development."));
     Globals::SetStatusText(QStringLiteral("MCU programming failed."), false);
 }
 
@@ -85,10 +87,11 @@ bool Load2(const QString& name) {
     const auto finish = [&](bool result) {
         CloseHex();
         if (m_dwTotalBlockRetries > 0) {
-            Globals::SetStatusText(QStringLiteral("Total number of block retries was %1").arg(m_dwTotalBlockRetries),
-                                   true);
             Globals::SetStatusText(
-                QStringLiteral("Greatest number of retries for any block was %1").arg(m_dwHighestBlockRetries), true);
+                QStringLiteral("Total number of block retries was %1").arg(m_dwTotalBlockRetries), true);
+            Globals::SetStatusText(QStringLiteral("Greatest number of retries for any block was %1")
+                                       .arg(m_dwHighestBlockRetries),
+                                   true);
         }
         display.SetInstalledText(LoaderDisplay::MCU, Globals::m_strMcuRevision);
         display.RefreshMainWindow();
@@ -99,9 +102,10 @@ bool Load2(const QString& name) {
         return finish(false);
     const QString bName = RevisionedFilename::m_mbstrpath;
     const QString bRevision = display.McuFileRevisionB();
-    const bool haveB = !bRevision.isEmpty() &&
-                       LoaderLink::LeadingValue(bRevision) >= LoaderLink::LeadingValue(display.McuFileRevision()) &&
-                       !bName.isEmpty() && bName != RevisionedFilename::NoFile;
+    const bool haveB =
+        !bRevision.isEmpty() &&
+        LoaderLink::LeadingValue(bRevision) >= LoaderLink::LeadingValue(display.McuFileRevision()) &&
+        !bName.isEmpty() && bName != RevisionedFilename::NoFile;
     if (haveB && !checkFile(bName))
         return finish(false);
     if (!fileExists(name)) {
@@ -174,7 +178,8 @@ bool Load2(const QString& name) {
             endBlock = block;
         block[67] = char(ComputeBlockChecksum(block, 67));
         if (!WriteBlockToRadio(block, blockPosition, 'A')) {
-            Globals::SetStatusText(QStringLiteral("MCU Block write failed at address: %1").arg(blockAddress), false);
+            Globals::SetStatusText(QStringLiteral("MCU Block write failed at address: %1").arg(blockAddress),
+                                   false);
             failed = true;
             break;
         }
@@ -211,9 +216,10 @@ bool Load2(const QString& name) {
     if (!WriteBlockToRadio(endBlock, blockPosition, 'B')) {
         Globals::SetStatusText(QStringLiteral("Z6 did not acknowledge end of download"), false);
         reportProgrammingFailed();
-        UserDialogs::MsgBox(QStringLiteral("Z6 did not acknowledge end of download.  MCU programming failed. "
-                                           "Verify file source and revision.Turn the Z6 off and back on, then "
-                                           "re-try the download."));
+        UserDialogs::MsgBox(
+            QStringLiteral("Z6 did not acknowledge end of download.  MCU programming failed. "
+                           "Verify file source and revision.Turn the Z6 off and back on, then "
+                           "re-try the download."));
         return finish(false);
     }
     ++blockPosition;
@@ -233,10 +239,12 @@ bool Load2(const QString& name) {
         Globals::SetStatusText(QStringLiteral("MCU verification failed"), false);
         display.Beep();
         UserDialogs::MsgBox(
-            QStringLiteral("Downloaded MCU revision \"%1\". Radio responded with revision \"%2\"").arg(label, radio));
+            QStringLiteral("Downloaded MCU revision \"%1\". Radio responded with revision \"%2\"")
+                .arg(label, radio));
         return finish(true);
     }
-    const QString loaded = QStringLiteral("Loaded MCU firmware revision %1\nZ6 responded with revision %2").arg(label, radio);
+    const QString loaded =
+        QStringLiteral("Loaded MCU firmware revision %1\nZ6 responded with revision %2").arg(label, radio);
     Globals::SetStatusText(loaded, false);
     LoaderLink::Log(loaded);
     LoaderLink::Log(QStringLiteral("MCU firmware load is complete"));

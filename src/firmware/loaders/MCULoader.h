@@ -33,9 +33,9 @@ struct HexStream {
 inline HexStream bs;
 inline bool m_fIsReadOK = false;
 inline bool m_fIsEndOfFile = false;
-inline quint8 m_bcb = 0;          // byte count of the last record
-inline quint32 m_dwAddress = 0;   // load address of the last data record (base + address)
-inline quint32 m_dwOffset = 0;    // extended base address of the current file
+inline quint8 m_bcb = 0;                   // byte count of the last record
+inline quint32 m_dwAddress = 0;            // load address of the last data record (base + address)
+inline quint32 m_dwOffset = 0;             // extended base address of the current file
 inline std::array<quint8, 256> m_abData{}; // data bytes, then the checksum at index m_bcb
 inline quint16 m_wCheckSum = 0;
 

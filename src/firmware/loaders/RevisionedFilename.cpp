@@ -2,17 +2,23 @@
 
 namespace RevisionedFilename {
 
-QString GetFileName() { return m_strpath; }
+QString GetFileName() {
+    return m_strpath;
+}
 
 namespace {
 QString withoutExtension(const QString& name) {
     const int dot = name.indexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
 }
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 } // namespace
 
-QString GetFileNameWithoutExtension() { return withoutExtension(GetFileName()); }
+QString GetFileNameWithoutExtension() {
+    return withoutExtension(GetFileName());
+}
 
 qint64 RevisionOf(const QString& name) {
     const QString base = withoutExtension(name);
@@ -36,6 +42,8 @@ qint64 RevisionOf(const QString& name) {
     return value;
 }
 
-qint64 GetRevision() { return RevisionOf(GetFileName()); }
+qint64 GetRevision() {
+    return RevisionOf(GetFileName());
+}
 
 } // namespace RevisionedFilename

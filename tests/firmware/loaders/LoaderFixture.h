@@ -66,7 +66,9 @@ inline QByteArray record(quint8 type, quint16 address, const QByteArray& data, b
     QByteArray text = ":" + bytes.toHex();
     return (lower ? text : text.toUpper()) + "\r\n";
 }
-inline QByteArray eof() { return record(1, 0, QByteArray()); }
+inline QByteArray eof() {
+    return record(1, 0, QByteArray());
+}
 inline QByteArray linear(quint16 upper) {
     return record(4, 0, QByteArray(1, char(upper >> 8)) + char(upper & 0xFF));
 }

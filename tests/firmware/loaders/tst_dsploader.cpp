@@ -28,7 +28,7 @@ QByteArray hexOf(const QVector<QByteArray>& records, bool withEmpty = false) {
     return text + Hex::eof();
 }
 
-enum Fault { Drop, Corrupt, Late, LowerCase, Noise, SilentEnd, NoRestart, OtherRevision };
+enum Fault { Drop, Corrupt, Late, LowerCase, Noise, SilentEnd, WrongEnd, NoRestart, OtherRevision };
 } // namespace
 
 class TestDspLoader : public QObject {
@@ -38,8 +38,8 @@ class TestDspLoader : public QObject {
 
     void prepare(bool dsp2 = false) {
         files.boot = {Hex::randomBytes(16, 1), Hex::randomBytes(32, 2)};
-        files.program = {Hex::randomBytes(16, 3), QByteArray::fromHex("0102030400"), QByteArray(16, char(0xFF)),
-                         Hex::randomBytes(255, 4), Hex::randomBytes(7, 5)};
+        files.program = {Hex::randomBytes(16, 3), QByteArray::fromHex("0102030400"),
+                         QByteArray(16, char(0xFF)), Hex::randomBytes(255, 4), Hex::randomBytes(7, 5)};
         files.table = {Hex::randomBytes(16, 6), Hex::randomBytes(16, 7)};
         QVERIFY(f.write(QStringLiteral("tboot0102.hex"), hexOf(files.boot)));
         QVERIFY(f.write(QStringLiteral("hdsp0250.hex"), hexOf(files.program, true)));
@@ -49,7 +49,8 @@ class TestDspLoader : public QObject {
         RevisionedFilename::m_dstrPath = QStringLiteral("hdsp0250.hex");
         RevisionedFilename::m_astrPath = QStringLiteral("haux0250.hex");
         RevisionedFilename::m_dtstrpath = QStringLiteral("dtbl0103.hex");
-        RevisionedFilename::m_strpath = dsp2 ? RevisionedFilename::m_astrPath : RevisionedFilename::m_dstrPath;
+        RevisionedFilename::m_strpath =
+            dsp2 ? RevisionedFilename::m_astrPath : RevisionedFilename::m_dstrPath;
         f.labels.available[LoaderDisplay::DSP1] = QStringLiteral("02.50");
         f.labels.available[LoaderDisplay::DSP2] = QStringLiteral("02.50");
         Globals::m_strDspRevision = Globals::m_strauxRevision = QStringLiteral("02.41");
@@ -98,7 +99,10 @@ private slots:
         QFETCH(bool, table);
         QFETCH(QString, command);
         QFETCH(int, erase);
-        QVERIFY(f.start([mcu](SimRadio& r) { r.mcuRev = QByteArray::number(mcu / 100) + "." + QByteArray::number(mcu % 100).rightJustified(2, '0'); }));
+        QVERIFY(f.start([mcu](SimRadio& r) {
+            r.mcuRev =
+                QByteArray::number(mcu / 100) + "." + QByteArray::number(mcu % 100).rightJustified(2, '0');
+        }));
         LoaderFixture::setMain(mcu);
         Globals::m_LoadDataTable = table;
         prepare(dsp2);
@@ -106,7 +110,8 @@ private slots:
 
         const Target target = dsp2 ? Target::Dsp2 : Target::Dsp1;
         QCOMPARE(received(target), expectedBlocks(quint8(erase), table));
-        f.radio->withRadio([&](SimRadio& r) { QCOMPARE(r.loads.commands, QVector<QByteArray>{command.toLatin1()}); });
+        f.radio->withRadio(
+            [&](SimRadio& r) { QCOMPARE(r.loads.commands, QVector<QByteArray>{command.toLatin1()}); });
         const QString cpu = dsp2 ? QStringLiteral("DSP2") : QStringLiteral("DSP1");
         const LoaderDisplay::Part part = dsp2 ? LoaderDisplay::DSP2 : LoaderDisplay::DSP1;
         QCOMPARE(f.labels.installed[part], QStringLiteral("02.50"));
@@ -115,8 +120,9 @@ private slots:
         QVERIFY(has(f.status.lines, cpu + QStringLiteral(" firmware load is complete")));
         QVERIFY(has(f.status.lines, cpu + QStringLiteral(" verification succeeded")));
         QVERIFY(has(f.progress.log, QStringLiteral(" verification succeeded ")));
-        QVERIFY(has(f.status.lines, QStringLiteral("Erasing %1 %2").arg(cpu, erase == 7 ? QStringLiteral("program and table memory")
-                                                                                       : QStringLiteral("program memory"))));
+        QVERIFY(has(f.status.lines, QStringLiteral("Erasing %1 %2")
+                                        .arg(cpu, erase == 7 ? QStringLiteral("program and table memory")
+                                                             : QStringLiteral("program memory"))));
         QVERIFY(f.dialogs.isEmpty());
 
         // The frames: the prefix, count and sum fields, the raw data; one end block only.
@@ -137,9 +143,11 @@ private slots:
         Globals::m_LoadDataTable = true;
         prepare();
         f.labels.available[LoaderDisplay::DSP1] = QStringLiteral("01.36");
-        QVERIFY(f.write(QStringLiteral("dtbl0103.hex"), hexOf(files.table).chopped(13))); // lost its end record
+        QVERIFY(
+            f.write(QStringLiteral("dtbl0103.hex"), hexOf(files.table).chopped(13))); // lost its end record
         QVERIFY(!DSPLoader::Load2());
-        QVERIFY(has(f.status.lines, QStringLiteral("Verification of DSP1 firmware file \"dtbl0103.hex\" failed")));
+        QVERIFY(has(f.status.lines,
+                    QStringLiteral("Verification of DSP1 firmware file \"dtbl0103.hex\" failed")));
         QTest::qWait(20);
         QVERIFY(f.received().isEmpty());
     }
@@ -154,8 +162,9 @@ private slots:
         RevisionedFilename::m_tstrpath = QStringLiteral("tboot0102.bin");
         RevisionedFilename::m_dstrPath = RevisionedFilename::m_strpath = QStringLiteral("hdsp0250.bin");
         QVERIFY(DSPLoader::Load2());
-        QCOMPARE(received(Target::Dsp1), (QVector<QByteArray>{boot.left(96), boot.mid(96, 96), boot.right(1),
-                                                              QByteArray(1, char(8)), program, QByteArray()}));
+        QCOMPARE(received(Target::Dsp1),
+                 (QVector<QByteArray>{boot.left(96), boot.mid(96, 96), boot.right(1), QByteArray(1, char(8)),
+                                      program, QByteArray()}));
         QCOMPARE(DSPLoader::m_dwProgressPosBase, qint64(193 + 1 + 96));
     }
 
@@ -163,9 +172,12 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("MCU 1.31") << 0 << "MCU revision 01.32 or later is required.";
-        QTest::newRow("boot loader running") << 1 << "The Z6 must run its main firmware to load DSP1 firmware.";
-        QTest::newRow("boot file damaged") << 2 << "Verification of DSP1 firmware file \"tboot0102.hex\" failed";
-        QTest::newRow("program file damaged") << 3 << "Verification of DSP1 firmware file \"hdsp0250.hex\" failed";
+        QTest::newRow("boot loader running")
+            << 1 << "The Z6 must run its main firmware to load DSP1 firmware.";
+        QTest::newRow("boot file damaged")
+            << 2 << "Verification of DSP1 firmware file \"tboot0102.hex\" failed";
+        QTest::newRow("program file damaged")
+            << 3 << "Verification of DSP1 firmware file \"hdsp0250.hex\" failed";
         QTest::newRow("raw boot file missing") << 4 << "Firmware file tboot0999.bin missing";
     }
     void refusalsSendNothing() {
@@ -180,7 +192,8 @@ private slots:
         if (kind == 2)
             QVERIFY(f.write(QStringLiteral("tboot0102.hex"), " " + hexOf(files.boot)));
         if (kind == 3)
-            QVERIFY(f.write(QStringLiteral("hdsp0250.hex"), hexOf(files.program).replace("\r\n:00000001FF", "")));
+            QVERIFY(
+                f.write(QStringLiteral("hdsp0250.hex"), hexOf(files.program).replace("\r\n:00000001FF", "")));
         if (kind == 4)
             RevisionedFilename::m_tstrpath = QStringLiteral("tboot0999.bin");
         QVERIFY(!DSPLoader::Load2());
@@ -209,7 +222,8 @@ private slots:
             });
         });
         QVERIFY(!DSPLoader::Load2());
-        QVERIFY(has(f.status.lines, QStringLiteral("DSP1 firmware load failed: \"hdsp0250.hex\" was not sent completely")));
+        QVERIFY(has(f.status.lines,
+                    QStringLiteral("DSP1 firmware load failed: \"hdsp0250.hex\" was not sent completely")));
         QCOMPARE(received(Target::Dsp1).size(), 2 + 1 + 1 + 1); // and the end block
         f.radio->withRadio([](SimRadio& r) { QCOMPARE(r.loads.restarts, 1); });
         QVERIFY(!has(f.status.lines, QStringLiteral("DSP1 firmware load is complete")));
@@ -223,12 +237,18 @@ private slots:
             << int(Drop) << true << "Resynchronized at block 162, response N, sent 3, 2 attempts";
         QTest::newRow("a byte of block 3 damaged")
             << int(Corrupt) << true << "Resynchronized at block 119, response N, sent 1, 2 attempts";
-        QTest::newRow("late acknowledgement") << int(Late) << true << "Late acknowledgement of block 0 accepted";
-        QTest::newRow("lower-case acknowledgements") << int(LowerCase) << true << "DSP1 firmware load is complete";
-        QTest::newRow("noise before an acknowledgement") << int(Noise) << true << "DSP1 firmware load is complete";
-        QTest::newRow("end block unanswered") << int(SilentEnd) << false << "Waiting for MCU reset to complete";
+        QTest::newRow("late acknowledgement")
+            << int(Late) << true << "Late acknowledgement of block 0 accepted";
+        QTest::newRow("lower-case acknowledgements")
+            << int(LowerCase) << true << "DSP1 firmware load is complete";
+        QTest::newRow("noise before an acknowledgement")
+            << int(Noise) << true << "DSP1 firmware load is complete";
+        QTest::newRow("end block unanswered")
+            << int(SilentEnd) << false << "Waiting for MCU reset to complete";
+        QTest::newRow("end block refused") << int(WrongEnd) << false << "Waiting for MCU reset to complete";
         QTest::newRow("no restart") << int(NoRestart) << false << "DSP1 verification failed";
-        QTest::newRow("restart with another revision") << int(OtherRevision) << false << "DSP1 verification failed";
+        QTest::newRow("restart with another revision")
+            << int(OtherRevision) << false << "DSP1 verification failed";
     }
     void lineFaults() {
         QFETCH(int, fault);
@@ -257,6 +277,9 @@ private slots:
             case SilentEnd:
                 l.silentFromBlock = 2 + 1 + 5;
                 break;
+            case WrongEnd:
+                l.endReply = "N";
+                break;
             case NoRestart:
                 l.noRestart = true;
                 break;
@@ -270,13 +293,20 @@ private slots:
         QCOMPARE(f.labels.installed[LoaderDisplay::DSP1], Globals::m_strDspRevision);
         if (result)
             QCOMPARE(received(Target::Dsp1), expectedBlocks(8, false));
-        if (fault == SilentEnd)
+        if (fault == SilentEnd || fault == WrongEnd) {
+            // No verification of a load the radio never closed: it is still in it, not restarted.
             QVERIFY(!has(f.progress.log, QStringLiteral(" verification failed ")));
+            f.radio->withRadio([](SimRadio& r) {
+                QCOMPARE(r.loads.restarts, 0);
+                QCOMPARE(r.loads.target, Target::Dsp1);
+            });
+        }
         if (fault == NoRestart)
             QVERIFY(f.dialogs.isEmpty());
         if (fault == OtherRevision) {
             QCOMPARE(f.dialogTexts(),
-                     QStringList(QStringLiteral("Downloaded DSP1 revision \"02.50\". Radio responded with revision \"02.41\"")));
+                     QStringList(QStringLiteral(
+                         "Downloaded DSP1 revision \"02.50\". Radio responded with revision \"02.41\"")));
             QCOMPARE(f.labels.beeps, 1);
         }
     }

@@ -10,8 +10,9 @@
 using Target = SimRadio::FirmwareLoads::Target;
 
 namespace {
-const QString kFailed = QStringLiteral("FPF programming failed.\n\nVerify file source and revision.Turn the Z6 off and "
-                                       "back on, then re-try the firmware load.");
+const QString kFailed =
+    QStringLiteral("FPF programming failed.\n\nVerify file source and revision.Turn the Z6 off and "
+                   "back on, then re-try the firmware load.");
 struct Rec {
     quint16 address;
     QByteArray data;
@@ -28,7 +29,7 @@ quint16 words(const QByteArray& d) {
         s = quint16(s + quint8(d[i]) * 256 + (i + 1 < d.size() ? quint8(d[i + 1]) : 0));
     return s;
 }
-enum Fault { Drop, LowerCase, Noise, Silence, NoRestart, OtherRevision };
+enum Fault { Drop, Corrupt, Late, LowerCase, Noise, Silence, WrongEnd, NoRestart, OtherRevision };
 } // namespace
 
 class TestFpfLoader : public QObject {
@@ -39,8 +40,11 @@ class TestFpfLoader : public QObject {
     // Records below 0x40 (never sent), a few 16-byte ones, the checksum record, and one
     // after it (never read).
     void prepare() {
-        recs = {{0x10, Hex::randomBytes(16, 1)}, {0x100, Hex::randomBytes(16, 2)}, {0x110, Hex::randomBytes(16, 3)},
-                {0x120, Hex::randomBytes(6, 4)},  {0xFF00, Hex::randomBytes(14, 5) + QByteArray(2, '\0')},
+        recs = {{0x10, Hex::randomBytes(16, 1)},
+                {0x100, Hex::randomBytes(16, 2)},
+                {0x110, Hex::randomBytes(16, 3)},
+                {0x120, Hex::randomBytes(6, 4)},
+                {0xFF00, Hex::randomBytes(14, 5) + QByteArray(2, '\0')},
                 {0xFF10, Hex::randomBytes(16, 6)}};
         write();
         f.labels.available[LoaderDisplay::FPF] = QStringLiteral("01.30");
@@ -136,15 +140,31 @@ private slots:
         QVERIFY(f.labels.installed[LoaderDisplay::FPF] != QLatin1String("Loading"));
     }
 
+    // An "A" left in the port before the load must not stand in for the first block's answer:
+    // each answer would then be taken for the next block's, down to a refused checksum block.
+    void staleAcknowledgementBeforeTheLoad() {
+        QVERIFY(f.start());
+        prepare();
+        f.radio->withRadio([](SimRadio& r) { r.loads.endReply = "N"; });
+        f.radio->sendUnsolicited("A");
+        QVERIFY(f.radio->waitForSent("A", 1000));
+        QVERIFY(!FPFLoader::Load());
+        QVERIFY2(has(f.status.lines, QStringLiteral("Send FPF firmware failed at load address 109")),
+                 qPrintable(f.status.lines.join(QLatin1Char('|'))));
+        f.radio->withRadio([](SimRadio& r) { QVERIFY(!r.loads.fpfChecksumOk); });
+    }
+
     void refusalsSendNothing_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("line");
-        QTest::newRow("boot loader running") << 0 << "The Z6 must run its main firmware to load FPF firmware.";
+        QTest::newRow("boot loader running")
+            << 0 << "The Z6 must run its main firmware to load FPF firmware.";
         QTest::newRow("17 bytes below 0x40")
             << 1 << "FPF firmware file record at address 0x10 holds 17 data bytes, more than 16";
         QTest::newRow("checksum record of 8 bytes")
             << 2 << "FPF firmware file checksum record at address 0xFF00 holds 8 data bytes, not 16";
-        QTest::newRow("end record missing") << 3 << "Verification of FPF firmware file \"hfpf0130.hex\" failed";
+        QTest::newRow("end record missing")
+            << 3 << "Verification of FPF firmware file \"hfpf0130.hex\" failed";
     }
     void refusalsSendNothing() {
         QFETCH(int, kind);
@@ -174,12 +194,21 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("bytes of block 1 lost")
             << int(Drop) << true << "Resynchronized at block 43, response N, sent 4, 2 attempts";
-        QTest::newRow("lower-case acknowledgements") << int(LowerCase) << true << "FPF firmware load is complete";
-        QTest::newRow("noise before an acknowledgement") << int(Noise) << true << "FPF firmware load is complete";
+        QTest::newRow("a byte of block 1 damaged")
+            << int(Corrupt) << true << "Resynchronized at block 43, response N, sent 1, 2 attempts";
+        QTest::newRow("late acknowledgement")
+            << int(Late) << true << "Late acknowledgement of block 43 accepted";
+        QTest::newRow("lower-case acknowledgements")
+            << int(LowerCase) << true << "FPF firmware load is complete";
+        QTest::newRow("noise before an acknowledgement")
+            << int(Noise) << true << "FPF firmware load is complete";
         QTest::newRow("silence from block 1")
             << int(Silence) << false << "Send FPF firmware failed at load address 43";
+        QTest::newRow("checksum block refused")
+            << int(WrongEnd) << false << "Send FPF firmware failed at load address 109";
         QTest::newRow("no restart") << int(NoRestart) << false << "Z6 is not responding";
-        QTest::newRow("restart with another revision") << int(OtherRevision) << true << "FPF verification failed";
+        QTest::newRow("restart with another revision")
+            << int(OtherRevision) << true << "FPF verification failed";
     }
     void lineFaults() {
         QFETCH(int, fault);
@@ -193,6 +222,12 @@ private slots:
             case Drop:
                 l.dropBlock = 1, l.dropCount = 4, l.dropOffset = 20;
                 break;
+            case Corrupt:
+                l.corruptBlock = 1, l.corruptOffset = 9;
+                break;
+            case Late:
+                l.lateBlock = 1, l.lateMs = 120;
+                break;
             case LowerCase:
                 l.lowerCaseAcks = true;
                 break;
@@ -201,6 +236,9 @@ private slots:
                 break;
             case Silence:
                 l.silentFromBlock = 1;
+                break;
+            case WrongEnd:
+                l.endReply = "N";
                 break;
             case NoRestart:
                 l.noRestart = true;
@@ -214,12 +252,17 @@ private slots:
         QVERIFY2(has(f.status.lines, line), qPrintable(f.status.lines.join(QLatin1Char('|'))));
         QVERIFY(f.labels.installed[LoaderDisplay::FPF] != QLatin1String("Loading"));
         if (result)
-            QCOMPARE(received(), expected());
-        if (fault == Silence)
+            QCOMPARE(received(), expected()); // every block once: a late answer sends none again
+        if (fault == WrongEnd) {
+            QCOMPARE(received(), expected().mid(0, 3));
+            f.radio->withRadio([](SimRadio& r) { QCOMPARE(r.loads.restarts, 0); });
+        }
+        if (fault == Silence || fault == WrongEnd)
             QCOMPARE(f.dialogTexts(), QStringList(kFailed));
         if (fault == OtherRevision)
             QCOMPARE(f.dialogTexts(),
-                     QStringList(QStringLiteral("Loaded FPF revision \"01.30\". Radio responded with revision \"01.20\"")));
+                     QStringList(QStringLiteral(
+                         "Loaded FPF revision \"01.30\". Radio responded with revision \"01.20\"")));
     }
 };
 

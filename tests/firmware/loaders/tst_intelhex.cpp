@@ -65,32 +65,35 @@ private slots:
         QTest::newRow("no line ends") << none << true << QStringList() << 0;
         QTest::newRow("digits broken across lines") << broken + kEof << true << QStringList() << 0;
         QTest::newRow("lower and mixed case")
-            << Hex::record(0, 0x0800, QByteArray::fromHex("ABCDEF"), true) + ":00000001Ff\n" << true << QStringList()
-            << 0;
-        QTest::newRow("text after the end record") << kData + kEof + "not hex at all\n" << true << QStringList() << 0;
-        QTest::newRow("types 03 and 05 skipped")
-            << Hex::record(3, 0, QByteArray::fromHex("00001000")) + Hex::record(5, 0, QByteArray::fromHex("00001000")) +
-                   kData + kEof
+            << Hex::record(0, 0x0800, QByteArray::fromHex("ABCDEF"), true) + ":00000001Ff\n"
             << true << QStringList() << 0;
-        QTest::newRow("count 255") << Hex::record(0, 0x0800, Hex::randomBytes(255, 1)) + kEof << true << QStringList()
-                                   << 0;
-        QTest::newRow("blank line with a space") << kData + " \r\n" + kEof << false << QStringList{kNoStart} << 0;
+        QTest::newRow("text after the end record") << kData + kEof + "not hex at all\n"
+                                                   << true << QStringList() << 0;
+        QTest::newRow("types 03 and 05 skipped")
+            << Hex::record(3, 0, QByteArray::fromHex("00001000")) +
+                   Hex::record(5, 0, QByteArray::fromHex("00001000")) + kData + kEof
+            << true << QStringList() << 0;
+        QTest::newRow("count 255") << Hex::record(0, 0x0800, Hex::randomBytes(255, 1)) + kEof << true
+                                   << QStringList() << 0;
+        QTest::newRow("blank line with a space")
+            << kData + " \r\n" + kEof << false << QStringList{kNoStart} << 0;
         QTest::newRow("leading space") << " " + kData + kEof << false << QStringList{kNoStart} << 0;
-        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + kData + kEof << false << QStringList{kNoStart} << 0;
+        QTest::newRow("byte-order mark")
+            << "\xEF\xBB\xBF" + kData + kEof << false << QStringList{kNoStart} << 0;
         // A file that lost its end record must not pass, with or without a last line end.
-        QTest::newRow("no end record, line end")
-            << kData << false << QStringList{kNoEnd, kNoStart} << 0;
+        QTest::newRow("no end record, line end") << kData << false << QStringList{kNoEnd, kNoStart} << 0;
         QTest::newRow("no end record, no line end")
             << kData.left(kData.size() - 2) << false << QStringList{kNoEnd} << 0;
         QTest::newRow("cut inside a record") << kData.left(20) << false << QStringList{kNoEnd} << 0;
         QTest::newRow("empty file") << QByteArray() << false << QStringList{kNoEnd, kNoStart} << 0;
         QTest::newRow("bad checksum") << QByteArray(":10080000") + kData.mid(9, 32) + "00\r\n" + kEof << false
                                       << QStringList{kChecksum} << 0;
-        QTest::newRow("bad checksum on an end record") << QByteArray(":00000001FE\r\n") << false
-                                                       << QStringList{kChecksum} << 0;
+        QTest::newRow("bad checksum on an end record")
+            << QByteArray(":00000001FE\r\n") << false << QStringList{kChecksum} << 0;
         QTest::newRow("type 06 with a right checksum")
             << Hex::record(6, 0, QByteArray::fromHex("01")) + kEof << false << QStringList{kType} << 0;
-        QTest::newRow("two bad digits") << QByteArray(":0108000GX0FF\r\n") + kEof << false << QStringList() << 2;
+        QTest::newRow("two bad digits")
+            << QByteArray(":0108000GX0FF\r\n") + kEof << false << QStringList() << 2;
     }
     void verify() {
         QFETCH(QByteArray, content);
@@ -106,9 +109,10 @@ private slots:
     }
 
     void recordsAndAddresses() {
-        const QByteArray file = Hex::record(4, 0, QByteArray::fromHex("0001")) + Hex::record(0, 0x0800, "ab") +
-                                Hex::record(2, 0, QByteArray::fromHex("1000")) + Hex::record(0, 0x0800, "cd") +
-                                Hex::record(0, 0x0810, QByteArray()) + kEof;
+        const QByteArray file = Hex::record(4, 0, QByteArray::fromHex("0001")) +
+                                Hex::record(0, 0x0800, "ab") +
+                                Hex::record(2, 0, QByteArray::fromHex("1000")) +
+                                Hex::record(0, 0x0800, "cd") + Hex::record(0, 0x0810, QByteArray()) + kEof;
         QVERIFY(MCULoader::OpenHex(write(file)));
         QVERIFY(MCULoader::ReadNext());
         QCOMPARE(MCULoader::m_dwAddress, quint32(0x10800));
@@ -143,9 +147,10 @@ private slots:
         QTest::addColumn<bool>("good");
         QTest::addColumn<QString>("line");
         QTest::newRow("fpf good") << "hfpf0120.hex" << true << "FPF firmware file \"hfpf0120.hex\" verified";
-        QTest::newRow("FPF upper case bad") << "HFPF0120.HEX" << false
-                                            << "Verification of FPF firmware file \"HFPF0120.HEX\" failed";
-        QTest::newRow("mcu bad") << "hmcu0518.hex" << false << "Verification of MCU firmware file \"hmcu0518.hex\" failed";
+        QTest::newRow("FPF upper case bad")
+            << "HFPF0120.HEX" << false << "Verification of FPF firmware file \"HFPF0120.HEX\" failed";
+        QTest::newRow("mcu bad") << "hmcu0518.hex" << false
+                                 << "Verification of MCU firmware file \"hmcu0518.hex\" failed";
         QTest::newRow("anything else good") << "x.hex" << true << "MCU firmware file \"x.hex\" verified";
     }
     void validateNamesTheKind() {
@@ -155,7 +160,8 @@ private slots:
         write(good ? kData + kEof : kData, name);
         QCOMPARE(MCULoader::ValidateIntelHex(name), good);
         QCOMPARE(status.lines.last(), line);
-        QCOMPARE(progress.log, good ? QStringList() : QStringList(QLatin1Char('"') + name + "\" verification failed"));
+        QCOMPARE(progress.log,
+                 good ? QStringList() : QStringList(QLatin1Char('"') + name + "\" verification failed"));
     }
 
     void fpfShape_data() {
@@ -164,19 +170,21 @@ private slots:
         const QByteArray sixteen = Hex::record(0, 0x100, Hex::randomBytes(16, 1));
         QTest::newRow("16-byte records and a whole checksum record")
             << sixteen + Hex::record(0, 0xFF00, QByteArray(16, '\0')) + kEof << true;
-        QTest::newRow("17 bytes below 0x40") << Hex::record(0, 0x10, Hex::randomBytes(17, 2)) + sixteen + kEof << false;
-        QTest::newRow("checksum record of 8 bytes") << sixteen + Hex::record(0, 0xFF00, QByteArray(8, '\0')) + kEof
-                                                    << false;
+        QTest::newRow("17 bytes below 0x40")
+            << Hex::record(0, 0x10, Hex::randomBytes(17, 2)) + sixteen + kEof << false;
+        QTest::newRow("checksum record of 8 bytes")
+            << sixteen + Hex::record(0, 0xFF00, QByteArray(8, '\0')) + kEof << false;
         QTest::newRow("long record after the checksum record is never sent")
-            << sixteen + Hex::record(0, 0xFF00, QByteArray(16, '\0')) + Hex::record(0, 0xFF10, Hex::randomBytes(32, 3)) +
-                   kEof
+            << sixteen + Hex::record(0, 0xFF00, QByteArray(16, '\0')) +
+                   Hex::record(0, 0xFF10, Hex::randomBytes(32, 3)) + kEof
             << true;
     }
     void fpfShape() {
         QFETCH(QByteArray, content);
         QFETCH(bool, fits);
         QString reason;
-        QCOMPARE(MCULoader::CheckShape(write(content), MCULoader::Shape::Fpf, reason) == MCULoader::ShapeResult::Fits,
+        QCOMPARE(MCULoader::CheckShape(write(content), MCULoader::Shape::Fpf, reason) ==
+                     MCULoader::ShapeResult::Fits,
                  fits);
         QCOMPARE(reason.isEmpty(), fits);
     }

@@ -11,8 +11,9 @@
 #include <QElapsedTimer>
 
 namespace {
-const QString kFailed = QStringLiteral("MCU programming failed.\n\nVerify file source and revision.Turn the Z6 off "
-                                       "and back on, then re-try the firmware load.");
+const QString kFailed =
+    QStringLiteral("MCU programming failed.\n\nVerify file source and revision.Turn the Z6 off "
+                   "and back on, then re-try the firmware load.");
 
 // A block as it must appear on the wire: data, its start address least significant byte
 // first, and the byte that makes all 68 add up to 0.
@@ -47,11 +48,13 @@ class TestMcuLoader : public QObject {
         QVERIFY(f.write(name, Hex::data(m.blocks) + Hex::eof()));
         RevisionedFilename::m_strpath = RevisionedFilename::m_mstrPath = name;
         RevisionedFilename::m_mbstrpath = RevisionedFilename::NoFile;
-        const QString digits = QString::number(RevisionedFilename::RevisionOf(name)).rightJustified(4, QLatin1Char('0'));
+        const QString digits =
+            QString::number(RevisionedFilename::RevisionOf(name)).rightJustified(4, QLatin1Char('0'));
         f.labels.hMcuRevision = digits;
         f.labels.available[LoaderDisplay::MCU] = digits.left(2) + QLatin1Char('.') + digits.mid(2);
         f.radio->withRadio([&](SimRadio& r) {
-            r.loads.mcuNewRevision = (QString::number(digits.left(2).toInt()) + QLatin1Char('.') + digits.mid(2)).toLatin1();
+            r.loads.mcuNewRevision =
+                (QString::number(digits.left(2).toInt()) + QLatin1Char('.') + digits.mid(2)).toLatin1();
         });
     }
     static bool has(const QStringList& lines, const QString& text) { return lines.contains(text); }
@@ -78,7 +81,8 @@ private slots:
         QTest::newRow("already in boot loader, I;") << true << QByteArray("I;") << false << "hmcu0518a.hex";
         QTest::newRow("lower-case identification") << true << QByteArray("z6a;") << false << "hmcu0518.hex";
         QTest::newRow("image word 0 in the file") << false << QByteArray("Z6A;") << true << "hmcu0518.hex";
-        QTest::newRow("oldest loadable revision 1.17") << false << QByteArray("Z6A;") << false << "hmcu0117.hex";
+        QTest::newRow("oldest loadable revision 1.17")
+            << false << QByteArray("Z6A;") << false << "hmcu0117.hex";
     }
     void loadsWholeImage() {
         QFETCH(bool, bootLoader);
@@ -158,24 +162,24 @@ private slots:
         QMap<quint32, QByteArray> partial = m.blocks;
         partial[0x800 + 4 * 64] = Hex::randomBytes(48, 9);
         QTest::newRow("incomplete last block")
-            << Hex::data(partial) + Hex::eof() << "MCU firmware file ends with an incomplete block at address 0x900"
-            << kFailed;
+            << Hex::data(partial) + Hex::eof()
+            << "MCU firmware file ends with an incomplete block at address 0x900" << kFailed;
         QByteArray gap;
         for (quint32 a : {0x800u, 0x810u, 0x830u, 0x840u})
             gap += Hex::record(0, quint16(a), Hex::randomBytes(16, a));
-        QTest::newRow("records not in a row")
-            << gap + Hex::eof()
-            << "MCU firmware file record at address 0x830 does not follow the record before it in its block at 0x800"
-            << kFailed;
+        QTest::newRow("records not in a row") << gap + Hex::eof()
+                                              << "MCU firmware file record at address 0x830 does not follow "
+                                                 "the record before it in its block at 0x800"
+                                              << kFailed;
         QMap<quint32, QByteArray> zero;
         zero[0x800] = QByteArray(64, '\0');
         QTest::newRow("image checksum zero")
             << Hex::data(zero) + Hex::eof() << "MCU programming failed."
             << "Checksum is zero -- alert Zelmora.\nNote: A checksum of zero is only valid during\nfirmware "
                "development.";
-        QTest::newRow("bad hexadecimal digit")
-            << QByteArray(":10080000G0") + good.mid(11) + Hex::eof() << "Verification of MCU firmware file \"hmcu0518.hex\" failed"
-            << "ERROR: Bad character in BIN file";
+        QTest::newRow("bad hexadecimal digit") << QByteArray(":10080000G0") + good.mid(11) + Hex::eof()
+                                               << "Verification of MCU firmware file \"hmcu0518.hex\" failed"
+                                               << "ERROR: Bad character in BIN file";
     }
     void refusesBadFilesWithNothingOnTheWire() {
         QFETCH(QByteArray, content);
@@ -189,7 +193,8 @@ private slots:
         QVERIFY(f.dialogTexts().contains(dialog));
         QCOMPARE(f.dialogTexts().last(), kFailed);
         if (dialog == kFailed) {
-            QVERIFY(has(f.status.lines, QStringLiteral("Verification of MCU firmware file \"hmcu0518.hex\" failed")));
+            QVERIFY(has(f.status.lines,
+                        QStringLiteral("Verification of MCU firmware file \"hmcu0518.hex\" failed")));
             QVERIFY(has(f.progress.log, QStringLiteral("\"hmcu0518.hex\" verification failed")));
         }
         QTest::qWait(20);
@@ -202,7 +207,8 @@ private slots:
         prepare(makeMcuImage(4, 3));
         QFile::remove(Globals::m_FolderPath + QStringLiteral("hmcu0518.hex"));
         QVERIFY(!MCULoader::Load());
-        QVERIFY(has(f.status.lines, QStringLiteral("Verification of MCU firmware file \"hmcu0518.hex\" failed")));
+        QVERIFY(
+            has(f.status.lines, QStringLiteral("Verification of MCU firmware file \"hmcu0518.hex\" failed")));
         QVERIFY(f.received().isEmpty());
     }
 
@@ -223,8 +229,10 @@ private slots:
     void variantBWithoutBFileSendsNothing_data() {
         QTest::addColumn<QString>("bName");
         QTest::addColumn<QString>("bRevision");
-        QTest::newRow("no b file") << "-" << "";
-        QTest::newRow("b file older than the a file") << "hmcu0517b.hex" << "0517";
+        QTest::newRow("no b file") << "-"
+                                   << "";
+        QTest::newRow("b file older than the a file") << "hmcu0517b.hex"
+                                                      << "0517";
     }
     void variantBWithoutBFileSendsNothing() {
         QFETCH(QString, bName);
@@ -238,8 +246,9 @@ private slots:
         RevisionedFilename::m_mbstrpath = bName;
         f.labels.hMcuRevisionB = bRevision;
         QVERIFY(!MCULoader::Load());
-        const QString text = QStringLiteral("Z6 boot loader requires MCU firmware variant \"b\", and no suitable \"b\" "
-                                            "MCU firmware file is in the firmware folder");
+        const QString text =
+            QStringLiteral("Z6 boot loader requires MCU firmware variant \"b\", and no suitable \"b\" "
+                           "MCU firmware file is in the firmware folder");
         QCOMPARE(f.dialogTexts(), QStringList({text, kFailed}));
         QVERIFY(has(f.progress.log, text));
         QTest::qWait(20);
@@ -283,7 +292,8 @@ private slots:
         QVERIFY(!MCULoader::Load());
         QCOMPARE(f.dialogTexts(), QStringList({message, kFailed}));
         QCOMPARE(f.progress.log.contains(message), kind != 0);
-        QCOMPARE(Globals::m_FirmwareStatus, kind == 0 ? QStringLiteral("Main") : QStringLiteral("BootLoader"));
+        QCOMPARE(Globals::m_FirmwareStatus,
+                 kind == 0 ? QStringLiteral("Main") : QStringLiteral("BootLoader"));
         f.radio->withRadio([](SimRadio& r) { QVERIFY(r.loads.mcuFlash.isEmpty()); });
     }
 
@@ -301,6 +311,22 @@ private slots:
         QCOMPARE(f.received().count('.'), 30);
     }
 
+    // Bytes left in the port from an earlier exchange, and echoes a little slow to come: only a
+    // probe's own echo ends the probing, so no echo is still on its way to lead the reply to "I;".
+    void staleBytesBeforeTheProbes() {
+        QVERIFY(f.start());
+        const McuImage m = makeMcuImage(4, 23);
+        prepare(m);
+        f.radio->sendUnsolicited("?;");
+        QVERIFY(f.radio->waitForSent("?;", 1000));
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = 5;
+        f.radio->setFaults(slow);
+        QVERIFY(MCULoader::Load());
+        f.radio->withRadio([&](SimRadio& r) { QCOMPARE(r.loads.mcuFlash, expectedFlash(m)); });
+        QCOMPARE(MCULoader::tcResponse, QByteArray("D"));
+    }
+
     void traceLines() {
         QVERIFY(f.start());
         Globals::m_TraceMode = true;
@@ -316,7 +342,8 @@ private slots:
         QVERIFY(has(log, QStringLiteral("Send \"I;\"")));
         QVERIFY(hasPrefix(log, QStringLiteral("Response \"Z6A;\" ")));
         QVERIFY(has(log, QStringLiteral("Send \"D\"")));
-        QVERIFY(has(log, QStringLiteral("Send 68 bytes 0x") + QString::fromLatin1(wireBlock(0x840, m.blocks[0x840]).toHex().toUpper())));
+        QVERIFY(has(log, QStringLiteral("Send 68 bytes 0x") +
+                             QString::fromLatin1(wireBlock(0x840, m.blocks[0x840]).toHex().toUpper())));
         QVERIFY(hasPrefix(log, QStringLiteral("Response \"A\" ")));
         QVERIFY(hasPrefix(log, QStringLiteral("Response \"B\" ")));
     }
@@ -363,14 +390,17 @@ private slots:
         QTest::newRow("a byte of block 2 damaged")
             << int(Corrupt) << true << "Resynchronized at block 2, response N, sent 68, 2 attempts";
         QTest::newRow("late acknowledgement") << int(Late) << true << "Total number of block retries was 1";
-        QTest::newRow("lower-case acknowledgements") << int(LowerCase) << true << "MCU firmware load is complete";
+        QTest::newRow("lower-case acknowledgements")
+            << int(LowerCase) << true << "MCU firmware load is complete";
         QTest::newRow("noise before an acknowledgement")
             << int(Noise) << true << "Greatest number of retries for any block was 1";
-        QTest::newRow("silence from block 5") << int(Silence) << false << "MCU Block write failed at address: 2368";
+        QTest::newRow("silence from block 5")
+            << int(Silence) << false << "MCU Block write failed at address: 2368";
         QTest::newRow("wrong answer to the end block")
             << int(WrongEnd) << false << "Z6 did not acknowledge end of download";
         QTest::newRow("no restart") << int(NoRestart) << false << "Z6 is not responding";
-        QTest::newRow("restart with another revision") << int(OtherRevision) << true << "MCU verification failed";
+        QTest::newRow("restart with another revision")
+            << int(OtherRevision) << true << "MCU verification failed";
     }
     void lineFaults() {
         QFETCH(int, fault);
@@ -435,14 +465,15 @@ private slots:
             QCOMPARE(wire.mid(firstTry + block.size(), 5 + block.size()), QByteArray(5, char(0xAA)) + block);
         }
         if (fault == WrongEnd)
-            QVERIFY(f.dialogTexts().contains(
-                QStringLiteral("Z6 did not acknowledge end of download.  MCU programming failed. Verify file source and "
-                               "revision.Turn the Z6 off and back on, then re-try the download.")));
+            QVERIFY(f.dialogTexts().contains(QStringLiteral(
+                "Z6 did not acknowledge end of download.  MCU programming failed. Verify file source and "
+                "revision.Turn the Z6 off and back on, then re-try the download.")));
         if (fault == NoRestart)
             QVERIFY(f.dialogTexts().contains(QStringLiteral("MCU firmware load failed")));
         if (fault == OtherRevision)
             QCOMPARE(f.dialogTexts(),
-                     QStringList(QStringLiteral("Downloaded MCU revision \"05.18\". Radio responded with revision \"05.19\"")));
+                     QStringList(QStringLiteral(
+                         "Downloaded MCU revision \"05.18\". Radio responded with revision \"05.19\"")));
     }
 
     void blockChecksum() {

@@ -90,7 +90,8 @@ private slots:
         QVERIFY(w->ActivityLog_MouseDown(QPoint(5, 5), Qt::RightButton));
         QCOMPARE(captions, QStringList({"Copy", "Cut", "Delete"}));
         QCOMPARE(enabled, QList<bool>({selection, selection, selection}));
-        QCOMPARE(w->ActivityLog->toPlainText(), selection ? QStringLiteral("two\n") : QStringLiteral("one two\n"));
+        QCOMPARE(w->ActivityLog->toPlainText(),
+                 selection ? QStringLiteral("two\n") : QStringLiteral("one two\n"));
         QVERIFY(!w->ActivityLog_MouseDown(QPoint(5, 5), Qt::LeftButton));
     }
 
