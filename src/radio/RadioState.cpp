@@ -36,6 +36,18 @@ template <class Done> bool collect(QByteArray& text, int msTimeout, Done done) {
     }
 }
 
+// Reads and drops what the radio still sends until the line has been quiet for a few
+// byte times (at most maxMs): the rest of an answer the exchange does not use must not
+// lead the next command's reply.
+void drainAnswer(int maxMs) {
+    SerialPortService& p = port();
+    QElapsedTimer t;
+    t.start();
+    p.Flush();
+    while (t.elapsed() < maxMs && p.WaitForData(10))
+        p.Flush();
+}
+
 bool isHexPairAt(const QString& s, int pos, quint8& value) {
     return SaveRestoreZ6Config::HexPairToBin(s.mid(pos, 2), value);
 }
@@ -75,7 +87,7 @@ bool ParseRevision(const QString& text, qint64& hundredths) {
 
 QString CleanReply(const QString& raw, const QString& command) {
     QString s = raw;
-    if (s.startsWith(QLatin1Char(';')))
+    while (s.startsWith(QLatin1Char(';'))) // late probe answers
         s.remove(0, 1);
     const int semi = s.indexOf(QLatin1Char(';'));
     if (semi >= 0)
@@ -114,7 +126,11 @@ bool TestBaudRate(int, qint64 rate, bool& found) {
     QByteArray text;
     // The first arrival ends the wait, whatever it holds.
     collect(text, SerialPortService::ticksToMs(30), [](const QByteArray& t) { return !t.isEmpty(); });
-    p.Flush();
+    // The radio answers each ";" of the probe: the second answer may still be on its way.
+    if (text.isEmpty())
+        p.Flush();
+    else
+        drainAnswer(100);
     if (text.contains(';')) {
         Globals::m_dwBaudRate = rate;
         found = true;
@@ -169,8 +185,12 @@ bool SenseStatus(int passes) {
         setStatus(QStringLiteral("BootLoader"));
     } else {
         setStatus(QStringLiteral("Main"));
+        // The ";" ends the command the main firmware made of the "."; its answer comes
+        // back and is dropped here, not left to lead the first revision reply.
         p.Write(QByteArrayLiteral(";"));
-        p.Flush();
+        QByteArray answer;
+        collect(answer, limit, [](const QByteArray& t) { return t.contains(';'); });
+        drainAnswer(100);
     }
     return true;
 }
@@ -193,8 +213,14 @@ bool SendReadCommand(int minLength, const QString& command) {
     p.Write(command);
     strResult.clear();
     QByteArray text;
-    collect(text, SerialPortService::ticksToMs(120),
-            [minLength](const QByteArray& t) { return t.size() >= minLength; });
+    // A leading ";" is a late probe answer, not part of the reply: it does not count
+    // towards the reply's length, or the reply's own last bytes would be left behind.
+    collect(text, SerialPortService::ticksToMs(120), [minLength](const QByteArray& t) {
+        int lead = 0;
+        while (lead < t.size() && t.at(lead) == ';')
+            ++lead;
+        return t.size() - lead >= minLength;
+    });
     strResult = CleanReply(QString::fromLatin1(text), command);
     p.Flush();
     return true;

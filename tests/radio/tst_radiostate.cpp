@@ -315,6 +315,37 @@ private slots:
         QCOMPARE(f.radio->receivedBytes(), QByteArray());
     }
 
+    // A radio that answers each command a few milliseconds late, on a line paced at its
+    // rate: the probes' own answers must not lead (or cut short) the revision and option
+    // replies that follow them, so every part reads right and the device is a Z6.
+    void slowRadioIdentifiesWhole_data() {
+        QTest::addColumn<int>("radioBaud");
+        QTest::addColumn<int>("delayMs");
+        for (int baud : {38400, 19200})
+            for (int delay : {2, 8})
+                QTest::addRow("%d bps, %d ms late", baud, delay) << baud << delay;
+    }
+    void slowRadioIdentifiesWhole() {
+        QFETCH(int, radioBaud);
+        QFETCH(int, delayMs);
+        QVERIFY(f.start([&](SimRadio& r) { r.baud = radioBaud; }));
+        f.radio->setPacing(true);
+        PtyRadio::Faults faults;
+        faults.everyReplyDelayMs = delayMs;
+        f.radio->setFaults(faults);
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(RadioState::Refresh(0));
+            QCOMPARE(Globals::m_strMcuRevision, QString("04.60"));
+            QCOMPARE(Globals::m_strDspRevision, QString("02.41"));
+            QCOMPARE(Globals::m_strFpfRevision, QString("01.20"));
+            QCOMPARE(Globals::m_strDtbl1Revision, QString("01.03"));
+            QCOMPARE(Globals::m_strOptionModules, QString("OM-APXSR---------;"));
+            QVERIFY(Globals::m_isZ6);
+            QCOMPARE(Globals::m_SerialNumber,
+                     f.radio->withRadio([](SimRadio& r) { return r.serialNumber(); }));
+        }
+    }
+
     // A fault in one reply of the whole revision read: every part shows its own revision or
     // "unreadable", never another part's (a late reply must not be taken as the next one's).
     void revisionReadUnderFaults_data() {
