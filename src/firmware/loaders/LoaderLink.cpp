@@ -12,6 +12,10 @@ SerialPortService& port() {
 }
 // Beyond the line's own time: a radio answers within a few milliseconds.
 constexpr int AnswerMarginMs = 80;
+// A prompt answer is waited for on the port alone, without a pass through the event loop
+// (a block's acknowledgement comes within a few milliseconds, thousands of times a load);
+// a longer wait lets the window's events run.
+constexpr int QuietWaitMs = 20;
 } // namespace
 
 void PauseMs(int ms) {
@@ -35,6 +39,13 @@ QByteArray WaitByte(int msTimeout) {
         const int left = msTimeout - static_cast<int>(t.elapsed());
         if (left <= 0)
             return QByteArray();
+        const int quiet = QuietWaitMs - static_cast<int>(t.elapsed());
+        if (quiet > 0 && p.IsOpen()) {
+            p.port().waitForReadyRead(qMin(left, quiet));
+            if (p.LineLost())
+                return QByteArray();
+            continue;
+        }
         if (!p.WaitForData(left) && (!p.IsOpen() || p.LineLost()))
             return QByteArray();
     }
