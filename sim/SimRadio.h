@@ -132,25 +132,25 @@ public:
         // "LDF2;" start one; text-framed blocks follow.
         enum class Target { None, Dsp1, Dsp2, Fpf };
         Target target = Target::None;
-        QByteArray prefix;    // "LDD2", "LDD", "LDA2", "LDA", "LDF2"
-        QByteArray header;    // header characters collected so far
-        QByteArray data;      // data bytes collected so far
-        int dataWanted = -1;  // data bytes the header announced (-1: in the header)
+        QByteArray prefix;   // "LDD2", "LDD", "LDA2", "LDA", "LDF2"
+        QByteArray header;   // header characters collected so far
+        QByteArray data;     // data bytes collected so far
+        int dataWanted = -1; // data bytes the header announced (-1: in the header)
         int dataSum = 0, dataFlag = 0;
         struct Block {
             Target target;
             QByteArray data;
             int flag; // 0x80 on the FPF checksum block
         };
-        QVector<Block> blocks;          // every block acknowledged, in order
-        QVector<QByteArray> commands;   // the load commands received ("LDD2;", "LDF2;", ...)
+        QVector<Block> blocks;        // every block acknowledged, in order
+        QVector<QByteArray> commands; // the load commands received ("LDD2;", "LDF2;", ...)
         QByteArray dspNewRevision, auxNewRevision, fpfNewRevision; // revisions of the images
-        quint16 fpfSum = 0;             // words of the FPF image received so far
-        bool fpfChecksumOk = false;     // the last FPF load's image checksum came out right
-        int restarts = 0;               // MCU restarts after a load
-        bool dead = false;              // hung: takes every byte and answers nothing
-        int acked = 0;                  // blocks acknowledged in the current load (fault index)
-        int txOffset = 0;               // bytes of the current block seen on the line so far
+        quint16 fpfSum = 0;                                        // words of the FPF image received so far
+        bool fpfChecksumOk = false; // the last FPF load's image checksum came out right
+        int restarts = 0;           // MCU restarts after a load
+        bool dead = false;          // hung: takes every byte and answers nothing
+        int acked = 0;              // blocks acknowledged in the current load (fault index)
+        int txOffset = 0;           // bytes of the current block seen on the line so far
         // Fault switches; block numbers count the blocks acknowledged so far in the load.
         int dropBlock = -1, dropCount = 0, dropOffset = 0; // lose bytes of one block, once
         int corruptBlock = -1, corruptOffset = 0;          // damage one byte of a block, once
@@ -158,9 +158,9 @@ public:
         bool lowerCaseAcks = false;                        // "a" instead of "A" ("b" for "B")
         int noiseBlock = -1;                               // stray bytes before one answer, once
         QByteArray noise = "x?";
-        int silentFromBlock = -1;       // from this block on the radio answers nothing
-        QByteArray endReply;            // answer to a load's last block instead of its ack; stays waiting
-        bool noRestart = false;         // after the last block the radio does not come back
+        int silentFromBlock = -1; // from this block on the radio answers nothing
+        QByteArray endReply;      // answer to a load's last block instead of its ack; stays waiting
+        bool noRestart = false;   // after the last block the radio does not come back
     } loads;
 
 private:

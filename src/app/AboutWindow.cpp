@@ -69,8 +69,7 @@ AboutWindow::AboutWindow() {
     StaticText3->setGeometry(8, 88, 358, 18);
     StaticText5 = centredLabel(QString(), GroupBox1, 12);
     StaticText5->setGeometry(8, 112, 358, 18);
-    StaticText6 =
-        centredLabel(QStringLiteral("Written by the Z6 Utility developers."), GroupBox1, 12);
+    StaticText6 = centredLabel(QStringLiteral("Written by the Z6 Utility developers."), GroupBox1, 12);
     StaticText6->setGeometry(8, 132, 358, 18);
 
     PushButton1 = new QPushButton(QStringLiteral("View License Agreement"), this);

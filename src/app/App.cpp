@@ -31,5 +31,9 @@ void App::Event_Open() {
     HelpEngine::engine();
 }
 
-void App::Event_Activate() { Globals::hasFocus = true; }
-void App::Event_Deactivate() { Globals::hasFocus = false; }
+void App::Event_Activate() {
+    Globals::hasFocus = true;
+}
+void App::Event_Deactivate() {
+    Globals::hasFocus = false;
+}

@@ -7,8 +7,12 @@ namespace {
 StatusSink* g_sink = nullptr;
 }
 
-void Globals::setStatusSink(StatusSink* sink) { g_sink = sink; }
-StatusSink* Globals::statusSink() { return g_sink; }
+void Globals::setStatusSink(StatusSink* sink) {
+    g_sink = sink;
+}
+StatusSink* Globals::statusSink() {
+    return g_sink;
+}
 
 void Globals::UpdateTimeStamp() {
     mTIMESTAMP = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
@@ -36,4 +40,6 @@ double Globals::WaitScale() {
     return scale;
 }
 
-int Globals::ScaledMs(int ms) { return static_cast<int>(ms * WaitScale()); }
+int Globals::ScaledMs(int ms) {
+    return static_cast<int>(ms * WaitScale());
+}

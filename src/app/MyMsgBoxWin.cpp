@@ -16,7 +16,9 @@ MyMsgBoxWin* MyMsgBoxWin::instance() {
     return g_box;
 }
 
-bool MyMsgBoxWin::exists() { return g_box != nullptr; }
+bool MyMsgBoxWin::exists() {
+    return g_box != nullptr;
+}
 
 MyMsgBoxWin::MyMsgBoxWin() {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -48,11 +48,17 @@ ProgressSink& Win() {
     return g_current ? *g_current : silent();
 }
 
-bool IsOpen() { return g_current != nullptr; }
+bool IsOpen() {
+    return g_current != nullptr;
+}
 
-void SetFactory(Factory factory) { g_factory = std::move(factory); }
+void SetFactory(Factory factory) {
+    g_factory = std::move(factory);
+}
 
-void SetCurrent(ProgressSink* sink) { g_current = sink; }
+void SetCurrent(ProgressSink* sink) {
+    g_current = sink;
+}
 
 void Closed(ProgressSink* sink) {
     if (g_current == sink)

@@ -9,11 +9,20 @@ void Placement::place(QWidget* w, int left, int top, int width, int height, cons
     int l = 0;
     for (const char* c = locks; c && *c; ++c) {
         switch (*c) {
-        case 'L': l |= L; break;
-        case 'T': l |= T; break;
-        case 'R': l |= R; break;
-        case 'B': l |= B; break;
-        default: break;
+        case 'L':
+            l |= L;
+            break;
+        case 'T':
+            l |= T;
+            break;
+        case 'R':
+            l |= R;
+            break;
+        case 'B':
+            l |= B;
+            break;
+        default:
+            break;
         }
     }
     for (Item& it : m_items) {
@@ -61,7 +70,8 @@ void Placement::applyItem(const Item& it) {
         else if (it.locks & B)
             r.moveTop(r.top() + dy);
         QWidget* parent = it.w->parentWidget();
-        const QPoint origin = (parent && parent != m_content) ? parent->mapTo(m_content, QPoint(0, 0)) : QPoint();
+        const QPoint origin =
+            (parent && parent != m_content) ? parent->mapTo(m_content, QPoint(0, 0)) : QPoint();
         it.w->setGeometry(r.translated(-origin));
     }
 }

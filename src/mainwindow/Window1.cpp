@@ -4,8 +4,8 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QMenuBar>
-#include <QTabBar>
 #include <QResizeEvent>
+#include <QTabBar>
 
 namespace {
 Window1* g_window = nullptr;
@@ -18,7 +18,9 @@ Window1* Window1::instance() {
     return g_window;
 }
 
-bool Window1::exists() { return g_window != nullptr; }
+bool Window1::exists() {
+    return g_window != nullptr;
+}
 
 Window1::Window1() {
     g_window = this;
@@ -59,8 +61,8 @@ void Window1::CreateFrame() {
     tabFont.setPixelSize(11);
     TabPanel1->tabBar()->setFont(tabFont);
     TabPanel1->tabBar()->setUsesScrollButtons(false);
-    const char* captions[6] = {"Port", "Firmware", "Configuration", "Calibration", "Command Tester/Z6 Macros",
-                               "Terminal"};
+    const char* captions[6] = {
+        "Port", "Firmware", "Configuration", "Calibration", "Command Tester/Z6 Macros", "Terminal"};
     for (int i = 0; i < 6; ++i) {
         TabPage[i] = new QWidget;
         TabPage[i]->setObjectName(QStringLiteral("TabPage%1").arg(i));
@@ -111,4 +113,3 @@ void Window1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     relayoutSoon();
 }
-

@@ -276,8 +276,16 @@ public:
     QPushButton* CalibrateButton = nullptr;
     QPushButton* TxGainSummaryButton = nullptr;
     // The tools the launch buttons start, in button order.
-    enum Tool { ToolSaveConfig, ToolRestoreConfig, ToolFilters, ToolCWMemories, ToolBanner, ToolSetTime,
-                ToolCalibrateRF, ToolCalibrateTx };
+    enum Tool {
+        ToolSaveConfig,
+        ToolRestoreConfig,
+        ToolFilters,
+        ToolCWMemories,
+        ToolBanner,
+        ToolSetTime,
+        ToolCalibrateRF,
+        ToolCalibrateTx
+    };
     // The launch sequence: tab panel off, the tool (modal), tab panel on again.
     void LaunchTool(int tool);
     void SaveConfigButton_Action();

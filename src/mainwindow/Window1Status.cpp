@@ -17,7 +17,9 @@ void scrollToLine(QTextEdit* field, int line) {
     bar->setValue(qMax(0, line) * lineHeight);
 }
 
-int lineOfEnd(QTextEdit* field) { return field->document()->blockCount() - 1; }
+int lineOfEnd(QTextEdit* field) {
+    return field->document()->blockCount() - 1;
+}
 } // namespace
 
 void Window1::CreateFirmwareStatusLog() {
@@ -52,7 +54,9 @@ void Window1::CreateFirmwareStatusLog() {
     connect(StatusField, &QTextEdit::textChanged, this, &Window1::StatusField_TextChange);
 }
 
-void Window1::UpdateTimeStamp() { Globals::UpdateTimeStamp(); }
+void Window1::UpdateTimeStamp() {
+    Globals::UpdateTimeStamp();
+}
 
 void Window1::SetStatus() {
     UpdateTimeStamp();
@@ -68,7 +72,9 @@ void Window1::ShowLogEnd() {
     update();
 }
 
-void Window1::StatusField_TextChange() { scrollToLine(StatusField, lineOfEnd(StatusField)); }
+void Window1::StatusField_TextChange() {
+    scrollToLine(StatusField, lineOfEnd(StatusField));
+}
 
 bool Window1::StatusField_MouseDown(const QPoint& pos, Qt::MouseButton button) {
     if (button != Qt::RightButton)
@@ -83,9 +89,11 @@ bool Window1::StatusField_MouseDown(const QPoint& pos, Qt::MouseButton button) {
     QAction* chosen = menu.exec(StatusField->viewport()->mapToGlobal(pos));
     QTextCursor c = StatusField->textCursor();
     if (chosen == copy) {
-        QApplication::clipboard()->setText(c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+        QApplication::clipboard()->setText(
+            c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
     } else if (chosen == cut) {
-        QApplication::clipboard()->setText(c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+        QApplication::clipboard()->setText(
+            c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
         c.removeSelectedText();
     } else if (chosen == del) {
         c.removeSelectedText();
@@ -100,7 +108,8 @@ bool Window1::StatusField_KeyDown(const QString& key, Qt::KeyboardModifiers modi
     const QString k = key.toLower();
     if (k == QLatin1String("x")) {
         // The read-only field does not cut by itself; copy and select-all it does.
-        QApplication::clipboard()->setText(c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+        QApplication::clipboard()->setText(
+            c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
         c.removeSelectedText();
         StatusField->setTextCursor(c);
     }
@@ -109,7 +118,8 @@ bool Window1::StatusField_KeyDown(const QString& key, Qt::KeyboardModifiers modi
 
 bool Window1::eventFilter(QObject* watched, QEvent* event) {
     // A close that came during radio work runs once the work has given the tabs back.
-    if (watched == TabPanel1 && event->type() == QEvent::EnabledChange && m_closePending && !RadioWorkRunning())
+    if (watched == TabPanel1 && event->type() == QEvent::EnabledChange && m_closePending &&
+        !RadioWorkRunning())
         QMetaObject::invokeMethod(
             this,
             [this] {

@@ -22,7 +22,9 @@ SerialPortService::SerialPortService() {
 // The simulated radio's pseudo-terminal is not a system serial port; when the
 // launcher provides one ($Z6_SIM_PORT) it is listed last under a fixed name so the
 // port menu and the remembered port work against it as with a real adapter.
-QString SerialPortService::SimulatorPortName() { return QStringLiteral("Z6 simulator"); }
+QString SerialPortService::SimulatorPortName() {
+    return QStringLiteral("Z6 simulator");
+}
 
 QStringList SerialPortService::PortNames() {
     QStringList names;
@@ -54,8 +56,12 @@ void SerialPortService::SetPort(const QString& pathOrName) {
     m_port.setPortName(m_path);
 }
 
-QString SerialPortService::PortName() const { return m_name; }
-QString SerialPortService::DevicePath() const { return m_path; }
+QString SerialPortService::PortName() const {
+    return m_name;
+}
+QString SerialPortService::DevicePath() const {
+    return m_path;
+}
 
 bool SerialPortService::Open() {
     if (m_port.isOpen())
@@ -87,8 +93,8 @@ void SerialPortService::RequestToSendOff() {
     if (!m_port.isOpen())
         return;
     if (!m_port.setRequestToSend(false)) {
-        Globals::SetStatusText(QStringLiteral("Could not turn RTS off on %1 (%2)").arg(m_path, m_port.errorString()),
-                               true);
+        Globals::SetStatusText(
+            QStringLiteral("Could not turn RTS off on %1 (%2)").arg(m_path, m_port.errorString()), true);
         m_port.clearError();
     }
 }
@@ -98,7 +104,7 @@ void SerialPortService::requestLowLatency() {
     const int fd = static_cast<int>(m_port.handle());
     if (fd < 0)
         return;
-    serial_struct ss {};
+    serial_struct ss{};
     if (::ioctl(fd, TIOCGSERIAL, &ss) == 0) {
         ss.flags |= ASYNC_LOW_LATENCY;
         (void)::ioctl(fd, TIOCSSERIAL, &ss); // a refusal only costs latency
@@ -110,7 +116,9 @@ void SerialPortService::Close() {
         m_port.close();
 }
 
-bool SerialPortService::IsOpen() const { return m_port.isOpen(); }
+bool SerialPortService::IsOpen() const {
+    return m_port.isOpen();
+}
 
 bool SerialPortService::Reset() {
     if (!m_port.isOpen())
@@ -155,11 +163,17 @@ QByteArray SerialPortService::LookAhead() const {
     return m_port.isOpen() ? const_cast<QSerialPort&>(m_port).peek(m_port.bytesAvailable()) : QByteArray();
 }
 
-QByteArray SerialPortService::Read(int count) { return m_port.isOpen() ? m_port.read(count) : QByteArray(); }
+QByteArray SerialPortService::Read(int count) {
+    return m_port.isOpen() ? m_port.read(count) : QByteArray();
+}
 
-QByteArray SerialPortService::ReadAll() { return m_port.isOpen() ? m_port.readAll() : QByteArray(); }
+QByteArray SerialPortService::ReadAll() {
+    return m_port.isOpen() ? m_port.readAll() : QByteArray();
+}
 
-qint64 SerialPortService::BytesAvailable() const { return m_port.isOpen() ? m_port.bytesAvailable() : 0; }
+qint64 SerialPortService::BytesAvailable() const {
+    return m_port.isOpen() ? m_port.bytesAvailable() : 0;
+}
 
 struct WaitScope {
     WaitScope() { ++SerialPortService::s_waitDepth; }

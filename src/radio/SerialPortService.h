@@ -22,13 +22,13 @@ public:
 
     // The system's serial ports in a stable order (pseudo-terminals are not listed;
     // a typed device path reaches them).
-    static QStringList PortNames();      // names for menus, e.g. "ttyUSB0"
+    static QStringList PortNames();       // names for menus, e.g. "ttyUSB0"
     static QStringList PortSystemPaths(); // matching device paths, e.g. "/dev/ttyUSB0"
     static QString SimulatorPortName();
 
     // Chooses the device by path ("/dev/ttyUSB0") or by name ("ttyUSB0"); closes first.
     void SetPort(const QString& pathOrName);
-    QString PortName() const;  // as chosen
+    QString PortName() const; // as chosen
     QString DevicePath() const;
 
     bool Open();

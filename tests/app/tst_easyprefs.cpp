@@ -78,7 +78,8 @@ private slots:
         load();
         QCOMPARE(EasyPrefs::GetPrefNumber(QStringLiteral("key"), 99), number);
         QCOMPARE(EasyPrefs::GetPrefBoolean(QStringLiteral("KEY"), !flag), flag);
-        QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("Missing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+        QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("Missing"), QStringLiteral("dflt")),
+                 QStringLiteral("dflt"));
         QCOMPARE(EasyPrefs::GetPrefNumber(QStringLiteral("Missing"), 7), qint64(7));
         QCOMPARE(EasyPrefs::GetPrefBoolean(QStringLiteral("Missing"), true), true);
     }
@@ -87,7 +88,8 @@ private slots:
         writeFile(QByteArray("A\n1\nB", 5) + QByteArray("\x00\xff\xfe", 3));
         load();
         QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("A"), QString()), QStringLiteral("1"));
-        QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("C"), QStringLiteral("none")), QStringLiteral("none"));
+        QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("C"), QStringLiteral("none")),
+                 QStringLiteral("none"));
     }
 
     void duplicateNameReadsFirstAndKeepsLater() {

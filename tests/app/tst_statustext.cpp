@@ -45,9 +45,12 @@ private slots:
         Globals::m_StatusMsg = QStringLiteral("before");
         Globals::SetStatusText(QStringLiteral("Z6 is not responding."), verboseOnly);
         QCOMPARE(m_sink.lines.size(), shown ? 1 : 0);
-        QCOMPARE(Globals::m_StatusMsg, shown ? QStringLiteral("Z6 is not responding.") : QStringLiteral("before"));
+        QCOMPARE(Globals::m_StatusMsg,
+                 shown ? QStringLiteral("Z6 is not responding.") : QStringLiteral("before"));
         QCOMPARE(m_sink.showEnd, 1); // scrolled and redrawn either way
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d $")).match(Globals::mTIMESTAMP).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d $"))
+                    .match(Globals::mTIMESTAMP)
+                    .hasMatch());
         Globals::m_Verbose = false;
     }
 

@@ -22,9 +22,12 @@ private slots:
     void oneInstance() { QCOMPARE(Window1::instance(), w); }
 
     void sixTabsInOrder() {
-        const QStringList expected{QStringLiteral("Port"),          QStringLiteral("Firmware"),
-                                   QStringLiteral("Configuration"), QStringLiteral("Calibration"),
-                                   QStringLiteral("Command Tester/Z6 Macros"), QStringLiteral("Terminal")};
+        const QStringList expected{QStringLiteral("Port"),
+                                   QStringLiteral("Firmware"),
+                                   QStringLiteral("Configuration"),
+                                   QStringLiteral("Calibration"),
+                                   QStringLiteral("Command Tester/Z6 Macros"),
+                                   QStringLiteral("Terminal")};
         QCOMPARE(w->TabPanel1->count(), 6);
         for (int i = 0; i < 6; ++i)
             QCOMPARE(w->TabPanel1->tabText(i), expected.at(i));
@@ -73,7 +76,8 @@ private slots:
         hidden->hide();
         w->EnlargeButtonsForLinux(w, false);
         QCOMPARE(hidden->height(), 25);
-        QCOMPARE(hidden->y(), w->Layout.designRect(hidden).y() - hidden->parentWidget()->mapTo(w->Content, QPoint()).y());
+        QCOMPARE(hidden->y(),
+                 w->Layout.designRect(hidden).y() - hidden->parentWidget()->mapTo(w->Content, QPoint()).y());
         QVERIFY(w->menuWidget() != nullptr || w->menuBar() != nullptr);
         delete hidden;
     }
