@@ -15,18 +15,8 @@ namespace {
 using Target = SimRadio::FirmwareLoads::Target;
 constexpr int LongestHeader = 32;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 int hexPair(const QByteArray& s, int at) {
-    const int h = hexValue(s[at]), l = hexValue(s[at + 1]);
+    const int h = simHexDigit(s[at]), l = simHexDigit(s[at + 1]);
     return h < 0 || l < 0 ? -1 : h * 16 + l;
 }
 

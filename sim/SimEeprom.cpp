@@ -24,23 +24,13 @@ int decimal3(const QByteArray& s, int pos) {
     return v;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The bytes of a run of hexadecimal pairs; false when a digit is not hexadecimal.
 bool hexBytes(const QByteArray& s, QVector<int>& bytes) {
     if (s.size() % 2 != 0)
         return false;
     bytes.clear();
     for (int i = 0; i < s.size(); i += 2) {
-        const int h = hexDigit(s[i]), l = hexDigit(s[i + 1]);
+        const int h = simHexDigit(s[i]), l = simHexDigit(s[i + 1]);
         if (h < 0 || l < 0)
             return false;
         bytes.push_back(h * 16 + l);

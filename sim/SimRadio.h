@@ -15,6 +15,17 @@
 
 class SimRadio;
 
+// The value of one hexadecimal digit, either case; -1 for any other character.
+inline int simHexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // What the radio answers to one received byte: a list of chunks, each sent after an optional pause.
 // Each chunk counts as one reply for fault injection.
 struct SimOutput {
