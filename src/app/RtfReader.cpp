@@ -1,5 +1,6 @@
 #include "app/RtfReader.h"
 
+#include "app/HexDigit.h"
 #include <QHash>
 #include <QStringDecoder>
 #include <QTextBlockFormat>
@@ -288,8 +289,8 @@ private:
             const qsizetype n = m_data.size();
             int value = 0;
             int digits = 0;
-            while (digits < 2 && m_pos < n && isHex(m_data.at(m_pos))) {
-                value = value * 16 + hexValue(m_data.at(m_pos));
+            while (digits < 2 && m_pos < n && HexDigitValue(m_data.at(m_pos)) >= 0) {
+                value = value * 16 + HexDigitValue(m_data.at(m_pos));
                 ++m_pos;
                 ++digits;
             }
@@ -491,12 +492,6 @@ private:
 
     static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-    static int hexValue(char c) {
-        if (isDigit(c))
-            return c - '0';
-        return (c | 0x20) - 'a' + 10;
-    }
 
     const QByteArray& m_data;
     qsizetype m_pos = 0;

@@ -1,5 +1,6 @@
 #include "radio/ConfigFile.h"
 
+#include "app/HexDigit.h"
 #include "radio/SaveRestoreZ6Config.h"
 
 namespace ConfigFile {
@@ -34,16 +35,6 @@ bool startsWithNoCase(QByteArrayView line, QByteArrayView prefix) {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isSerialLine(QByteArrayView l) {
@@ -83,7 +74,7 @@ bool parseCrcValue(QByteArrayView l, quint32& value) {
         return false;
     quint32 v = 0;
     for (int i = 10; i < 18; ++i) {
-        const int d = hexDigit(l[i]);
+        const int d = HexDigitValue(l[i]);
         if (d < 0)
             return false;
         v = v * 16 + quint32(d);

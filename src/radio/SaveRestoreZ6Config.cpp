@@ -1,6 +1,7 @@
 #include "radio/SaveRestoreZ6Config.h"
 
 #include "app/Globals.h"
+#include "app/HexDigit.h"
 #include "app/UserDialogs.h"
 #include "radio/RadioState.h"
 #include "radio/SerialPortService.h"
@@ -110,15 +111,10 @@ bool ParseResponse(quint8 bank, quint8 count, quint8 offset, const QString& comm
 bool NibbleToBin(const QString& c, quint8& value) {
     if (c.size() != 1)
         return false;
-    const char16_t u = c.at(0).unicode();
-    if (u >= u'0' && u <= u'9')
-        value = quint8(u - u'0');
-    else if (u >= u'a' && u <= u'f')
-        value = quint8(u - u'a' + 10);
-    else if (u >= u'A' && u <= u'F')
-        value = quint8(u - u'A' + 10);
-    else
+    const int v = HexDigitValue(c.at(0).unicode());
+    if (v < 0)
         return false;
+    value = quint8(v);
     return true;
 }
 

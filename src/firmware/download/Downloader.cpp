@@ -1,6 +1,7 @@
 #include "firmware/download/Downloader.h"
 
 #include "app/EasyPrefs.h"
+#include "app/HexDigit.h"
 #include "firmware/download/FirmwareScan.h"
 
 #include <QCoreApplication>
@@ -164,15 +165,6 @@ bool VerifyHex(const QByteArray& data, QString* why) {
             *why = text;
         return false;
     };
-    auto hexValue = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
     int pos = 0;
     const int n = int(data.size());
     int record = 0;
@@ -184,7 +176,7 @@ bool VerifyHex(const QByteArray& data, QString* why) {
                 ++pos;
             if (pos >= n)
                 return -1;
-            d = hexValue(data[pos++]);
+            d = HexDigitValue(data[pos++]);
             if (d < 0)
                 return -1;
         }

@@ -4,6 +4,7 @@
 #include "firmware/loaders/MCULoader.h"
 
 #include "app/Globals.h"
+#include "app/HexDigit.h"
 #include "app/Progress.h"
 #include "app/UserDialogs.h"
 #include "firmware/loaders/LoaderLink.h"
@@ -55,13 +56,9 @@ QString ReadChar() {
 
 quint8 NibbleToBin(const QString& c) {
     if (c.size() == 1) {
-        const ushort u = c.at(0).unicode();
-        if (u >= '0' && u <= '9')
-            return quint8(u - '0');
-        if (u >= 'a' && u <= 'f')
-            return quint8(u - 'a' + 10);
-        if (u >= 'A' && u <= 'F')
-            return quint8(u - 'A' + 10);
+        const int v = HexDigitValue(c.at(0).unicode());
+        if (v >= 0)
+            return quint8(v);
     }
     // The end of the file has been reported already; only a real character is "bad".
     if (!c.isEmpty())
