@@ -36,18 +36,6 @@ template <class Done> bool collect(QByteArray& text, int msTimeout, Done done) {
     }
 }
 
-// Reads and drops what the radio still sends until the line has been quiet for a few
-// byte times (at most maxMs): the rest of an answer the exchange does not use must not
-// lead the next command's reply.
-void drainAnswer(int maxMs) {
-    SerialPortService& p = port();
-    QElapsedTimer t;
-    t.start();
-    p.Flush();
-    while (t.elapsed() < maxMs && p.WaitForData(10))
-        p.Flush();
-}
-
 bool isHexPairAt(const QString& s, int pos, quint8& value) {
     return SaveRestoreZ6Config::HexPairToBin(s.mid(pos, 2), value);
 }
@@ -130,7 +118,7 @@ bool TestBaudRate(int, qint64 rate, bool& found) {
     if (text.isEmpty())
         p.Flush();
     else
-        drainAnswer(100);
+        p.DrainUntilQuiet(10, 100);
     if (text.contains(';')) {
         Globals::m_dwBaudRate = rate;
         found = true;
@@ -190,7 +178,7 @@ bool SenseStatus(int passes) {
         p.Write(QByteArrayLiteral(";"));
         QByteArray answer;
         collect(answer, limit, [](const QByteArray& t) { return t.contains(';'); });
-        drainAnswer(100);
+        p.DrainUntilQuiet(10, 100);
     }
     return true;
 }

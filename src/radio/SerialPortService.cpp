@@ -159,6 +159,14 @@ void SerialPortService::Flush() {
         m_port.clear(QSerialPort::Input);
 }
 
+void SerialPortService::DrainUntilQuiet(int quietMs, int maxMs) {
+    QElapsedTimer t;
+    t.start();
+    Flush();
+    while (t.elapsed() < maxMs && WaitForData(quietMs))
+        Flush();
+}
+
 QByteArray SerialPortService::LookAhead() const {
     return m_port.isOpen() ? const_cast<QSerialPort&>(m_port).peek(m_port.bytesAvailable()) : QByteArray();
 }

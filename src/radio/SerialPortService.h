@@ -49,6 +49,10 @@ public:
     bool XmitWait(int msTimeout = 3000);
     // Drops all received data not yet read; written data is still sent.
     void Flush();
+    // Drops what the radio is still sending, until the line has been quiet for quietMs
+    // (at most maxMs in all): the rest of an answer nobody reads must not lead the next
+    // command's reply.
+    void DrainUntilQuiet(int quietMs, int maxMs);
     QByteArray LookAhead() const;
     QByteArray Read(int count);
     QByteArray ReadAll();

@@ -265,7 +265,7 @@ bool Load2() {
         const QString query = dsp1 ? QStringLiteral("RVD;") : QStringLiteral("RVA;");
         // The tail of the refresh's last reply may still be on its way at 38400 baud;
         // it must not lead the revision reply.
-        LoaderLink::Drain();
+        SerialPortService::instance().DrainUntilQuiet(20, 500);
         answered = RadioState::SendReadRevisionCommand(0, query);
         for (int i = 0; !answered && i < RevisionRetries; ++i) {
             LoaderLink::PauseMs(RevisionRetryMs);

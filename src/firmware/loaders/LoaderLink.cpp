@@ -68,15 +68,6 @@ QByteArray WaitForByte(char wanted, int msTimeout) {
     }
 }
 
-void Drain(int quietMs, int maxMs) {
-    SerialPortService& p = port();
-    QElapsedTimer t;
-    t.start();
-    p.ReadAll();
-    while (t.elapsed() < maxMs && p.WaitForData(quietMs))
-        p.ReadAll();
-}
-
 void Log(const QString& line) {
     ProgressSink& w = Progress::Win();
     w.SetActivityLog(line);

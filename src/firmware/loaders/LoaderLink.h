@@ -27,10 +27,6 @@ QByteArray WaitByte(int msTimeout);
 // last byte read (empty when none arrived at all).
 QByteArray WaitForByte(char wanted, int msTimeout);
 
-// Reads and drops what the radio is still sending, until the line has been quiet for
-// quietMs (at most maxMs in all), so the next query's reply starts clean.
-void Drain(int quietMs = 20, int maxMs = 500);
-
 // Activity-log line and its repaint.
 void Log(const QString& line);
 // The trace lines: "Send "command"" and "Response "reply" N ms".
