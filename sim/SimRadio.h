@@ -174,6 +174,27 @@ public:
         bool noRestart = false;   // after the last block the radio does not come back
     } loads;
 
+    // ---- Menus and the front-panel display (SimMenus.cpp) ----
+    // "MNnnn;" selects menu entry nnn ("MN255;" leaves the menu; letters in either case).
+    // "DS;" answers 13 bytes: "DS", the eight display bytes, two status bytes, ";". With an
+    // entry selected the display shows that entry; otherwise `vfoDisplay`. "UP;"/"DN;" step
+    // the selected entry; "MPnnn;" sets its parameter and "MP;" answers "MP" + three digits
+    // + ";". A digit after the display's decimal point is sent with bit 7 set (0xB0-0xB9):
+    // a display callback returns the bytes exactly as the radio sends them.
+    struct MenuEntry {
+        std::function<QByteArray(const SimRadio&)> display;     // eight bytes; default "@@@@@@@@"
+        std::function<void(SimRadio&, int direction)> step;     // +1 for "UP;", -1 for "DN;"
+        int parameter = 0;                                      // "MP" value
+        std::function<void(SimRadio&, int value)> parameterSet; // after "MPnnn;" stored it
+    };
+    QMap<int, MenuEntry> menus;            // by menu number; families register theirs
+    int menu = -1;                         // the selected entry; -1 outside the menu
+    QByteArray vfoDisplay = "@14.0250";    // eight display bytes outside the menu
+    std::array<quint8, 2> displayStatus{}; // reply bytes 11 and 12 (status flags)
+    QVector<QByteArray> menuCommands;      // every MN/UP/DN/MP command taken, in order
+    // The eight display bytes the radio shows now.
+    QByteArray displayBytes() const;
+
 private:
     struct Entry {
         QByteArray prefix; // upper case

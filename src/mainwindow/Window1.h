@@ -245,12 +245,10 @@ public:
     // subsystem that owns the work; while it is empty the main window does only its own
     // part (Window1Seams.cpp).
     struct Hooks {
-        std::function<void()> initMorse;            // radio text memories: Morse tables
         std::function<void(bool)> setXmitAllowed;   // terminal: transmit allowed or not
         std::function<void()> initializeTerminal;   // terminal: reset when terminal mode starts
         std::function<bool()> terminalTransmitting; // terminal: text is being sent now
         std::function<void()> stopTransmitting;     // terminal: its stop command
-        std::function<void(int tool)> launchTool;   // a tool window or flow, by LaunchTool
         // Test tooling: the first-run agreement's answer and the system's port list
         // (the agreement window and SerialPortService::PortNames when empty).
         std::function<bool()> runAgreement;
@@ -258,14 +256,15 @@ public:
         std::function<void(QDialog*)> execDialog; // a modal show (the summary viewer)
     };
     static inline Hooks Seams;
-    void initMorse();
+    void initMorse(); // memories/Window1Memories.cpp: the Morse tables
     void Terminal_EnableControls(bool enable);
     void Terminal_SetXmitAllowed(bool allowed);
     void Terminal_InitializeTerminal();
     // Ends a running transmission before terminal mode is left (a tab change, the close).
     void Terminal_StopIfTransmitting();
 
-    // ---- Configuration and Calibration tabs (src/mainwindow/Window1ConfigTabs.cpp) --
+    // ---- Configuration and Calibration tabs (src/mainwindow/Window1ConfigTabs.cpp; each
+    // launch handler in its tool's folder) ---------------------------------------------
     QPushButton* SaveConfigButton = nullptr;
     QPushButton* RestoreConfigButton = nullptr;
     QPushButton* EditFiltersButton = nullptr;
@@ -275,19 +274,19 @@ public:
     QPushButton* CalibrateRFButton = nullptr;
     QPushButton* CalibrateButton = nullptr;
     QPushButton* TxGainSummaryButton = nullptr;
-    // The tools the launch buttons start, in button order.
-    enum Tool {
-        ToolSaveConfig,
-        ToolRestoreConfig,
-        ToolFilters,
-        ToolCWMemories,
-        ToolBanner,
-        ToolSetTime,
-        ToolCalibrateRF,
-        ToolCalibrateTx
-    };
-    // The launch sequence: tab panel off, the tool (modal), tab panel on again.
-    void LaunchTool(int tool);
+    // The launch of a modal tool that talks to the radio: refused with one status line
+    // while the radio is busy; otherwise the tab panel is off and the radio guard is held
+    // for as long as `body` runs (so no timer, menu or second click reaches the radio
+    // meanwhile). `what` names the tool in the refusal ("Crystal filter editor").
+    bool RunRadioTool(const QString& what, const std::function<void()>& body);
+    // A modal window that sends nothing (the summary viewer, the TCXO form): the tab
+    // panel is off while it is shown.
+    void RunModalWindow(const std::function<void()>& body);
+    // Shows a modal dialog and returns its result; tests replace it (Seams.execDialog).
+    int ExecDialog(QDialog* d);
+    // The status line of a launch button whose tool this build lacks.
+    static void ToolNotBuilt(const QString& tool);
+    // Each launch handler is defined in its tool's folder.
     void SaveConfigButton_Action();
     void RestoreConfigButton_Action();
     void EditFiltersButton_Action();
@@ -297,9 +296,7 @@ public:
     void CalibrateRFButton_Action();
     void CalibrateButton_Action();
     void TxGainSummaryButton_Action();
-    // The summary file of the radio's serial number in the transmitter gain folder.
-    static QString TxGainSummaryName(qint64 serialNumber);
-    QString TxGainSummaryPath() const;
+    // The summary file of the radio's serial number (calibration/transmitter/TxGainSummary.h).
     bool TxGainSummaryAvailable();
 
     // ---- Command tester (src/macros/Window1Tester.cpp) and terminal (src/terminal/) -

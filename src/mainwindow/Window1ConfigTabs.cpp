@@ -1,15 +1,12 @@
-// The Configuration and Calibration tabs: one column of launch buttons each. Every
-// launch disables the tab panel for exactly as long as its tool runs, so no second
-// tool can start from the main window meanwhile.
+// The Configuration and Calibration tabs: one column of launch buttons each, and the
+// launch rule every tool follows. Every launch disables the tab panel for exactly as
+// long as its tool runs, so no second tool can start from the main window meanwhile;
+// each tool's handler lives in the tool's own folder.
 
-#include "app/TextFileDisplayWindow.h"
-#include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
-#include "radio/SaveRestoreZ6Config.h"
+#include "radio/RadioGuard.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QPlainTextEdit>
+#include <QDialog>
 
 void Window1::CreateConfigurationTabs() {
     auto button = [this](int page, const char* name, const char* caption, int top) {
@@ -41,94 +38,32 @@ void Window1::CreateConfigurationTabs() {
     connect(TxGainSummaryButton, &QPushButton::clicked, this, &Window1::TxGainSummaryButton_Action);
 }
 
-void Window1::LaunchTool(int tool) {
+bool Window1::RunRadioTool(const QString& what, const std::function<void()>& body) {
+    RadioGuard guard(what);
+    if (!guard)
+        return false;
     TabPanel1->setEnabled(false);
-    if (tool == ToolSaveConfig || tool == ToolRestoreConfig)
-        Serial1.Flush(); // the transfer starts on a clean line
-    if (Seams.launchTool) {
-        Seams.launchTool(tool);
-    } else if (tool == ToolSaveConfig || tool == ToolRestoreConfig) {
-        RadioOperation busy; // closing waits for the transfer
-        if (tool == ToolSaveConfig)
-            SaveRestoreZ6Config::Save(); // it reports its own failures
-        else
-            SaveRestoreZ6Config::Restore();
-    } else {
-        static const char* const names[] = {"configuration save",     "configuration restore",
-                                            "crystal filter editor",  "CW memory editor",
-                                            "power-on banner editor", "date and time window",
-                                            "RF gain calibration",    "transmitter gain calibration"};
-        const bool known = tool >= 0 && tool < static_cast<int>(std::size(names));
-        Globals::SetStatusText(QStringLiteral("The %1 is not part of this build yet.")
-                                   .arg(QString::fromLatin1(known ? names[tool] : "tool")),
-                               false);
-    }
+    Serial1.Flush(); // the tool starts on a clean line
+    body();
+    guard.release();
     TabPanel1->setEnabled(true); // also runs a close that waited for the tool
+    return true;
 }
 
-void Window1::SaveConfigButton_Action() {
-    LaunchTool(ToolSaveConfig);
-}
-void Window1::RestoreConfigButton_Action() {
-    LaunchTool(ToolRestoreConfig);
-}
-void Window1::EditFiltersButton_Action() {
-    LaunchTool(ToolFilters);
-}
-void Window1::EditCWMemoriesButton_Action() {
-    LaunchTool(ToolCWMemories);
-}
-void Window1::EditBannerButton_Action() {
-    LaunchTool(ToolBanner);
-}
-void Window1::SetTimeButton_Action() {
-    LaunchTool(ToolSetTime);
-}
-void Window1::CalibrateRFButton_Action() {
-    LaunchTool(ToolCalibrateRF);
-}
-void Window1::CalibrateButton_Action() {
-    LaunchTool(ToolCalibrateTx);
-}
-
-QString Window1::TxGainSummaryName(qint64 serialNumber) {
-    // At least five digits, more when the number needs them.
-    return QStringLiteral("Z6 Tx Gain SN ") +
-           QStringLiteral("%1").arg(serialNumber, 5, 10, QLatin1Char('0')) + QStringLiteral(".txt");
-}
-
-QString Window1::TxGainSummaryPath() const {
-    QString folder = Globals::m_TxGainFolderPath;
-    if (folder.isEmpty())
-        return QString(); // no folder yet: the path names no file
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + TxGainSummaryName(Globals::m_SerialNumber);
-}
-
-bool Window1::TxGainSummaryAvailable() {
-    const QString path = TxGainSummaryPath();
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-void Window1::TxGainSummaryButton_Action() {
+void Window1::RunModalWindow(const std::function<void()>& body) {
     TabPanel1->setEnabled(false);
-    const QString path = TxGainSummaryPath();
-    if (!path.isEmpty()) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (") +
-                                TxGainSummaryName(Globals::m_SerialNumber));
-        } else {
-            TextFileDisplayWindow* w = TextFileDisplayWindow::instance();
-            w->setWindowTitle(QStringLiteral("Tx Gain Calibration Summary"));
-            w->EditField1->setPlainText(QString::fromUtf8(f.readAll()));
-            f.close(); // read whole: the viewer needs no open file
-            if (Seams.execDialog)
-                Seams.execDialog(w);
-            else
-                w->exec();
-        }
-    }
+    body();
     TabPanel1->setEnabled(true);
+}
+
+int Window1::ExecDialog(QDialog* d) {
+    if (Seams.execDialog) {
+        Seams.execDialog(d);
+        return d->result();
+    }
+    return d->exec();
+}
+
+void Window1::ToolNotBuilt(const QString& tool) {
+    Globals::SetStatusText(QStringLiteral("The %1 is not part of this build yet.").arg(tool), false);
 }

@@ -7,11 +7,6 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
-void Window1::initMorse() {
-    if (Seams.initMorse)
-        Seams.initMorse();
-}
-
 // The terminal page's controls all go on or off together; the transmit pane takes the
 // focus so the user can type at once.
 void Window1::Terminal_EnableControls(bool enable) {

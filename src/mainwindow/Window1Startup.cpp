@@ -6,6 +6,7 @@
 #include "app/LicenseAgreement.h"
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
+#include "radio/RadioGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,7 +168,7 @@ Window1::RadioOperation::~RadioOperation() {
 }
 
 bool Window1::RadioWorkRunning() const {
-    return s_radioOperations > 0 || (TabPanel1 && !TabPanel1->isEnabled());
+    return s_radioOperations > 0 || RadioGuard::Busy() || (TabPanel1 && !TabPanel1->isEnabled());
 }
 
 void Window1::closeEvent(QCloseEvent* e) {

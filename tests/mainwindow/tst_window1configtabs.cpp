@@ -4,6 +4,8 @@
 #include "Window1Fixture.h"
 
 #include "app/TextFileDisplayWindow.h"
+#include "calibration/transmitter/TxGainSummary.h"
+#include "radio/RadioGuard.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -38,36 +40,36 @@ private slots:
         }
     }
 
-    void launchDisablesTheTabsForTheToolsTime_data() {
-        QTest::addColumn<int>("button");
-        for (int i = 0; i < 8; ++i)
-            QTest::addRow("tool %d", i) << i;
+    void launchHoldsTheLineAndTheTabsForTheToolsTime() {
+        bool ran = false, panelEnabledInside = true, busyInside = false;
+        QVERIFY(w->RunRadioTool(QStringLiteral("Crystal filter editor"), [&] {
+            ran = true;
+            panelEnabledInside = w->TabPanel1->isEnabled();
+            busyInside = RadioGuard::Busy();
+        }));
+        QVERIFY(ran && !panelEnabledInside && busyInside);
+        QVERIFY(w->TabPanel1->isEnabled());
+        QVERIFY(!RadioGuard::Busy());
     }
 
-    void launchDisablesTheTabsForTheToolsTime() {
-        QFETCH(int, button);
-        QPushButton* buttons[] = {w->SaveConfigButton,     w->RestoreConfigButton, w->EditFiltersButton,
-                                  w->EditCWMemoriesButton, w->EditBannerButton,    w->SetTimeButton,
-                                  w->CalibrateRFButton,    w->CalibrateButton};
-        QList<int> launched;
-        bool panelEnabledInside = true;
-        Window1::Seams.launchTool = [&](int tool) {
-            launched << tool;
-            panelEnabledInside = w->TabPanel1->isEnabled();
-        };
-        buttons[button]->setEnabled(true);
-        QTest::mouseClick(buttons[button], Qt::LeftButton);
-        QCOMPARE(launched, QList<int>{button});
-        QVERIFY(!panelEnabledInside);
+    // A launch while another exchange holds the line starts nothing and says so once.
+    void launchWhileTheRadioIsBusyIsRefused() {
+        RadioGuard other(QStringLiteral("Link test"));
+        QVERIFY(other.held());
+        bool ran = false;
+        QVERIFY(!w->RunRadioTool(QStringLiteral("Crystal filter editor"), [&] { ran = true; }));
+        QVERIFY(!ran);
         QVERIFY(w->TabPanel1->isEnabled());
+        QCOMPARE(w->StatusField->toPlainText().count(
+                     "Crystal filter editor not started: the radio is busy with another operation."),
+                 1);
     }
 
     void closeDuringAToolWaitsForIt() {
-        Window1::Seams.launchTool = [&](int) {
+        w->RunRadioTool(QStringLiteral("Crystal filter editor"), [&] {
             w->close();
             QVERIFY(w->isVisible());
-        };
-        w->LaunchTool(Window1::ToolFilters);
+        });
         QTRY_VERIFY(w->m_closed);
     }
 
@@ -83,7 +85,7 @@ private slots:
     void summaryName() {
         QFETCH(qint64, serial);
         QFETCH(QString, name);
-        QCOMPARE(Window1::TxGainSummaryName(serial), name);
+        QCOMPARE(TxGainSummary::FileName(serial), name);
     }
 
     void summaryViewer() {

@@ -121,7 +121,6 @@ private slots:
         Globals::mstartup = false;
         Globals::m_AdvancedMode = false;
         Globals::m_TraceMode = false;
-        Window1::Seams.launchTool = nullptr;
         UserDialogs::setFileHandler([this](const FileRequest&) { return chosen; });
     }
     void cleanup() {

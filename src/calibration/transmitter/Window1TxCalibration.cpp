@@ -1,0 +1,39 @@
+// The Calibration tab's transmitter gain buttons: the wizard and the summary viewer.
+
+#include "app/TextFileDisplayWindow.h"
+#include "app/UserDialogs.h"
+#include "calibration/transmitter/TxGainSummary.h"
+#include "mainwindow/Window1.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+
+void Window1::CalibrateButton_Action() {
+    RunRadioTool(QStringLiteral("Transmitter gain calibration"),
+                 [] { ToolNotBuilt(QStringLiteral("transmitter gain calibration")); });
+}
+
+bool Window1::TxGainSummaryAvailable() {
+    const QString path = TxGainSummary::Path();
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+void Window1::TxGainSummaryButton_Action() {
+    const QString path = TxGainSummary::Path();
+    if (path.isEmpty())
+        return; // no folder yet: the path names no file
+    RunModalWindow([this, &path] {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (") +
+                                TxGainSummary::FileName(Globals::m_SerialNumber));
+            return;
+        }
+        TextFileDisplayWindow* w = TextFileDisplayWindow::instance();
+        w->setWindowTitle(QStringLiteral("Tx Gain Calibration Summary"));
+        w->EditField1->setPlainText(QString::fromUtf8(f.readAll()));
+        f.close(); // read whole: the viewer needs no open file
+        ExecDialog(w);
+    });
+}

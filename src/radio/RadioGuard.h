@@ -1,0 +1,48 @@
+#pragma once
+// One owner of the radio line at a time. Every wait for the radio lets the event loop
+// run, so a click, key, tab change, menu item or timer can fire in the middle of an
+// exchange. An operation that talks to the radio therefore holds a RadioGuard for its
+// whole length, and every entry point (button, menu, tab change, timer, tool window)
+// takes one before it sends anything; code running under a held guard does not take it
+// again. The receive dispatcher reads nothing while the line is busy.
+//
+//     RadioGuard guard(QStringLiteral("Link test"));
+//     if (!guard)
+//         return; // refused: one status line says what was not started
+//
+// A timer that finds the line busy tries again later. A window that a running operation
+// writes to ignores close requests until the operation ends.
+
+#include <QString>
+
+#include <functional>
+
+class RadioGuard {
+public:
+    // Takes the line for `what` (a capitalised name: "Link test", "Crystal filter editor").
+    // Refused while another holder has it or any wait for the radio runs; a refusal writes
+    // one status line "<what> not started: the radio is busy with another operation."
+    // unless `quiet` (timers that try again later).
+    explicit RadioGuard(const QString& what, bool quiet = false);
+    ~RadioGuard();
+    RadioGuard(const RadioGuard&) = delete;
+    RadioGuard& operator=(const RadioGuard&) = delete;
+
+    bool held() const { return m_held; }
+    explicit operator bool() const { return m_held; }
+    // Gives the line back before the end of the scope.
+    void release();
+
+    // True while a guard is held or a wait for the radio runs.
+    static bool Busy();
+    // What holds the line ("" when it is free).
+    static QString Holder();
+    // The status line a refusal writes.
+    static QString RefusalText(const QString& what);
+    // Called (queued, on the UI thread) each time the line becomes free: the main window
+    // runs a close that waited for the radio work.
+    static void setReleasedHook(std::function<void()> hook);
+
+private:
+    bool m_held = false;
+};
