@@ -31,6 +31,7 @@ Window1::Window1() {
     CreateFirmwareStatusLog();
     CreateConfigurationTabs();
     CreateTesterPage();
+    ConnectTesterPage();
     CreateTerminalPage();
     connect(TabPanel1, &QTabWidget::currentChanged, this, &Window1::TabPanel1_Change);
     TabPanel1->installEventFilter(this); // a close waiting for radio work

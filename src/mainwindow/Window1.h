@@ -29,6 +29,7 @@ class QLineEdit;
 class QRadioButton;
 class QAction;
 class QDialog;
+class QMenu;
 class QUrl;
 class MenuBar1;
 
@@ -300,7 +301,6 @@ public:
     bool TxGainSummaryAvailable();
 
     // ---- Command tester (src/macros/Window1Tester.cpp) and terminal (src/terminal/) -
-    // Layouts: mainwindow/Window1TesterLayout.cpp, mainwindow/Window1TerminalLayout.cpp.
     // A member of a control array: a push button that knows its index and reports it
     // when pressed; the array's one handler tells the members apart by that index.
     class IndexedButton : public QPushButton {
@@ -315,6 +315,18 @@ public:
     QPushButton* EditMacrosButton = nullptr;
     QPushButton* ClearTextButton = nullptr;
     QVector<IndexedButton*> CommandMacroButton; // 32, macro n at index n-1
+    void ConnectTesterPage();
+    // ";" (59), Return (13) and Enter (3) send the typed command; true when the key was used.
+    bool TesterField_KeyDown(int code);
+    void CommandMacroButton_Action(int index);
+    void ProcessCommandMacro(int n);
+    // The transcript's context menu ("Copy", "Cut", "Delete"), shown at pos.
+    bool TesterTermField_MouseDown(const QPoint& pos);
+    QMenu* TesterTermFieldMenu(); // built afresh for each showing; deletes itself on close
+    void ClearTextButton_Action();
+    void EditMacrosButton_Action();
+    // The dispatcher's tester case: what the radio sent, at the transcript's end.
+    void Tester_DataAvailable();
     QRadioButton* CWButton = nullptr;
     QRadioButton* RTTYButton = nullptr;
     QRadioButton* PSKButton = nullptr;

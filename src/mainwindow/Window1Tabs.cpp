@@ -20,10 +20,6 @@ constexpr qint64 kTextBufferRevision = 389;
 bool radioInMain() {
     return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
 }
-
-// The transcript's bottom edge stays on the page (17 pixels above the tab panel's foot
-// at the created size); only its top moves with the advanced mode.
-constexpr int kTesterTranscriptBottom = 503;
 } // namespace
 
 void Window1::TabPanel1_Change() {
@@ -86,17 +82,6 @@ void Window1::TabPanel1_Change() {
     } else if (v == 1) {
         StatusField->setFocus();
     }
-}
-
-void Window1::ApplyTesterLayout(bool advanced) {
-    for (int i = 16; i < CommandMacroButton.size(); ++i)
-        CommandMacroButton[i]->setVisible(advanced);
-    const QRect g = Layout.designRect(MacroButtonGroup);
-    Layout.place(MacroButtonGroup, g.left(), g.top(), g.width(), advanced ? 270 : 140, "-");
-    const QRect t = Layout.designRect(TesterTermField);
-    const int top = advanced ? 383 : 253;
-    Layout.place(TesterTermField, t.left(), top, t.width(), kTesterTranscriptBottom - top, "LTRB");
-    Layout.apply();
 }
 
 bool Window1::Event_KeyDown(const QString& key, Qt::KeyboardModifiers modifiers) {

@@ -5,7 +5,6 @@
 #include "mainwindow/Window1.h"
 #include "terminal/Terminal.h"
 
-#include <QTextCursor>
 
 QString Window1::HighAsciiToHex(const QByteArray& s) {
     QString out;
@@ -35,13 +34,6 @@ void Window1::Serial1_DataAvailable() {
             TerminalReceive.Match();
         return;
     }
-    if (Globals::m_TabPanel == 4 && !mEditingMacros && TesterTermField) {
-        const QByteArray bytes = Serial1.ReadAll();
-        QTextCursor c(TesterTermField->document());
-        c.movePosition(QTextCursor::End);
-        QTextCharFormat black;
-        black.setForeground(QColor(0, 0, 0));
-        c.insertText(HighAsciiToHex(bytes), black);
-        TesterTermField->setTextCursor(c);
-    }
+    if (Globals::m_TabPanel == 4 && !mEditingMacros)
+        Tester_DataAvailable();
 }
