@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QValidator>
 
 namespace {
 CommandMacroWin1* s_editor = nullptr;
@@ -27,20 +28,26 @@ QString joinNumbers(const QVector<int>& macros) {
 }
 } // namespace
 
+namespace {
+// Typing and pasting may not make the text longer than the limit; shortening is always
+// allowed. Texts the program sets are not validated, so they stay whole.
+class TypedLimit : public QValidator {
+public:
+    TypedLimit(QLineEdit* field, int limit) : QValidator(field), m_field(field), m_limit(limit) {}
+    State validate(QString& input, int&) const override {
+        return input.size() <= m_limit || input.size() < m_field->text().size() ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* m_field;
+    int m_limit;
+};
+} // namespace
+
 MacroLineEdit::MacroLineEdit(int index, int typedLimit, QWidget* parent)
     : QLineEdit(parent), Index(index), m_limit(typedLimit) {
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { m_last = t; });
-    // textEdited comes only from the user (typing, pasting, deleting), never from setText.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (m_limit <= 0 || t.size() <= m_limit || t.size() <= m_last.size()) {
-            m_last = t;
-            return;
-        }
-        const int cursor = cursorPosition() - (t.size() - m_last.size());
-        const QString before = m_last;
-        setText(before);
-        setCursorPosition(qMax(0, cursor));
-    });
+    if (m_limit > 0)
+        setValidator(new TypedLimit(this, m_limit));
 }
 
 CommandMacroWin1* CommandMacroWin1::instance() {
@@ -123,8 +130,9 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
     ProgressWheel1->setGeometry(519, 527 - pageTop, 32, 32);
     ProgressWheel1->hide();
 
-    AdditionalMacrosText =
-        new QLabel(QStringLiteral("Select \"Advanced Mode\" from the \"View\" menu to enable additional macros"), pages[1]);
+    AdditionalMacrosText = new QLabel(
+        QStringLiteral("Select \"Advanced Mode\" from the \"View\" menu to enable additional macros"),
+        pages[1]);
     QFont bold = font();
     bold.setPointSize(13);
     bold.setBold(true);
@@ -290,9 +298,10 @@ void CommandMacroWin1::UpcaseCaptions() {
 bool CommandMacroWin1::VerifyCaptionLengths() {
     for (int i = 0; i < RadioMacros::Count; ++i)
         if (MacroField[i]->text().size() >= 16) {
-            UserDialogs::MsgBox(QStringLiteral("Macro Caption Length Error!\n\nCaption %1 is too long, must be no "
-                                               "longer than 15 characters")
-                                    .arg(i + 1));
+            UserDialogs::MsgBox(
+                QStringLiteral("Macro Caption Length Error!\n\nCaption %1 is too long, must be no "
+                               "longer than 15 characters")
+                    .arg(i + 1));
             return false;
         }
     return true;
@@ -301,9 +310,10 @@ bool CommandMacroWin1::VerifyCaptionLengths() {
 bool CommandMacroWin1::VerifyTextLengths() {
     for (int i = 0; i < RadioMacros::Count; ++i)
         if (MacroCommand[i]->text().size() >= 120) {
-            UserDialogs::MsgBox(QStringLiteral("Macro Text Length Error!\n\nMacro Text %1 is too long, must be no "
-                                               "longer than 119 characters")
-                                    .arg(i + 1));
+            UserDialogs::MsgBox(
+                QStringLiteral("Macro Text Length Error!\n\nMacro Text %1 is too long, must be no "
+                               "longer than 119 characters")
+                    .arg(i + 1));
             return false;
         }
     return true;
@@ -370,7 +380,8 @@ void CommandMacroWin1::StartRequest(bool writing) {
     // Leaving the hidden mode: the radio's own answer goes back only in its own form; without
     // one the radio is set to its plain command mode rather than left hidden.
     if (bytePath)
-        RadioMacros::SendNoReply(RadioMacros::IsZ6ModeReply(m_strZ6Mode) ? m_strZ6Mode : QStringLiteral("Z60;"));
+        RadioMacros::SendNoReply(RadioMacros::IsZ6ModeReply(m_strZ6Mode) ? m_strZ6Mode
+                                                                         : QStringLiteral("Z60;"));
     m_pCurrentState = m_finalstate;
     guard.release();
     SetUIWaitCues(true);
@@ -386,10 +397,12 @@ void CommandMacroWin1::report(const RadioMacros::Result& r, bool writing) {
         return;
     QString text;
     if (r.silent)
-        text = writing ? QStringLiteral("The Z6 stopped answering. These macros were not written to the Z6: %1.")
-                       : QStringLiteral("The Z6 stopped answering. These macros were not read from the Z6: %1.");
+        text = writing
+                   ? QStringLiteral("The Z6 stopped answering. These macros were not written to the Z6: %1.")
+                   : QStringLiteral("The Z6 stopped answering. These macros were not read from the Z6: %1.");
     else
-        text = writing ? QStringLiteral("These macros could not be written to the Z6: %1.")
-                       : QStringLiteral("These macros could not be read from the Z6 and keep their fields: %1.");
+        text = writing
+                   ? QStringLiteral("These macros could not be written to the Z6: %1.")
+                   : QStringLiteral("These macros could not be read from the Z6 and keep their fields: %1.");
     UserDialogs::MsgBox(text.arg(joinNumbers(r.failed)));
 }

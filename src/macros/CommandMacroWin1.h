@@ -28,7 +28,6 @@ public:
 
 private:
     int m_limit; // 0: none
-    QString m_last;
 };
 
 class CommandMacroWin1 : public QDialog {

@@ -180,8 +180,8 @@ QString ReadByteCommand(int page, int offset) {
 }
 
 QString WriteByteCommand(int page, int offset, quint8 value) {
-    return QStringLiteral("LDPW") + dec3(page) + QLatin1Char('.') + dec3(offset) + QLatin1Char('.') + dec3(value) +
-           QLatin1Char(';');
+    return QStringLiteral("LDPW") + dec3(page) + QLatin1Char('.') + dec3(offset) + QLatin1Char('.') +
+           dec3(value) + QLatin1Char(';');
 }
 
 QString Exchange(const QString& command) {
@@ -329,7 +329,8 @@ Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks) {
         for (int i = 0; i < Count && i < macros.size(); ++i) {
             if (r.failed.contains(i))
                 continue;
-            const QByteArray bytes = pass == 0 ? LabelBytes(macros.at(i).label) : TextBytes(macros.at(i).text);
+            const QByteArray bytes =
+                pass == 0 ? LabelBytes(macros.at(i).label) : TextBytes(macros.at(i).text);
             const int offset = Base(i) + (pass == 0 ? 0 : TextOffset);
             bool ok = true;
             for (int k = 0; k < bytes.size(); ++k) {

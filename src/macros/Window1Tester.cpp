@@ -49,7 +49,8 @@ private:
 
 QString trimmedLineEnds(const QString& s) {
     auto blank = [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
     };
     int from = 0, to = s.size();
     while (from < to && blank(s.at(from)))
@@ -62,7 +63,8 @@ QString trimmedLineEnds(const QString& s) {
 void copySelection(QTextEdit* field) {
     const QTextCursor c = field->textCursor();
     if (c.hasSelection())
-        QApplication::clipboard()->setText(c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+        QApplication::clipboard()->setText(
+            c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
 void deleteSelection(QTextEdit* field) {
@@ -133,7 +135,6 @@ void Window1::CreateTesterPage() {
     Layout.place(ClearTextButton, 493, 40, 90, 20, "LT");
 }
 
-
 void Window1::ApplyTesterLayout(bool advanced) {
     for (int i = 16; i < CommandMacroButton.size(); ++i)
         CommandMacroButton[i]->setVisible(advanced);
@@ -145,7 +146,6 @@ void Window1::ApplyTesterLayout(bool advanced) {
     Layout.apply();
 }
 
-
 void Window1::ConnectTesterPage() {
     TesterField->installEventFilter(new TesterKeys(this));
     for (IndexedButton* b : CommandMacroButton)
@@ -153,9 +153,8 @@ void Window1::ConnectTesterPage() {
     connect(ClearTextButton, &QPushButton::clicked, this, &Window1::ClearTextButton_Action);
     connect(EditMacrosButton, &QPushButton::clicked, this, &Window1::EditMacrosButton_Action);
     TesterTermField->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TesterTermField, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        TesterTermField_MouseDown(pos);
-    });
+    connect(TesterTermField, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { TesterTermField_MouseDown(pos); });
 }
 
 bool Window1::TesterField_KeyDown(int code) {
@@ -171,7 +170,8 @@ bool Window1::TesterField_KeyDown(int code) {
             return true; // refused: the text stays in the field to be sent again
         Serial1.Write(command);
     }
-    const QString echo = QStringLiteral("\n") + typed + (code == 59 ? QStringLiteral(";") : QStringLiteral("\r"));
+    const QString echo =
+        QStringLiteral("\n") + typed + (code == 59 ? QStringLiteral(";") : QStringLiteral("\r"));
     QTextCursor c = TesterTermField->textCursor();
     QTextCharFormat green;
     green.setForeground(QColor(0, 136, 0));
@@ -208,11 +208,14 @@ QMenu* Window1::TesterTermFieldMenu() {
     auto* menu = new QMenu(TesterTermField);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool selected = TesterTermField->textCursor().hasSelection();
-    menu->addAction(QStringLiteral("Copy"), this, [this] { copySelection(TesterTermField); })->setEnabled(selected);
-    menu->addAction(QStringLiteral("Cut"), this, [this] {
-            copySelection(TesterTermField);
-            deleteSelection(TesterTermField);
-        })->setEnabled(selected);
+    menu->addAction(QStringLiteral("Copy"), this, [this] { copySelection(TesterTermField); })
+        ->setEnabled(selected);
+    menu->addAction(QStringLiteral("Cut"), this,
+                    [this] {
+                        copySelection(TesterTermField);
+                        deleteSelection(TesterTermField);
+                    })
+        ->setEnabled(selected);
     menu->addAction(QStringLiteral("Delete"), this, [this] { deleteSelection(TesterTermField); })
         ->setEnabled(selected);
     return menu;

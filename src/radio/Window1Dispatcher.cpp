@@ -5,7 +5,6 @@
 #include "mainwindow/Window1.h"
 #include "terminal/Terminal.h"
 
-
 QString Window1::HighAsciiToHex(const QByteArray& s) {
     QString out;
     out.reserve(s.size());

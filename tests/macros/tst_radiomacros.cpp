@@ -98,10 +98,13 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("hex");
-        QTest::newRow("short") << "AB" << "X" << QByteArray("41422020202020005800");
-        QTest::newRow("empty") << "" << "" << QByteArray("202020202020200000");
+        QTest::newRow("short") << "AB"
+                               << "X" << QByteArray("41422020202020005800");
+        QTest::newRow("empty") << ""
+                               << "" << QByteArray("202020202020200000");
         // An eight-character default label keeps its first seven: the text stays at byte 8.
-        QTest::newRow("label cut") << "Macro 10" << "fa;" << QByteArray("4d4143524f2031004641 3b00").replace(" ", "");
+        QTest::newRow("label cut") << "Macro 10"
+                                   << "fa;" << QByteArray("4d4143524f2031004641 3b00").replace(" ", "");
         // Only a to z change case.
         QTest::newRow("ascii only") << "a" << QString(QChar(0xe9)) << QByteArray("4120202020202000e900");
     }
@@ -113,7 +116,8 @@ private slots:
     }
 
     void blockImageNeverPassesItsRecord() {
-        const QByteArray image = RadioMacros::BlockImage({QStringLiteral("LONGLABEL12345"), QString(200, 'x')});
+        const QByteArray image =
+            RadioMacros::BlockImage({QStringLiteral("LONGLABEL12345"), QString(200, 'x')});
         QCOMPARE(image.size(), 128);
         QCOMPARE(image.at(7), '\0');
         QCOMPARE(image.at(127), '\0');
@@ -129,11 +133,16 @@ private slots:
             label8 = label8.leftJustified(8, '\0', true);
             return (label8 + text).leftJustified(128, char(0x77), true);
         };
-        QTest::newRow("padded label") << rec("AB     ", QByteArray("FA;", 4)) << "AB" << "FA;";
-        QTest::newRow("eight characters") << rec("ABCDEFGH", QByteArray("T", 2)) << "ABCDEFGH" << "T";
-        QTest::newRow("erased") << QByteArray(128, char(0xff)) << "" << "";
-        QTest::newRow("255 ends the text") << rec("A", QByteArray("XY\xffZ", 4)) << "A" << "XY";
-        QTest::newRow("blanks only") << rec("       ", QByteArray(1, '\0')) << "" << "";
+        QTest::newRow("padded label") << rec("AB     ", QByteArray("FA;", 4)) << "AB"
+                                      << "FA;";
+        QTest::newRow("eight characters") << rec("ABCDEFGH", QByteArray("T", 2)) << "ABCDEFGH"
+                                          << "T";
+        QTest::newRow("erased") << QByteArray(128, char(0xff)) << ""
+                                << "";
+        QTest::newRow("255 ends the text") << rec("A", QByteArray("XY\xffZ", 4)) << "A"
+                                           << "XY";
+        QTest::newRow("blanks only") << rec("       ", QByteArray(1, '\0')) << ""
+                                     << "";
         QTest::newRow("no end in the text") << rec("A", QByteArray(120, 'Q')) << "A" << QString(120, 'Q');
     }
     void decodeRecord() {
@@ -231,7 +240,8 @@ private slots:
         });
         QVector<Macro> m = sampleMacros();
         const QVector<Macro> before = m;
-        const RadioMacros::Result r = writing ? RadioMacros::WriteBlocks(m, {}) : RadioMacros::ReadBlocks(m, {});
+        const RadioMacros::Result r =
+            writing ? RadioMacros::WriteBlocks(m, {}) : RadioMacros::ReadBlocks(m, {});
         QCOMPARE(r.failed, failed);
         QVERIFY(!r.silent);
         for (int i = 0; i < 16; ++i) {
@@ -338,8 +348,8 @@ private slots:
                                               "LDPR117.001;", "LDPW117.002.000;", "LDPR117.002;"}));
         const QByteArray rec0 = recordOf(*f.radio, 0);
         QCOMPARE(rec0.left(3), QByteArray("AB\0", 3));
-        QCOMPARE(quint8(rec0.at(3)), quint8('1'));                                       // old "OLD1" byte kept
-        QCOMPARE(rec0.mid(8, 3), QByteArray("x;\0", 3));                                  // text as typed
+        QCOMPARE(quint8(rec0.at(3)), quint8('1'));       // old "OLD1" byte kept
+        QCOMPARE(rec0.mid(8, 3), QByteArray("x;\0", 3)); // text as typed
         const QByteArray rec15 = recordOf(*f.radio, 15);
         QCOMPARE(rec15.left(4), QByteArray("M16\0", 4));
         QCOMPARE(rec15.mid(8, 11), QByteArray("FA7000015;\0", 11));
@@ -350,7 +360,8 @@ private slots:
         QTest::addColumn<int>("bank");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QVector<int>>("failed");
-        QTest::newRow("write: a byte of macro 2's label does not take") << true << 117 << 129 << QVector<int>{1};
+        QTest::newRow("write: a byte of macro 2's label does not take")
+            << true << 117 << 129 << QVector<int>{1};
         QTest::newRow("write: a text byte of macro 9 does not take") << true << 121 << 9 << QVector<int>{8};
     }
     void byteFaults() {
