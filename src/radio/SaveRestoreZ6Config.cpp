@@ -92,7 +92,7 @@ bool ParseResponse(quint8 bank, quint8 count, quint8 offset, const QString& comm
         return false;
     if (reply.left(8).compare(command.left(8), Qt::CaseInsensitive) != 0)
         return false;
-    if (reply.size() != 2 * count + 11)
+    if (reply.size() != 2 * count + 11 || !reply.endsWith(QLatin1Char(';')))
         return false;
     quint8 checksum = 0;
     // A damaged digit must fail the reply, not count as 0 and perhaps pass the sum.

@@ -82,6 +82,8 @@ private slots:
         QTest::newRow("non-hex checksum") << "ER83FA023039Z8;" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("unknown-command answer") << "?;" << false;
+        QTest::newRow("last character not the terminator") << "ER83FA02303918X" << false;
+        QTest::newRow("terminator doubled in place of a digit") << "ER83FA023039;;" << false;
     }
     void parseResponse() {
         QFETCH(QString, reply);
