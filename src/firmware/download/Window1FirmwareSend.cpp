@@ -102,6 +102,7 @@ public:
             port.Flush();
 
         ProgressSink& p = Progress::Win();
+        m_windowOpened = true;
         p.SetTitle(QStringLiteral("Loading Z6 Firmware"));
         p.PlaceBesideMainWindow();
         p.SetCloseEnabled(false);
@@ -250,7 +251,8 @@ private:
         Globals::SetStatusText(
             QStringLiteral("Elapsed time: %1 seconds").arg(QDateTime::currentSecsSinceEpoch() - m_start),
             true);
-        if (Globals::m_TraceMode) {
+        // A run refused before its work started opened no window, and leaves none behind.
+        if (Globals::m_TraceMode && m_windowOpened) {
             ProgressSink& p = Progress::Win();
             p.Show();
             p.SetCloseEnabled(true);
@@ -288,6 +290,7 @@ private:
     bool m_sendNew;
     qint64 m_start = 0;
     qint64 m_rate = 0; // none before the identity checks
+    bool m_windowOpened = false;
 };
 
 } // namespace
