@@ -239,8 +239,9 @@ public:
     bool _WindowMinimize_Action();
     bool _WindowZoom_Action();
     bool _WindowSetToDefaultPosition_Action();
-    // Hands a file URL to the desktop's browser; tests replace it.
-    static inline std::function<void(const QUrl&)> OpenUrlHook;
+    // Hands a file URL to the desktop's browser (false: none could be started); tests
+    // replace it.
+    static inline std::function<bool(const QUrl&)> OpenUrlHook;
 
     // Seams to subsystems that are not built yet. Each hook is installed by the
     // subsystem that owns the work; while it is empty the main window does only its own

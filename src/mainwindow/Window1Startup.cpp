@@ -6,6 +6,7 @@
 #include "app/LicenseAgreement.h"
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
+#include "radio/PortProblem.h"
 #include "radio/RadioGuard.h"
 
 #include <QApplication>
@@ -138,7 +139,7 @@ void Window1::ListAndOpenPorts() {
     Serial1.SetPort(Globals::m_PortCheck ? Globals::m_PortField : names.at(static_cast<int>(m_Port)));
     if (!Serial1.Open()) {
         QApplication::beep();
-        UserDialogs::MsgBox(QStringLiteral("Error opening serial port"));
+        UserDialogs::MsgBox(PortProblem::WithReason(QStringLiteral("Error opening serial port")));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
+#include "radio/PortProblem.h"
 #include "radio/RadioState.h"
 
 #include <QCheckBox>
@@ -87,7 +88,8 @@ void Window1::SerialPortMenu_Change() {
     if (Serial1.Open())
         PortCheck->setChecked(false);
     else
-        UserDialogs::MsgBox(QStringLiteral("Unable to open serial port ") + m_PortName);
+        UserDialogs::MsgBox(
+            PortProblem::WithReason(QStringLiteral("Unable to open serial port ") + m_PortName));
 }
 
 void Window1::SerialPortMenu_Close() {
@@ -100,7 +102,7 @@ void reopenOnPath(SerialPortService& port, const QString& path) {
     port.Close();
     port.SetPort(path);
     if (!port.Open())
-        UserDialogs::MsgBox(QStringLiteral("Unable to open serial port ") + path);
+        UserDialogs::MsgBox(PortProblem::WithReason(QStringLiteral("Unable to open serial port ") + path));
 }
 } // namespace
 
@@ -162,6 +164,12 @@ void Window1::TestCommsButton_Action() {
         Globals::SetStatusText(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision +
                                    QStringLiteral(". RS-232 speed ") + speed + QStringLiteral(" bps."),
                                false);
+    } else if (!Serial1.IsOpen() && PortProblem::Classify(Serial1.DevicePath(), Serial1.LastError()) ==
+                                        PortProblem::Kind::NoPortChosen) {
+        // Nothing was asked of any radio: say so, not that the radio is silent.
+        const QString why = PortProblem::Explain(Serial1.DevicePath(), Serial1.LastError());
+        MyMsgBox(why);
+        Globals::SetStatusText(QStringLiteral("No serial port is chosen"), false);
     } else {
         MyMsgBox(QStringLiteral("Z6 is not responding."));
     }

@@ -395,7 +395,9 @@ void Window1::GetRevButton_Action() {
 bool Window1::ShowReleaseNotes() {
     const QString path = Globals::m_FolderPath + FirmwareScan::ReleaseNotesName;
     if (Globals::m_FolderPath.isEmpty() || !QFileInfo(path).isFile()) {
-        UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (hfwnotes.rtf)"));
+        UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (hfwnotes.rtf)\n\nThe release notes come "
+                                           "with the firmware files: \"Copy New Files from Zelmora\" on the "
+                                           "Firmware tab fetches them."));
         return false;
     }
     // The path is one argument of the opener: no shell ever reads it.

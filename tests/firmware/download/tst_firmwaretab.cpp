@@ -255,7 +255,11 @@ private slots:
             return true;
         };
         QVERIFY(!fx.w->ShowReleaseNotes());
-        QCOMPARE(fx.messages, QStringList({"ERROR: File not found! (hfwnotes.rtf)"}));
+        // Where the notes come from, for a user who has not fetched the firmware files yet.
+        QCOMPARE(
+            fx.messages,
+            QStringList({"ERROR: File not found! (hfwnotes.rtf)\n\nThe release notes come with the firmware "
+                         "files: \"Copy New Files from Zelmora\" on the Firmware tab fetches them."}));
         touch(Globals::m_FolderPath + "hfwnotes.rtf", "{\\rtf1 notes}");
         QVERIFY(fx.w->ShowReleaseNotes());
         QCOMPARE(opened, QStringList({Globals::m_FolderPath + "hfwnotes.rtf"})); // one argument, as it is
