@@ -6,10 +6,12 @@ void installLinkCommands(SimRadio& radio);   // SimLink.cpp
 void installEepromCommands(SimRadio& radio); // SimEeprom.cpp
 void installBootCommands(SimRadio& radio);   // SimBootMcu.cpp, SimBootLoads.cpp
 void installMenuCommands(SimRadio& radio);   // SimMenus.cpp
+void installRxCalCommands(SimRadio& radio);  // SimRxCal.cpp
 
 void installStandardCommands(SimRadio& radio) {
     installLinkCommands(radio);
     installEepromCommands(radio);
     installBootCommands(radio); // after the link: it chains the link's raw receiver
     installMenuCommands(radio);
+    installRxCalCommands(radio); // after the boot loads: it chains their raw receiver
 }

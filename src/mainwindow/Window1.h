@@ -276,6 +276,7 @@ public:
     QPushButton* CalibrateRFButton = nullptr;
     QPushButton* CalibrateButton = nullptr;
     QPushButton* TxGainSummaryButton = nullptr;
+    QPushButton* EnterTCXOBUTTON = nullptr; // laid out hidden and disabled
     // The launch of a modal tool that talks to the radio: refused with one status line
     // while the radio is busy; otherwise the tab panel is off and the radio guard is held
     // for as long as `body` runs (so no timer, menu or second click reaches the radio
@@ -296,6 +297,7 @@ public:
     void EditBannerButton_Action();
     void SetTimeButton_Action();
     void CalibrateRFButton_Action();
+    void EnterTCXOBUTTON_Action();
     void CalibrateButton_Action();
     void TxGainSummaryButton_Action();
     // The summary file of the radio's serial number (calibration/transmitter/TxGainSummary.h).
