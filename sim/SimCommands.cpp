@@ -6,10 +6,12 @@ void installLinkCommands(SimRadio& radio);   // SimLink.cpp
 void installEepromCommands(SimRadio& radio); // SimEeprom.cpp
 void installBootCommands(SimRadio& radio);   // SimBootMcu.cpp, SimBootLoads.cpp
 void installMenuCommands(SimRadio& radio);   // SimMenus.cpp
+void installClockCommands(SimRadio& radio);  // SimClock.cpp
 
 void installStandardCommands(SimRadio& radio) {
     installLinkCommands(radio);
     installEepromCommands(radio);
     installBootCommands(radio); // after the link: it chains the link's raw receiver
     installMenuCommands(radio);
+    installClockCommands(radio); // registers its entries in the menus
 }
