@@ -7,6 +7,7 @@ void installEepromCommands(SimRadio& radio); // SimEeprom.cpp
 void installBootCommands(SimRadio& radio);   // SimBootMcu.cpp, SimBootLoads.cpp
 void installMenuCommands(SimRadio& radio);   // SimMenus.cpp
 void installRxCalCommands(SimRadio& radio);  // SimRxCal.cpp
+void installClockCommands(SimRadio& radio);  // SimClock.cpp
 
 void installStandardCommands(SimRadio& radio) {
     installLinkCommands(radio);
@@ -14,4 +15,5 @@ void installStandardCommands(SimRadio& radio) {
     installBootCommands(radio); // after the link: it chains the link's raw receiver
     installMenuCommands(radio);
     installRxCalCommands(radio); // after the boot loads: it chains their raw receiver
+    installClockCommands(radio); // registers its entries in the menus
 }

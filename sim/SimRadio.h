@@ -239,6 +239,25 @@ public:
         bool garble = false;      // this command's answers are damaged
         bool badComplement = false;
     } rxcal;
+    // ---- Radio clock (SimClock.cpp) ----
+    // The clock shown in menu entry 73 (time: hours, minutes, seconds) and 29 (date: month,
+    // day, year in the US order, day, month, year in the EU order); entry 30 shows the date
+    // order ("US" or "EU" in display bytes 7 and 8), stepped by "UP;"/"DN;" or set by "MP000;"
+    // (US) and "MP001;" (EU). In entries 73 and 29 "SWT11;" to "SWT13;" select the first to
+    // third field and "UP;"/"DN;" step it by one, wrapping inside the field (no carry). The
+    // clock runs by itself (a second per second, the date turning at midnight) unless stopped.
+    struct Clock {
+        int hour = 12, minute = 0, second = 0;
+        int day = 15, month = 6, year = 24; // two-digit year
+        bool euOrder = false;
+        int field = 0;       // the selected field, 1 to 3
+        int fieldMenu = -1;  // the entry in which `field` was selected
+        bool running = true; // tests stop it to compare exact values
+        qint64 lastSecondMs = -1;
+        // Answer "DS;" in the clock's entries with this instead of the display (faults).
+        QByteArray displayOverride;
+    } clock;
+    static constexpr int ClockTimeMenu = 73, ClockDateMenu = 29, ClockOrderMenu = 30;
 
 private:
     struct Entry {
