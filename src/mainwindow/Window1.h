@@ -197,17 +197,10 @@ public:
     // A remembered frame that no screen shows goes to the default position; a size below
     // the minimum is raised to it.
     void PlaceRestoredGeometry(int left, int top, int width, int height);
-    // Long radio work (a save, a restore, a firmware send, a synchronous exchange) holds
-    // one of these; while any is held, closing and quitting wait until the work is done.
-    class RadioOperation {
-    public:
-        RadioOperation();
-        ~RadioOperation();
-        RadioOperation(const RadioOperation&) = delete;
-        RadioOperation& operator=(const RadioOperation&) = delete;
-    };
-    static inline int s_radioOperations = 0;
-    bool RadioWorkRunning() const; // a RadioOperation is held or the tab panel is disabled
+    // Radio work holds the radio guard (radio/RadioGuard.h); while it is held, or the tab
+    // panel is off for a tool window, closing and quitting wait until the work is done.
+    bool RadioWorkRunning() const; // the line is busy or the tab panel is disabled
+    void RunPendingClose();        // the close that waited, once nothing holds it any more
     bool m_closePending = false;   // a close came during radio work; it runs afterwards
     bool m_closed = false;         // the close handling has run
     // Tabs (Window1Tabs.cpp): terminal mode on the radio, tester layout, the window's keys.

@@ -3,19 +3,30 @@
 // left, the command tester follows the firmware status and the advanced mode; and the
 // window's Control-key shortcuts of the Firmware and Command Tester tabs.
 
+#include "app/Revisions.h"
 #include "mainwindow/Window1.h"
+#include "radio/RadioGuard.h"
 #include "terminal/Terminal.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <optional>
 
 namespace {
 // From this MCU revision the terminal polls the radio's text buffer with "TB;".
-constexpr qint64 kTextBufferRevision = 389;
+constexpr qint64 kTextBufferRevision = Revisions::TextBuffer;
+// After "TT0;" the radio may still send terminal text that was under way: it comes within
+// a round trip (the first byte) and then without pauses.
+constexpr int kLateTextFirstMs = 100;
+constexpr int kLateTextQuietMs = 30;
+constexpr int kLateTextMaxMs = 1000;
 
 bool radioInMain() {
     return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
@@ -24,6 +35,21 @@ bool radioInMain() {
 
 void Window1::TabPanel1_Change() {
     const int v = TabPanel1->currentIndex();
+    // Entering or leaving terminal mode talks to the radio, and the two radio tabs hand
+    // what the radio sends to their pages: none of that may start while another exchange
+    // holds the line. A refused change is undone, so the page shown and the receive
+    // routing stay those of the tab before.
+    std::optional<RadioGuard> guard;
+    if (v == 4 || v == 5 || m_TerminalActive) {
+        guard.emplace(v == 5   ? QStringLiteral("Terminal")
+                      : v == 4 ? QStringLiteral("Command tester")
+                               : QStringLiteral("Leaving the terminal"));
+        if (!*guard) {
+            const QSignalBlocker keep(TabPanel1);
+            TabPanel1->setCurrentIndex(static_cast<int>(Globals::m_TabPanel));
+            return;
+        }
+    }
     Globals::m_TabPanel = v;
 
     if (v == 5) {
@@ -57,10 +83,17 @@ void Window1::TabPanel1_Change() {
         if (Globals::m_dwMcuRevision < kTextBufferRevision) {
             Serial1.Write(QByteArrayLiteral("TT0;"));
             Serial1.XmitWait();
-            // The radio may still send some terminal text; let it arrive, then drop it.
-            // Not scaled down in tests: this window is what the drop relies on.
-            SerialPortService::Pause(25);
-            Serial1.ReadAll();
+            // The radio may still send some terminal text: it is let arrive until the line
+            // is quiet, then shown in the tester when that is the new tab, else dropped.
+            QElapsedTimer t;
+            t.start();
+            if (Serial1.BytesAvailable() > 0 || Serial1.WaitForData(kLateTextFirstMs))
+                while (t.elapsed() < kLateTextMaxMs && Serial1.WaitForData(kLateTextQuietMs)) {
+                }
+            if (v == 4 && !mEditingMacros)
+                Tester_DataAvailable();
+            else
+                Serial1.ReadAll();
         } else {
             TerminalTBtimer->stop();
         }

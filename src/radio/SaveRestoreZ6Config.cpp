@@ -33,7 +33,8 @@ QString SendCommandGetResponse(const QString& command) {
     SerialPortService& p = port();
     p.Flush();
     p.Write(command);
-    if (p.WaitForTerminator(';', ResponseTimeoutMs))
+    // The floor of the scaled wait covers the longest reply, a 64-byte "ER" block.
+    if (p.WaitForTerminator(';', p.AnswerTimeoutMs(ResponseTimeoutMs, int(command.size()) + 2 * 64 + 11)))
         return latin1(p.ReadAll());
     return QString();
 }

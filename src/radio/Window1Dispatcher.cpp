@@ -1,8 +1,11 @@
 // The serial receive dispatcher: only the Terminal tab and the Command Tester tab (while
 // the macro editor is closed) take what the radio sends as it comes, and never during
-// start-up; in every other state the bytes stay in the port for the synchronous readers.
+// start-up nor while the radio guard is held: then the bytes belong to the exchange that
+// holds the line. In every other state they stay in the port for the synchronous readers.
 
+#include "app/Revisions.h"
 #include "mainwindow/Window1.h"
+#include "radio/RadioGuard.h"
 #include "terminal/Terminal.h"
 
 QString Window1::HighAsciiToHex(const QByteArray& s) {
@@ -19,10 +22,10 @@ QString Window1::HighAsciiToHex(const QByteArray& s) {
 }
 
 void Window1::Serial1_DataAvailable() {
-    if (Globals::mstartup)
+    if (Globals::mstartup || RadioGuard::Busy())
         return;
     if (Globals::m_TabPanel == 5) {
-        if (Globals::m_dwMcuRevision >= 389) {
+        if (Globals::m_dwMcuRevision >= Revisions::TextBuffer) {
             Terminal::m_TBdata += QString::fromLatin1(Serial1.ReadAll());
             if (TerminalReceive.processTBdata)
                 TerminalReceive.processTBdata();

@@ -65,7 +65,6 @@ struct Window1Fixture {
         Terminal::m_dwIdleTimeout = 0;
         Terminal::m_termStyle.clear();
         Terminal::m_fCommunicating = false;
-        Window1::s_radioOperations = 0;
         // The line starts at the window's design rate, whatever a sensing left before.
         SerialPortService::instance().SetBaudRate(38400);
     }

@@ -248,6 +248,7 @@ private slots:
         faults.splitGapMs = 100;
         faults.everyReplyDelayMs = delayMs;
         f.radio->setFaults(faults);
+        const RealWaits real;               // a slow reply within the radio's real time-out
         f.radio->sendUnsolicited("stale;"); // flushed before the command goes out
         QVERIFY(f.port.WaitForData(1000));
         QElapsedTimer t;
@@ -263,6 +264,7 @@ private slots:
                 return true;
             });
         }));
+        const RealWaits real;
         QElapsedTimer t;
         t.start();
         QCOMPARE(SendCommandGetResponse(QStringLiteral("XX;")), QString());

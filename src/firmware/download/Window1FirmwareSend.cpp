@@ -7,12 +7,12 @@
 
 #include "app/Progress.h"
 #include "app/UserDialogs.h"
-#include "firmware/download/FirmwareBusy.h"
 #include "firmware/download/RevisionCompare.h"
 #include "firmware/loaders/DSPLoader.h"
 #include "firmware/loaders/FPFLoader.h"
 #include "firmware/loaders/MCULoader.h"
 #include "firmware/loaders/RevisionedFilename.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 
 #include <QApplication>
@@ -51,9 +51,9 @@ public:
     SendRun(Window1* w, QPushButton* button, bool sendNew) : m_w(w), m_button(button), m_sendNew(sendNew) {}
 
     void run() {
-        if (FirmwareBusy::Refuse(QStringLiteral("Firmware send")))
+        RadioGuard guard(QStringLiteral("Firmware send"));
+        if (!guard)
             return;
-        Window1::RadioOperation busy;
         m_w->TabPanel1->setEnabled(false);
         m_start = QDateTime::currentSecsSinceEpoch();
         if (m_sendNew)
@@ -97,9 +97,7 @@ public:
         }
         // What the panadapter probe left unread must not reach the first loader's handshake:
         // drop replies until the line has been quiet for a moment.
-        SerialPortService& port = SerialPortService::instance();
-        for (int i = 0; i < 20 && (port.BytesAvailable() > 0 || port.WaitForData(30)); ++i)
-            port.Flush();
+        SerialPortService::instance().DrainUntilQuiet(30, 600);
 
         ProgressSink& p = Progress::Win();
         m_windowOpened = true;

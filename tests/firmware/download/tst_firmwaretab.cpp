@@ -5,6 +5,7 @@
 
 #include "firmware/loaders/RevisionedFilename.h"
 #include "mainwindow/Window1Fixture.h"
+#include "radio/RadioGuard.h"
 
 #include "FtpFixture.h"
 #include "PtyRadio.h"
@@ -361,7 +362,7 @@ private slots:
             ranDuringWork = log(fx).contains("Connecting to");
         };
         if (work == "send or save") {
-            Window1::RadioOperation sending;
+            RadioGuard sending(QStringLiteral("Test work"));
             fire();
         } else if (work == "tool window") {
             fx.w->TabPanel1->setEnabled(false);
