@@ -113,7 +113,9 @@ private slots:
         for (const QString& p : pages) {
             QVERIFY2(m_book.pageTitle(p) != QFileInfo(p).completeBaseName(),
                      qPrintable(p)); // a <title> of its own
-            QVERIFY(!m_book.pageText(p).contains(QLatin1Char('<')));
+            // No markup is left in the text; an escaped "<" of the page's own words may be.
+            QVERIFY2(!m_book.pageText(p).contains(QRegularExpression(QStringLiteral("<[A-Za-z/!]"))),
+                     qPrintable(p));
         }
         QCOMPARE(m_book.pageTitle(m_book.resolve(QStringLiteral("Z6Util.htm"))),
                  QStringLiteral("Z6 Utility"));
