@@ -1,6 +1,7 @@
 #include "macros/RadioMacros.h"
 
 #include "app/Globals.h"
+#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -94,7 +95,7 @@ Outcome writePiece(int page, int offset, const QByteArray& piece) {
     for (int attempt = 0; attempt < BlockAttempts && !port().LineLost(); ++attempt) {
         const QString reply = Exchange(command);
         answered = answered || !reply.isEmpty();
-        if (SaveRestoreZ6Config::IsEWReplyValid(command, reply))
+        if (EepromBlocks::IsEWReplyValid(command, reply))
             return Outcome::Ok;
     }
     return answered ? Outcome::Refused : Outcome::Silent;
@@ -190,8 +191,12 @@ QString Exchange(const QString& command) {
     SerialPortService& p = port();
     p.Flush();
     p.Write(command);
-    if (p.WaitForTerminator(';', ReplyTimeoutMs))
-        return QString::fromLatin1(p.ReadAll());
+    QByteArray reply;
+    // The longest answer is an "ER" block's 139 characters.
+    if (p.ReadUntil(
+            reply, ReplyTimeoutMs, [](const QByteArray& b) { return b.endsWith(';'); },
+            int(command.size()) + 139))
+        return QString::fromLatin1(reply);
     return QString();
 }
 
