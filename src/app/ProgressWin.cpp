@@ -1,6 +1,6 @@
 #include "app/ProgressWin.h"
 
-#include "mainwindow/Window1.h"
+#include "app/WindowKit.h"
 #include "radio/RadioGuard.h"
 
 #include <QApplication>
@@ -17,22 +17,15 @@
 #include <QTextEdit>
 
 namespace {
-ProgressWin* g_window = nullptr;
-
 QString selectedText(const QTextCursor& c) {
     return c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 } // namespace
 
 ProgressWin* ProgressWin::instance() {
-    if (!g_window)
-        g_window = new ProgressWin;
-    Progress::SetCurrent(g_window);
-    return g_window;
-}
-
-bool ProgressWin::exists() {
-    return g_window != nullptr;
+    ProgressWin* w = OneWindow::instance();
+    Progress::SetCurrent(w);
+    return w;
 }
 
 void ProgressWin::Register() {
@@ -82,13 +75,10 @@ ProgressWin::ProgressWin() {
 
 ProgressWin::~ProgressWin() {
     Progress::Closed(this);
-    if (g_window == this)
-        g_window = nullptr;
 }
 
 void ProgressWin::Event_Open() {
-    if (Window1::exists())
-        Window1::instance()->EnlargeButtonsForLinux(this, true);
+    WindowKit::EnlargeButtons(this);
 }
 
 // ---- ProgressSink -----------------------------------------------------------------------
@@ -147,10 +137,9 @@ bool ProgressWin::CloseEnabled() const {
 }
 
 void ProgressWin::PlaceBesideMainWindow() {
-    if (!Window1::exists())
-        return;
-    const QRect g = Window1::instance()->frameGeometry();
-    move(g.left() + 50, g.top() + 150);
+    const QRect g = WindowKit::MainWindowFrame();
+    if (g.isValid())
+        move(g.left() + 50, g.top() + 150);
 }
 
 void ProgressWin::Show() {

@@ -26,9 +26,7 @@ void Window1::CreateFirmwareStatusLog() {
     QWidget* page = TabPage[1];
     StaticText23 = new QLabel(QStringLiteral("Activity Log"), page);
     StaticText23->setObjectName(QStringLiteral("StaticText23"));
-    QFont heading = StaticText23->font();
-    heading.setPointSize(12);
-    StaticText23->setFont(heading);
+    WindowKit::SetPointSize(StaticText23, 12);
     StaticText23->setStyleSheet(QStringLiteral("color: #0046D7;"));
     FitTextToWidth(StaticText23, 82);
     Layout.place(StaticText23, 37, 351, 82, 20, "-");
@@ -39,9 +37,7 @@ void Window1::CreateFirmwareStatusLog() {
 
     StatusField = new QTextEdit(page);
     StatusField->setObjectName(QStringLiteral("StatusField"));
-    QFont f = StatusField->font();
-    f.setPointSize(12);
-    StatusField->setFont(f);
+    WindowKit::SetPointSize(StatusField, 12);
     StatusField->setReadOnly(true);
     StatusField->setLineWrapMode(QTextEdit::NoWrap);
     StatusField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -27,13 +27,14 @@ struct Window1Fixture {
             f.open(QIODevice::WriteOnly);
             f.write("{\\rtf1 Licence}");
         }
-        Globals::appHelpFolder = help.path();
         resetShared();
+        Globals::appHelpFolder = help.path();
         UserDialogs::setHandler([this](const DialogRequest& r) {
             messages << r.message;
             return 0;
         });
-        Window1::QuitHook = [this](int code) { quits << code; };
+        Window1::Testing = {};
+        Window1::Testing.quit = [this](int code) { quits << code; };
         Window1::Seams = Window1::Hooks{};
         w = Window1::instance();
     }
@@ -41,7 +42,7 @@ struct Window1Fixture {
     ~Window1Fixture() {
         delete w;
         SerialPortService::instance().Close();
-        Window1::QuitHook = nullptr;
+        Window1::Testing = {};
         Window1::Seams = Window1::Hooks{};
         UserDialogs::setHandler(nullptr);
         resetShared();
@@ -49,19 +50,7 @@ struct Window1Fixture {
 
     static void resetShared() {
         EasyPrefs::Reset();
-        Globals::mstartup = false;
-        Globals::m_TabPanel = 0;
-        Globals::m_FolderPath.clear();
-        Globals::m_ConfigFolderPath.clear();
-        Globals::m_TxGainFolderPath.clear();
-        Globals::m_PortField.clear();
-        Globals::m_PortCheck = false;
-        Globals::m_FirmwareStatus.clear();
-        Globals::m_dwMcuRevision = 0;
-        Globals::m_dwBaudRate = 0;
-        Globals::m_Verbose = Globals::m_AdvancedMode = Globals::m_TraceMode = false;
-        Globals::m_SerialNumber = 0;
-        Globals::m_ANT = 0;
+        Globals::Reset();
         Terminal::m_dwIdleTimeout = 0;
         Terminal::m_termStyle.clear();
         Terminal::m_fCommunicating = false;

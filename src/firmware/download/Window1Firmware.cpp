@@ -302,8 +302,8 @@ void Window1::DefaultButton_Action() {
 
 void Window1::BrowseButton_Action() {
     QString chosen;
-    if (ChooseFolderHook) {
-        chosen = ChooseFolderHook(Globals::m_FolderPath);
+    if (Testing.chooseFolder) {
+        chosen = Testing.chooseFolder(Globals::m_FolderPath);
     } else {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::Directory);
@@ -401,8 +401,8 @@ bool Window1::ShowReleaseNotes() {
         return false;
     }
     // The path is one argument of the opener: no shell ever reads it.
-    if (OpenFileHook)
-        OpenFileHook(path);
+    if (Testing.openFile)
+        Testing.openFile(path);
     else
         QProcess::startDetached(QStringLiteral("xdg-open"), {path});
     return true;

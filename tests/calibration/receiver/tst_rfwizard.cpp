@@ -365,7 +365,7 @@ private slots:
         QString shown;
         int buttonHeight = 0;
         bool busy = false;
-        Window1::Seams.execDialog = [&](QDialog* d) {
+        Window1::Testing.execDialog = [&](QDialog* d) {
             shown = d->objectName();
             if (auto* w = qobject_cast<RFWizard*>(d)) {
                 buttonHeight = w->NextButton->height();
