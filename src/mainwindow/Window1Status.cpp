@@ -1,5 +1,7 @@
 #include "mainwindow/Window1.h"
 
+#include "app/RepaintThrottle.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -56,11 +58,13 @@ void Window1::UpdateTimeStamp() {
 
 void Window1::SetStatus() {
     UpdateTimeStamp();
-    QTextCursor c(StatusField->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(Globals::mTIMESTAMP + Globals::m_StatusMsg + QLatin1Char('\n'));
-    scrollToLine(StatusField, lineOfEnd(StatusField) - 6);
-    StatusField->viewport()->repaint();
+    // Painted through a throttle: a long radio operation can write many lines a second.
+    RepaintThrottle::of(StatusField)->change([this] {
+        QTextCursor c(StatusField->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(Globals::mTIMESTAMP + Globals::m_StatusMsg + QLatin1Char('\n'));
+        scrollToLine(StatusField, lineOfEnd(StatusField) - 6);
+    });
 }
 
 void Window1::ShowLogEnd() {

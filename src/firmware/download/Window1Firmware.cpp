@@ -6,6 +6,7 @@
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
 
+#include "app/FileDialogSize.h"
 #include "app/MessageDialogs.h"
 #include "app/ProgressWin.h"
 #include "app/UserDialogs.h"
@@ -310,6 +311,7 @@ void Window1::BrowseButton_Action() {
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setDirectory(Globals::m_FolderPath);
         dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+        FileDialogSize::Apply(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().constFirst();
     }
