@@ -16,8 +16,8 @@ using namespace RadioState;
 
 // The edits of one receiver applied to records (the cached ones or copies). False when a
 // value lies outside a record's limits; `changed` tells whether a record now differs.
-bool applyToRecords(const FilterView& v, std::array<XtalFilter, 5>& filters, std::array<XtalFilterMap, 6>& maps,
-                    quint8 tx[7], bool& changed) {
+bool applyToRecords(const FilterView& v, std::array<XtalFilter, 5>& filters,
+                    std::array<XtalFilterMap, 6>& maps, quint8 tx[7], bool& changed) {
     for (int k = 0; k < 5; ++k) {
         XtalFilter& f = filters[k];
         if (v.bandwidth[k] != f.GetBandwidth()) {
@@ -113,7 +113,8 @@ bool applyPerByte(const FilterView& v, bool& changed, bool& written, QString& fa
         if (!WriteFilterMap(r, m)) {
             // The radio keeps its byte, so the cache does too and the edit stays pending.
             map.m_bMap = before;
-            failure = QStringLiteral("the Z6 did not take the %1 filter enables").arg(QLatin1String(modeNames[m]));
+            failure =
+                QStringLiteral("the Z6 did not take the %1 filter enables").arg(QLatin1String(modeNames[m]));
             return false;
         }
     }
@@ -122,7 +123,9 @@ bool applyPerByte(const FilterView& v, bool& changed, bool& written, QString& fa
     const struct {
         int mode, selected;
         const char* name;
-    } rows[] = {{Globals::ModeAM, v.txAM, "Tx AM"}, {Globals::ModeLSB, v.txSSB, "Tx SSB"}, {Globals::ModeCW, v.txCW, "Tx CW"}};
+    } rows[] = {{Globals::ModeAM, v.txAM, "Tx AM"},
+                {Globals::ModeLSB, v.txSSB, "Tx SSB"},
+                {Globals::ModeCW, v.txCW, "Tx CW"}};
     for (const auto& row : rows) {
         if (quint8(row.selected) == GetTxFilter(row.mode))
             continue;
@@ -240,7 +243,8 @@ bool ApplyChanges(const FilterView& view, bool& changed, QString& failure) {
     }
     bool written = false;
     const bool blockPath = Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
-    bool ok = blockPath ? applyBlocks(view, changed, written, failure) : applyPerByte(view, changed, written, failure);
+    bool ok = blockPath ? applyBlocks(view, changed, written, failure)
+                        : applyPerByte(view, changed, written, failure);
     if (!written)
         return ok;
     ResetMcuAndWait();

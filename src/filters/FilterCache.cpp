@@ -108,7 +108,8 @@ template <class F> bool writeFilter(int receiver, int filter, F write) {
 } // namespace
 
 bool WriteFilterBandwidth(int receiver, int filter) {
-    return writeFilter(receiver, filter, [&](const XtalFilter& f) { return f.WriteBandwidth(receiver, filter); });
+    return writeFilter(receiver, filter,
+                       [&](const XtalFilter& f) { return f.WriteBandwidth(receiver, filter); });
 }
 
 bool WriteFilterFrequencyOffset(int receiver, int filter) {

@@ -52,8 +52,8 @@ FilterArrows::FilterArrows(int index, QWidget* parent) : QWidget(parent), index(
 FilterConfig::FilterConfig(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FilterConfig"));
     setWindowTitle(QStringLiteral("Zelmora Z6 Crystal Filter Configuration"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(559, 586);
     setModal(true);
     m_body = new QWidget(this);
@@ -113,8 +113,8 @@ void FilterConfig::CreateControls() {
         arrows(k, 136, GainArrows);
     }
 
-    static const char* const rowLabels[] = {"CW Enable:",   "LSB Enable:", "USB Enable:",
-                                            "DATA Enable:", "AM Enable:",  "FM Enable:"};
+    static const char* const rowLabels[] = {
+        "CW Enable:", "LSB Enable:", "USB Enable:", "DATA Enable:", "AM Enable:", "FM Enable:"};
     std::array<QCheckBox*, 5>* rows[] = {&FLcwEnable,   &FLlsbEnable, &FLusbEnable,
                                          &FLdataEnable, &FLamEnable,  &FLfmEnable};
     for (int m = 0; m < 6; ++m) {
@@ -133,7 +133,8 @@ void FilterConfig::CreateControls() {
         c->setFocusPolicy(Qt::NoFocus);
         return c;
     };
-    auto txRow = [&](QWidget* parent, const int xs[5], int y, std::array<QRadioButton*, 5>& set, const char* tip) {
+    auto txRow = [&](QWidget* parent, const int xs[5], int y, std::array<QRadioButton*, 5>& set,
+                     const char* tip) {
         for (int k = 0; k < 5; ++k) {
             auto* b = add(new QRadioButton(parent), parent, xs[k], y, 18, 20);
             b->setToolTip(QString::fromLatin1(tip));
@@ -146,7 +147,8 @@ void FilterConfig::CreateControls() {
     Canvas1 = canvas(118, 381, 392, 25);
     txRow(Canvas1, cwX, 381, FLtxCW, "Tx CW must use a 2.70 or 2.80 kHz filter");
     Canvas6 = canvas(100, 416, 410, 25);
-    txRow(Canvas6, colX, 416, FLtxSSB, "Tx SSB must use a 2.70 or 2.80 kHz filter. Also used for DATA modes.");
+    txRow(Canvas6, colX, 416, FLtxSSB,
+          "Tx SSB must use a 2.70 or 2.80 kHz filter. Also used for DATA modes.");
     Canvas11 = canvas(118, 451, 392, 25);
     txRow(Canvas11, colX, 451, FLtxAM, "Tx AM should use a 6 kHz filter, if available");
     Canvas16 = canvas(118, 486, 20, 20);
@@ -162,11 +164,14 @@ void FilterConfig::CreateControls() {
     ReceiverCanvas = add(new QWidget(m_body), m_body, 8, 541, 239, 33);
     ReceiverCanvas->setEnabled(false);
     Main = add(new QRadioButton(QStringLiteral("Main"), ReceiverCanvas), ReceiverCanvas, 13, 548, 68, 20);
-    SubRX = add(new QRadioButton(QStringLiteral("Sub Receiver"), ReceiverCanvas), ReceiverCanvas, 82, 548, 118, 20);
+    SubRX = add(new QRadioButton(QStringLiteral("Sub Receiver"), ReceiverCanvas), ReceiverCanvas, 82, 548,
+                118, 20);
     connect(Main, &QRadioButton::clicked, this, &FilterConfig::Main_Action);
     connect(SubRX, &QRadioButton::clicked, this, &FilterConfig::SubRX_Action);
 
-    Label1 = addLabel("Configure Crystal Filters", m_body, 338, 8, 210, 20, right);
+    // Right-aligned at the group box's edge; wide enough for the heading at 16 points in any
+    // system font.
+    Label1 = addLabel("Configure Crystal Filters", m_body, 200, 4, 348, 26, right);
     QFont big = Label1->font();
     big.setPointSize(16);
     Label1->setFont(big);
@@ -305,10 +310,12 @@ bool FilterConfig::ChangeReceiver(int receiver) {
             m_fInitialized = true;
         }
     }
-    if (result)
+    if (result) {
         OnControlChange();
-    else
+    } else {
+        Apply->setEnabled(false); // nothing read, nothing to apply
         UserDialogs::MsgBox(ReadFailedText);
+    }
     return result;
 }
 
@@ -493,8 +500,9 @@ void FilterConfig::arrowStep(int k, int row, bool up) {
     if (busy())
         return;
     const Row r = Row(row);
-    const int v = r == Row::Bandwidth ? GetBandwidthPos(k) : r == Row::Offset ? GetFrequencyOffsetPos(k)
-                                                                              : GetLossCompensationPos(k);
+    const int v = r == Row::Bandwidth ? GetBandwidthPos(k)
+                  : r == Row::Offset  ? GetFrequencyOffsetPos(k)
+                                      : GetLossCompensationPos(k);
     int n = 0;
     if (!FilterValues::Step(r, up, v, n))
         return;
@@ -614,17 +622,15 @@ bool FilterConfig::IsValidConfiguration() {
 }
 
 bool FilterConfig::ApplyChanges() {
+    const BusyScope busyScope(this);
     if (!IsValidConfiguration())
         return false;
     bool changed = false;
     QString failure;
-    bool ok = false;
-    {
-        const BusyScope busyScope(this);
-        ok = FilterApply::ApplyChanges(View(), changed, failure);
-    }
+    const bool ok = FilterApply::ApplyChanges(View(), changed, failure);
     if (!ok && !failure.isEmpty())
-        Globals::SetStatusText(QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'), false);
+        Globals::SetStatusText(QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'),
+                               false);
     else if (ok && changed)
         Globals::SetStatusText(QStringLiteral("Crystal filter configuration written to the Z6."), false);
     return ok;
@@ -656,20 +662,21 @@ void FilterConfig::Apply_Action() {
     if (!radioEntryAllowed() || !m_fInitialized)
         return;
     Apply->setEnabled(false);
-    QCoreApplication::processEvents();
-    if (!IsValidConfiguration())
-        return;
     bool changed = false;
     QString failure;
     bool ok = false;
     {
+        // Busy from here: a click the event loop delivers now must not start a second apply.
         const BusyScope busyScope(this);
+        QCoreApplication::processEvents();
+        if (!IsValidConfiguration())
+            return;
         ok = FilterApply::ApplyChanges(View(), changed, failure);
     }
     if (!ok) {
         if (!failure.isEmpty())
-            Globals::SetStatusText(QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'),
-                                   false);
+            Globals::SetStatusText(
+                QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'), false);
         UserDialogs::MsgBox(UpdateFailedText);
         OnControlChange(); // what the radio did not take is still pending
         return;

@@ -13,12 +13,14 @@ QString FmPositionMessage() {
 }
 
 QString TxAmMessage(qint64 mcuRevision) {
-    return mcuRevision >= Revisions::AmTransmitFilters ? QStringLiteral("Choose a 13 or 6 kHz filter for Tx AM")
-                                                       : QStringLiteral("Choose your 6.00 kHz filter for Tx AM");
+    return mcuRevision >= Revisions::AmTransmitFilters
+               ? QStringLiteral("Choose a 13 or 6 kHz filter for Tx AM")
+               : QStringLiteral("Choose your 6.00 kHz filter for Tx AM");
 }
 
 QString EmptySlotMessage(int slot) {
-    return QStringLiteral("Empty filter slot %1(zero Bandwidth). Filter cannot be enabled for any mode").arg(slot);
+    return QStringLiteral("Empty filter slot %1(zero Bandwidth). Filter cannot be enabled for any mode")
+        .arg(slot);
 }
 
 namespace {

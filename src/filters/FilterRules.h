@@ -10,9 +10,9 @@
 
 struct FilterView {
     int receiver = Globals::MainReceiver;
-    int bandwidth[5] = {}; // Hz
-    int offset[5] = {};    // Hz
-    int loss[5] = {};      // dB
+    int bandwidth[5] = {};  // Hz
+    int offset[5] = {};     // Hz
+    int loss[5] = {};       // dB
     bool enable[5][6] = {}; // [filter][mode]
     // The selected transmit filter of each row (0 when none is selected).
     int txCW = 0, txSSB = 0, txAM = 0;

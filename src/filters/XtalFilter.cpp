@@ -30,11 +30,13 @@ bool XtalFilter::ReadBandwidth(int receiver, int filter) {
 }
 
 bool XtalFilter::ReadFrequencyOffset(int receiver, int filter) {
-    return PromIO::ReadSByte(FilterLayout::Page, GetFrequencyOffsetOffset(receiver, filter), m_cFrequencyOffset);
+    return PromIO::ReadSByte(FilterLayout::Page, GetFrequencyOffsetOffset(receiver, filter),
+                             m_cFrequencyOffset);
 }
 
 bool XtalFilter::ReadLossCompensation(int receiver, int filter) {
-    return PromIO::ReadByte(FilterLayout::Page, GetLossCompensationOffset(receiver, filter), m_cLossCompensation);
+    return PromIO::ReadByte(FilterLayout::Page, GetLossCompensationOffset(receiver, filter),
+                            m_cLossCompensation);
 }
 
 bool XtalFilter::SetBandwidth(int hz) {
@@ -68,7 +70,8 @@ bool XtalFilter::WriteFrequencyOffset(int receiver, int filter) const {
 }
 
 bool XtalFilter::WriteLossCompensation(int receiver, int filter) const {
-    return PromIO::Write(FilterLayout::Page, GetLossCompensationOffset(receiver, filter), m_cLossCompensation);
+    return PromIO::Write(FilterLayout::Page, GetLossCompensationOffset(receiver, filter),
+                         m_cLossCompensation);
 }
 
 void XtalFilterMap::Enable(int filter, bool enable) {

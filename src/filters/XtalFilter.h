@@ -25,19 +25,27 @@ constexpr quint8 TxAmOffset = 0x5C;
 constexpr quint8 OptionOffset = 15;
 constexpr quint8 OptionSubReceiverBit = 0x08;
 
-constexpr quint8 BandwidthOffset(int r, int k) { return quint8(5 * r + k); }
-constexpr quint8 FrequencyOffsetOffset(int r, int k) { return quint8(10 + 5 * r + k); }
-constexpr quint8 ModeMapOffset(int r, int m) { return quint8(20 + 6 * r + m); }
-constexpr quint8 LossCompensationOffset(int r, int k) { return quint8(32 + 5 * r + k); }
+constexpr quint8 BandwidthOffset(int r, int k) {
+    return quint8(5 * r + k);
+}
+constexpr quint8 FrequencyOffsetOffset(int r, int k) {
+    return quint8(10 + 5 * r + k);
+}
+constexpr quint8 ModeMapOffset(int r, int m) {
+    return quint8(20 + 6 * r + m);
+}
+constexpr quint8 LossCompensationOffset(int r, int k) {
+    return quint8(32 + 5 * r + k);
+}
 // The page 0 byte of a mode's transmit filter; -1 for FM.
 int TxFilterOffset(int mode);
 } // namespace FilterLayout
 
 class XtalFilter {
 public:
-    quint8 m_bBandwidth = 0; // 50 Hz units; 255 is 13000 Hz; 0 an empty slot
-    bool m_bValid = false;   // the last per-byte Read read all three bytes
-    qint8 m_cFrequencyOffset = 0; // 10 Hz units
+    quint8 m_bBandwidth = 0;        // 50 Hz units; 255 is 13000 Hz; 0 an empty slot
+    bool m_bValid = false;          // the last per-byte Read read all three bytes
+    qint8 m_cFrequencyOffset = 0;   // 10 Hz units
     quint8 m_cLossCompensation = 0; // dB
 
     int GetBandwidth() const { return m_bBandwidth == 255 ? 13000 : m_bBandwidth * 50; }
@@ -52,7 +60,9 @@ public:
     static int GetFrequencyOffsetUpperLimit() { return 250; }
     static int GetBandwidthLowerLimit() { return 0; }
     static int GetBandwidthUpperLimit() { return 13000; }
-    static quint8 GetLossCompensationOffset(int r, int k) { return FilterLayout::LossCompensationOffset(r, k); }
+    static quint8 GetLossCompensationOffset(int r, int k) {
+        return FilterLayout::LossCompensationOffset(r, k);
+    }
     static quint8 GetBandwidthOffset(int r, int k) { return FilterLayout::BandwidthOffset(r, k); }
     static quint8 GetFrequencyOffsetOffset(int r, int k) { return FilterLayout::FrequencyOffsetOffset(r, k); }
     bool SetLossCompensation(int db);

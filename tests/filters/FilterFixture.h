@@ -17,14 +17,14 @@
 namespace FilterFixture {
 
 inline const quint8 Block[42] = {
-    255, 120, 54, 36, 10,                   // main bandwidths
-    54, 36, 0, 0, 0,                        // sub bandwidths
-    0, 0, 0xE7, 0xE2, 0xD8,                 // main offsets (0, 0, -25, -30, -40)
-    0xEC, 0xF6, 0, 0, 0,                    // sub offsets (-20, -10)
-    0x1C, 0x06, 0x06, 0x0C, 0x03, 0xA1,     // main maps CW LSB USB DATA AM FM
-    0x03, 0x01, 0x01, 0x03, 0x01, 0x01,     // sub maps
-    0, 1, 2, 3, 4,                          // main gains
-    5, 6, 0, 0, 0,                          // sub gains
+    255,  120,  54,   36,   10,         // main bandwidths
+    54,   36,   0,    0,    0,          // sub bandwidths
+    0,    0,    0xE7, 0xE2, 0xD8,       // main offsets (0, 0, -25, -30, -40)
+    0xEC, 0xF6, 0,    0,    0,          // sub offsets (-20, -10)
+    0x1C, 0x06, 0x06, 0x0C, 0x03, 0xA1, // main maps CW LSB USB DATA AM FM
+    0x03, 0x01, 0x01, 0x03, 0x01, 0x01, // sub maps
+    0,    1,    2,    3,    4,          // main gains
+    5,    6,    0,    0,    0,          // sub gains
 };
 constexpr quint8 TxCw = 2, TxSsb = 2, TxAm = 1;
 
@@ -71,8 +71,8 @@ inline bool start(RadioFixture& f, qint64 revision, bool subReceiver = true) {
     RadioState::ClearFilterCache();
     SaveRestoreZ6Config::m_strOriginalZ6.clear();
     SaveRestoreZ6Config::m_strOriginalAutoInfo.clear();
-    const QByteArray rev = QByteArray::number(revision / 100) + "." +
-                           QByteArray::number(revision % 100).rightJustified(2, '0');
+    const QByteArray rev =
+        QByteArray::number(revision / 100) + "." + QByteArray::number(revision % 100).rightJustified(2, '0');
     const bool ok = f.start([&](SimRadio& r) {
         load(r, subReceiver);
         r.mcuRev = rev;

@@ -4,15 +4,17 @@
 
 #include "FilterFixture.h"
 
+#include "SimConfigFaults.h"
 #include "filters/FilterApply.h"
 #include "filters/FilterCache.h"
-#include "SimConfigFaults.h"
 
 using namespace FilterFixture;
 
 namespace {
 QString ldpr(int page, int offset) {
-    return QStringLiteral("LDPR%1.%2;").arg(page, 3, 10, QLatin1Char('0')).arg(offset, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("LDPR%1.%2;")
+        .arg(page, 3, 10, QLatin1Char('0'))
+        .arg(offset, 3, 10, QLatin1Char('0'));
 }
 
 // What an editor showing the cache for receiver r would show.
@@ -75,9 +77,9 @@ private slots:
         f.radio->clearReceived();
         RadioState::m_abTxFilter[6] = 99;
         QVERIFY(RadioState::ReadTxFilters());
-        QCOMPARE(readsOf(*f.radio), QStringList({ldpr(0, 0x26), ldpr(0, 0x26), ldpr(0, 0x2D), ldpr(0, 0x2D),
-                                                 ldpr(0, 0x2D), ldpr(0, 0x2D), ldpr(0, 0x2D), ldpr(0, 0x2D),
-                                                 ldpr(0, 0x5C), ldpr(0, 0x5C)}));
+        QCOMPARE(readsOf(*f.radio),
+                 QStringList({ldpr(0, 0x26), ldpr(0, 0x26), ldpr(0, 0x2D), ldpr(0, 0x2D), ldpr(0, 0x2D),
+                              ldpr(0, 0x2D), ldpr(0, 0x2D), ldpr(0, 0x2D), ldpr(0, 0x5C), ldpr(0, 0x5C)}));
         QCOMPARE(int(RadioState::GetTxFilter(Globals::ModeUSB)), int(TxSsb));
         QCOMPARE(int(RadioState::GetTxFilter(Globals::ModeData)), int(TxSsb));
         QCOMPARE(int(RadioState::GetTxFilter(Globals::ModeAM)), int(TxAm));
@@ -122,7 +124,8 @@ private slots:
             good += QByteArray::number(Block[i], 16).rightJustified(2, '0').toUpper();
             sum += Block[i];
         }
-        const QByteArray check = QByteArray::number((256 - sum % 256) % 256, 16).rightJustified(2, '0').toUpper();
+        const QByteArray check =
+            QByteArray::number((256 - sum % 256) % 256, 16).rightJustified(2, '0').toUpper();
         QByteArray badSum = good + check + ";";
         badSum[9] = badSum[9] == '0' ? '1' : '0';
         QTest::newRow("checksum") << badSum;
@@ -297,10 +300,10 @@ private slots:
         QString failure;
         QVERIFY(!FilterApply::ApplyChanges(v, changed, failure));
         QVERIFY(changed);
-        QCOMPARE(int(eeprom(*f.radio, 3, 32)), 5);              // written before the failure
+        QCOMPARE(int(eeprom(*f.radio, 3, 32)), 5); // written before the failure
         QCOMPARE(int(qint8(eeprom(*f.radio, 3, 11))), -10);
         QCOMPARE(RadioState::GetFilter(0, 2)->GetFrequencyOffset(), -250); // put back
-        QCOMPARE(int(eeprom(*f.radio, 3, 34)), 2);              // not applied after it
+        QCOMPARE(int(eeprom(*f.radio, 3, 34)), 2);                         // not applied after it
         QCOMPARE(int(eeprom(*f.radio, 3, 36)), 4);
         QCOMPARE(RadioState::GetFilter(0, 4)->GetLossCompensation(), 4);
         QCOMPARE(restarts(*f.radio), 1); // what was written is taken up

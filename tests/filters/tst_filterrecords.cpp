@@ -210,25 +210,36 @@ private slots:
         QTest::addColumn<Row>("row");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("bw 13.5") << Row::Bandwidth << "13.5" << "13.00";
-        QTest::newRow("bw -1") << Row::Bandwidth << "-1" << "0.00";
-        QTest::newRow("bw 1.234") << Row::Bandwidth << "1.234" << "1.23";
-        QTest::newRow("offset 0.3") << Row::Offset << "0.3" << "+0.25";
-        QTest::newRow("offset -2") << Row::Offset << "-2" << "-1.28";
-        QTest::newRow("offset 0") << Row::Offset << "0" << " 0.00";
-        QTest::newRow("gain 2.7") << Row::Gain << "2.7" << "2";
-        QTest::newRow("gain 9") << Row::Gain << "9" << "8";
-        QTest::newRow("gain -1") << Row::Gain << "-1" << "0";
+        QTest::newRow("bw 13.5") << Row::Bandwidth << "13.5"
+                                 << "13.00";
+        QTest::newRow("bw -1") << Row::Bandwidth << "-1"
+                               << "0.00";
+        QTest::newRow("bw 1.234") << Row::Bandwidth << "1.234"
+                                  << "1.23";
+        QTest::newRow("offset 0.3") << Row::Offset << "0.3"
+                                    << "+0.25";
+        QTest::newRow("offset -2") << Row::Offset << "-2"
+                                   << "-1.28";
+        QTest::newRow("offset 0") << Row::Offset << "0"
+                                  << " 0.00";
+        QTest::newRow("gain 2.7") << Row::Gain << "2.7"
+                                  << "2";
+        QTest::newRow("gain 9") << Row::Gain << "9"
+                                << "8";
+        QTest::newRow("gain -1") << Row::Gain << "-1"
+                                 << "0";
     }
     void focusLoss() {
         QFETCH(Row, row);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         if (row == Row::Gain) {
-            QCOMPARE(FilterValues::FormatGain(FilterValues::Clamp(row, FilterValues::ParseWhole(typed))), shown);
+            QCOMPARE(FilterValues::FormatGain(FilterValues::Clamp(row, FilterValues::ParseWhole(typed))),
+                     shown);
         } else {
             const int v = FilterValues::Clamp(row, FilterValues::ParseThousandths(typed));
-            QCOMPARE(row == Row::Bandwidth ? FilterValues::FormatBandwidth(v) : FilterValues::FormatOffset(v), shown);
+            QCOMPARE(row == Row::Bandwidth ? FilterValues::FormatBandwidth(v) : FilterValues::FormatOffset(v),
+                     shown);
         }
     }
 
