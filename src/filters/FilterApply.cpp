@@ -2,6 +2,7 @@
 
 #include "app/Revisions.h"
 #include "filters/FilterCache.h"
+#include "radio/EepromBlocks.h"
 #include "radio/RadioState.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -196,13 +197,13 @@ bool applyBlocks(const FilterView& v, bool& changed, bool& written, QString& fai
                           QStringLiteral("transmit filter byte %1").arg(t.offset, 2, 16, QLatin1Char('0'))});
     for (int i = 0; i < writes.size(); ++i) {
         const Write& w = writes[i];
-        if (SaveRestoreZ6Config::WriteBlock(w.page, w.offset, w.data)) {
+        if (EepromBlocks::WriteBlock(w.page, w.offset, w.data)) {
             written = true;
             continue;
         }
         failure = QStringLiteral("the Z6 did not acknowledge the %1").arg(w.name);
         for (int j = 0; j < i; ++j)
-            if (!SaveRestoreZ6Config::WriteBlock(writes[j].page, writes[j].offset, writes[j].old))
+            if (!EepromBlocks::WriteBlock(writes[j].page, writes[j].offset, writes[j].old))
                 failure += QStringLiteral("; the earlier %1 could not be put back").arg(writes[j].name);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "filters/FilterCache.h"
 
 #include "app/Globals.h"
+#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/SaveRestoreZ6Config.h"
 
@@ -172,7 +173,7 @@ void StoreFilterBlock(const QByteArray& block) {
 
 bool ReadFilterBlock() {
     QByteArray block;
-    if (!SaveRestoreZ6Config::ReadBlock(FilterLayout::Page, 0, FilterLayout::BlockSize, block) ||
+    if (!EepromBlocks::ReadBlock(FilterLayout::Page, 0, FilterLayout::BlockSize, block) ||
         block.size() != FilterLayout::BlockSize)
         return false;
     StoreFilterBlock(block);
@@ -182,7 +183,7 @@ bool ReadFilterBlock() {
 bool ReadTxFilterBlocks() {
     auto readOne = [](quint8 offset, quint8& value) {
         QByteArray data;
-        if (!SaveRestoreZ6Config::ReadBlock(FilterLayout::TxPage, offset, 1, data) || data.size() != 1)
+        if (!EepromBlocks::ReadBlock(FilterLayout::TxPage, offset, 1, data) || data.size() != 1)
             return false;
         value = quint8(data.at(0));
         return true;

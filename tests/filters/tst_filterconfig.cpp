@@ -115,6 +115,30 @@ private slots:
         QVERIFY(sent.filter(QStringLiteral("LDPR003")).isEmpty());
     }
 
+    void pathByRevision_data() {
+        QTest::addColumn<qint64>("revision");
+        QTest::addColumn<bool>("blocks");
+        QTest::newRow("unread 0") << qint64(0) << false;
+        QTest::newRow("3.82") << qint64(382) << false;
+        QTest::newRow("3.83") << qint64(383) << true;
+        QTest::newRow("unreadable 99.99") << qint64(9999) << true;
+    }
+    void pathByRevision() {
+        QFETCH(qint64, revision);
+        QFETCH(bool, blocks);
+        auto w = open(revision == 0 || revision == 9999 ? 460 : revision);
+        QVERIFY(w);
+        RadioFixture::setMain(revision);
+        RadioState::ClearFilterCache();
+        f.radio->clearReceived();
+        FilterConfig again;
+        again.Event_Open();
+        QVERIFY(again.m_fInitialized);
+        const QStringList sent = commandsOf(*f.radio);
+        QCOMPARE(sent.contains(QStringLiteral("ER03002AD3;")), blocks);
+        QCOMPARE(sent.contains(QStringLiteral("LDPR003.000;")), !blocks);
+    }
+
     void perBytePathReadsOnEverySwitch() {
         auto w = open(382);
         QVERIFY(w);
@@ -289,7 +313,9 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::newRow("block read") << qint64(460) << 3 << 0;
         QTest::newRow("SSB byte read") << qint64(460) << 0 << 0x2D;
+        QTest::newRow("CW byte read") << qint64(460) << 0 << 0x26;
         QTest::newRow("AM byte read") << qint64(460) << 0 << 0x5C;
+        QTest::newRow("per-byte transmit read") << qint64(382) << 0 << 0x2D;
         QTest::newRow("per-byte filter read") << qint64(382) << 3 << 13;
         QTest::newRow("option flag") << qint64(460) << 0 << 15;
     }
