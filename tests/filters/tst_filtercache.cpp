@@ -149,6 +149,27 @@ private slots:
         QVERIFY(!RadioState::GetFilter(0, 1));
     }
 
+    void silentRadioLeavesTheCacheAsItWas() {
+        QVERIFY(start(f, 383));
+        QVERIFY(FilterBlocks::ReadFilterBlock());
+        XtalFilter* const earlier = RadioState::GetFilter(1, 4);
+        PtyRadio::Faults silent;
+        silent.silent = true;
+        f.radio->setFaults(silent);
+        QVERIFY(!FilterBlocks::ReadFilterBlock());
+        QVERIFY(!FilterBlocks::ReadTxFilterBlocks());
+        QCOMPARE(RadioState::GetFilter(1, 4), earlier);
+        QCOMPARE(FilterBlocks::BuildFilterBlock(), fixtureBlock());
+        // A write the radio never acknowledges is not taken for done either.
+        FilterView v;
+        v.receiver = Globals::SubReceiver;
+        v.bandwidth[0] = 2700;
+        bool changed = false;
+        QString failure;
+        QVERIFY(!FilterApply::ApplyChanges(v, changed, failure));
+        QCOMPARE(FilterBlocks::BuildFilterBlock(), fixtureBlock());
+    }
+
     void nonHexDigitFailsEvenWithAGoodSum() {
         // "0G" read as 0x00 by a lax reader: make the sum right for that reading.
         QByteArray body = "ER030001";
