@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/Revisions.h"
+#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -13,6 +14,9 @@ namespace {
 SerialPortService& port() {
     return SerialPortService::instance();
 }
+
+// Bytes of a usual reply on the line, for the shortest wait the line allows.
+constexpr int ReplyBytes = 16;
 
 QString elapsedMs(const QElapsedTimer& t) {
     return QString::number(qRound64(t.nsecsElapsed() / 1000000.0));
@@ -118,9 +122,12 @@ QString RFWizardEngine::sendCommandgetResponse(const QString& command) {
     AppendTrace(Globals::m_MethodName + QStringLiteral(" Send \"") + command + QLatin1Char('"'));
     port().Flush();
     port().Write(command);
+    // Everything pending once it ends in ";" is the reply: it may hold more than one answer.
+    QByteArray got;
     QString reply;
-    if (port().WaitForTerminator(';', timing.replyTimeoutMs))
-        reply = QString::fromLatin1(port().ReadAll());
+    if (port().ReadUntil(got, timing.replyTimeoutMs, [](const QByteArray& b) { return b.endsWith(';'); },
+                         int(command.size()) + ReplyBytes))
+        reply = QString::fromLatin1(got);
     AppendTrace(Globals::m_MethodName + QStringLiteral(" Response \"") + printable(reply) +
                 QStringLiteral("\" ") + elapsedMs(t) + QStringLiteral(" ms"));
     return reply;
@@ -133,9 +140,11 @@ QString RFWizardEngine::SendDSPCommandGetResponse(const QString& chunk) {
     port().Flush();
     port().ReadAll();
     port().Write(chunk);
-    if (!port().WaitForTerminator(')', timing.dspTimeoutMs))
+    QByteArray got;
+    if (!port().ReadUntil(got, timing.dspTimeoutMs, [](const QByteArray& b) { return b.endsWith(')'); },
+                          int(chunk.size()) + 4))
         return QString();
-    const QString reply = QString::fromLatin1(port().ReadAll());
+    const QString reply = QString::fromLatin1(got);
     AppendTrace(Globals::m_MethodName + QStringLiteral("   Response \"") + reply + QStringLiteral("\" ") +
                 elapsedMs(t) + QStringLiteral(" ms"));
     return reply;
@@ -963,7 +972,7 @@ void RFWizardEngine::WriteProm(const quint8* table) {
     }
     for (int block = 0; block < 2; ++block) {
         const QByteArray data(reinterpret_cast<const char*>(table) + 64 * block, 64);
-        if (!SaveRestoreZ6Config::WriteBlock(Bank, quint8(m_bOffset + 64 * block), data)) {
+        if (!EepromBlocks::WriteBlock(Bank, quint8(m_bOffset + 64 * block), data)) {
             AppendText(QStringLiteral("EEPROM write failed.. Retry calibration.."));
             m_dwErrorCode = ErrorWriteFailed;
             return;

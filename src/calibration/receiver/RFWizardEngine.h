@@ -18,7 +18,8 @@
 #include <functional>
 
 // Waits and time-outs of the wizard, in milliseconds. Tests shorten them; the defaults
-// are the radio's.
+// are the radio's. The two answer time-outs also follow the serial port service's one
+// time-out rule (shortened by its wait scale, never below what the line needs).
 struct RxCalTiming {
     int replyTimeoutMs = 2001;     // a reply ending in ";" (2001 polls of 1 ms)
     int dspTimeoutMs = 401;        // one DSP chunk's answer ending in ")"
