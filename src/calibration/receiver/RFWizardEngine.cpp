@@ -125,8 +125,9 @@ QString RFWizardEngine::sendCommandgetResponse(const QString& command) {
     // Everything pending once it ends in ";" is the reply: it may hold more than one answer.
     QByteArray got;
     QString reply;
-    if (port().ReadUntil(got, timing.replyTimeoutMs, [](const QByteArray& b) { return b.endsWith(';'); },
-                         int(command.size()) + ReplyBytes))
+    if (port().ReadUntil(
+            got, timing.replyTimeoutMs, [](const QByteArray& b) { return b.endsWith(';'); },
+            int(command.size()) + ReplyBytes))
         reply = QString::fromLatin1(got);
     AppendTrace(Globals::m_MethodName + QStringLiteral(" Response \"") + printable(reply) +
                 QStringLiteral("\" ") + elapsedMs(t) + QStringLiteral(" ms"));
@@ -141,8 +142,9 @@ QString RFWizardEngine::SendDSPCommandGetResponse(const QString& chunk) {
     port().ReadAll();
     port().Write(chunk);
     QByteArray got;
-    if (!port().ReadUntil(got, timing.dspTimeoutMs, [](const QByteArray& b) { return b.endsWith(')'); },
-                          int(chunk.size()) + 4))
+    if (!port().ReadUntil(
+            got, timing.dspTimeoutMs, [](const QByteArray& b) { return b.endsWith(')'); },
+            int(chunk.size()) + 4))
         return QString();
     const QString reply = QString::fromLatin1(got);
     AppendTrace(Globals::m_MethodName + QStringLiteral("   Response \"") + reply + QStringLiteral("\" ") +

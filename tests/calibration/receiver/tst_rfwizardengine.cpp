@@ -347,6 +347,20 @@ private slots:
         QVERIFY(radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }));
     }
 
+    // The opening's commands in their order; every status test asks the radio again.
+    void openingSequence() {
+        start([](SimRadio& r) { r.z6Mode = "1"; });
+        f.radio->clearReceived();
+        RFWizardEngine e;
+        e.BeginWelcome();
+        settle(*f.radio);
+        QCOMPARE(f.radio->receivedBytes(), QByteArray("MN255;TT0;AI;Z6;Z61;IC;IC;IC;IC;OM;DS;DS;DS;DS;DS;"));
+        QVERIFY(e.m_strAutoInfoRestore.isEmpty()); // "AI0;" and "Z61;" need no restore
+        QVERIFY(e.m_strZ6Restore.isEmpty());
+        QVERIFY(e.IsZSR6Enabled());
+        QCOMPARE(radioState([](SimRadio& r) { return r.menu; }), -1);
+    }
+
     // A set-up read answered with something else stores no restore text.
     void restoreTextOnlyFromCleanReply() {
         start([](SimRadio& r) {
