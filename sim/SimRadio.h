@@ -206,9 +206,9 @@ public:
     struct RxCal {
         // IC flag bytes (index 0 is the reply's 3rd character) and their bits.
         std::array<quint8, 5> icon{0x80, 0x80, 0x80, 0x80, 0x80};
-        static constexpr int IcBset = 0x40, IcTxTest = 0x20;  // icon[0]
+        static constexpr int IcBset = 0x40, IcTxTest = 0x20;      // icon[0]
         static constexpr int IcSubOn = 0x01, IcSubAntMain = 0x08; // icon[1]
-        static constexpr int IcSubNr = 0x04;                  // icon[4]
+        static constexpr int IcSubNr = 0x04;                      // icon[4]
         // Bits of the "DS;" reply's 12th character (SimRadio::displayStatus[1]).
         static constexpr int DsNotch = 0x01, DsNr = 0x04, DsCwTune = 0x08, DsAtu = 0x10, DsRxAnt = 0x20;
         struct Receiver {
@@ -216,25 +216,25 @@ public:
         };
         std::array<Receiver, 2> rx{}; // [0] main, [1] sub
         int link = 0, antenna = 1;
-        QByteArray vfoBDisplay = "00";       // "DBnn;"
-        QVector<QByteArray> switches;        // every SWT/SWH taken, in order
-        QVector<QByteArray> settings;        // every setting command taken (with a value), in order
+        QByteArray vfoBDisplay = "00"; // "DBnn;"
+        QVector<QByteArray> switches;  // every SWT/SWH taken, in order
+        QVector<QByteArray> settings;  // every setting command taken (with a value), in order
         struct Dsp {
             std::array<quint8, 128> table{}; // the table "bb" reads and "bc" loads
             int levelDbm = -73;              // what "bd" reports
             QVector<int> measured;           // the b8 steps taken since the last "bc"
             // Fault switches.
-            bool silent = false;        // answers nothing at all
-            bool neverFlushed = false;  // the wake's second byte is never answered "(FD)"
-            int wrongComplement = 0;    // this many commands get a wrong complement (-1: all)
-            int malformedReplies = 0;   // this many data answers come as "(0G)" (-1: all)
+            bool silent = false;       // answers nothing at all
+            bool neverFlushed = false; // the wake's second byte is never answered "(FD)"
+            int wrongComplement = 0;   // this many commands get a wrong complement (-1: all)
+            int malformedReplies = 0;  // this many data answers come as "(0G)" (-1: all)
         };
-        std::array<Dsp, 2> dsp{};   // [0] "!" main, [1] "@" sub
+        std::array<Dsp, 2> dsp{};        // [0] "!" main, [1] "@" sub
         QVector<QByteArray> dspCommands; // every complete DSP command, e.g. "!bd0000;" ("!0202;": a wake)
         // The session being received.
-        int target = -1;     // DSP of the command being received, -1 between commands
-        QByteArray text;     // what arrived of it
-        QVector<int> bytes;  // its bytes so far
+        int target = -1;          // DSP of the command being received, -1 between commands
+        QByteArray text;          // what arrived of it
+        QVector<int> bytes;       // its bytes so far
         bool passThrough = false; // a "!"/"@" text for the command parser ("!0F000000;")
         bool garble = false;      // this command's answers are damaged
         bool badComplement = false;
