@@ -60,14 +60,8 @@ QPixmap sidePicture() {
     g.setColorAt(1, QColor(12, 16, 24));
     p.fillRect(pm.rect(), g);
     p.drawPixmap((165 - 48) / 2, 40, AppIcon::pixmap48());
-    p.setPen(QColor(220, 225, 235));
-    QFont f = p.font();
-    f.setPointSize(22);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 100, 165, 40), Qt::AlignCenter, QStringLiteral("Z6"));
     p.setPen(QColor(90, 110, 140));
-    for (int y = 170; y < 290; y += 14)
+    for (int y = 130; y < 290; y += 14)
         p.drawLine(24, y, 141, y);
     return pm;
 }
@@ -121,7 +115,7 @@ QWidget* headerPage(QStackedWidget* panel, const QString& title, int titleWidth)
 QLabel* bigTitle(QWidget* page, const QString& text, int x, int y, int w, int h) {
     QLabel* l = label(page, text, x, y, w, h);
     QFont f = l->font();
-    f.setPointSize(20);
+    f.setPointSize(15); // the design's 20 points, in the size its box holds on Linux
     l->setFont(f);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
