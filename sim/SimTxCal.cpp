@@ -1,7 +1,8 @@
-// The radio's side of the transmitter gain calibration: the settings the calibration keeps
-// and changes (frequency, RIT, XIT, power, Z4; the antenna, the VFO B display mode and the
-// TX TEST flag are the receiver calibration's), tune mode and its power reading, the SWR on the display while keyed,
-// and the menu entries the calibration reads and steps. Written from the radio's side only.
+// The radio's side of the transmitter gain calibration: the settings the calibration keeps and
+// changes (frequency, RIT, XIT, power, Z4; the antenna, the VFO B display mode and the TX TEST
+// flag are the receiver calibration's), tune mode and its power reading, the SWR on the display
+// while keyed, and the menu entries the calibration reads and steps. Written from the radio's
+// side only.
 
 #include "SimRadio.h"
 

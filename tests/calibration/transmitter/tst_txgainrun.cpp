@@ -185,17 +185,34 @@ private slots:
         QCOMPARE(t.engine->m_strTxGainSummary, lines.join('\n') + '\n');
     }
 
-    // Debug mode traces every command sent, and nothing else of the exchange.
-    void debugTrace() {
+    // A radio in TX TEST is refused before anything is sent but the test itself.
+    void txTestRefused() {
         TxCalFixture t;
         QVERIFY(t.start([](SimRadio& r) { r.rxcal.icon[0] |= SimRadio::RxCal::IcTxTest; }));
-        t.engine->m_debugmode = true;
         QVERIFY(t.run(TxGain::Watts5));
-        QCOMPARE(t.log.page.mid(3),
-                 (QStringList{"Send 'IC;'", "Z6 must be in  \"TX NORM\" for Tx Gain Calibration",
-                              "5 watt calibration failed."}));
+        QCOMPARE(t.log.page.mid(3), (QStringList{"Z6 must be in  \"TX NORM\" for Tx Gain Calibration",
+                                                 "5 watt calibration failed."}));
         QCOMPARE(t.commands(), QStringList{"IC;"});
         QCOMPARE(t.log.completions, 1);
+        QVERIFY(t.log.summary.isEmpty());
+    }
+
+    // Debug mode traces every command the run sends, and nothing else of the exchange.
+    void debugTrace() {
+        TxCalFixture t;
+        QVERIFY(t.start());
+        t.engine->m_debugmode = true;
+        t.engine->StartCalibrate(TxGain::Watts5, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(t.log.page.contains("Send 'DB00;'"), 20000);
+        t.engine->StartCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!t.engine->Running(), 20000);
+        QStringList traced;
+        for (const QString& line : t.log.page)
+            if (line.startsWith("Send '"))
+                traced << line.mid(6, line.size() - 7);
+        QCOMPARE(traced, t.commands().mid(1)); // all but the TX TEST question
+        QCOMPARE(traced.first(), QStringLiteral("TT0;"));
+        COMPARE_SETTINGS(t.now(), t.before);
     }
 
     void kinds_data() {

@@ -281,7 +281,7 @@ private slots:
 
     void txTestRefused() {
         QVERIFY(startRadio());
-        f.radio->withRadio([](SimRadio& r) { r.txcal.txTest = true; });
+        f.radio->withRadio([](SimRadio& r) { r.rxcal.icon[0] |= SimRadio::RxCal::IcTxTest; });
         auto w = open();
         QVERIFY(w);
         QTest::mouseClick(w->NextButton, Qt::LeftButton);
