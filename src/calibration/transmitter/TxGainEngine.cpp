@@ -91,15 +91,7 @@ bool IsGoodCalibrationPower(int kind, const QByteArray& sample) {
 
 } // namespace TxGain
 
-namespace {
-double waitScaleFromEnvironment() {
-    bool ok = false;
-    const double scale = qEnvironmentVariable("Z6_WAIT_SCALE").toDouble(&ok);
-    return ok && scale > 0 ? scale : 1.0;
-}
-} // namespace
-
-double TxGainEngine::WaitScale = waitScaleFromEnvironment();
+double TxGainEngine::WaitScale = Globals::WaitScale();
 
 TxGainEngine::TxGainEngine(Sink* sink, QObject* parent) : QObject(parent), m_sink(sink) {
     IntervalTimer.setSingleShot(false);
@@ -147,7 +139,7 @@ void TxGainEngine::StartCancel() {
 void TxGainEngine::IntervalTimer_Action() {
     // A pass runs to its end before the next may start: a tick that arrives while one of
     // our exchanges still waits for its reply leaves the timer running and comes again.
-    if (m_inPass || SerialPortService::InWait())
+    if (m_inPass || SerialPortService::InWait() || SerialPortService::RequestPending())
         return;
     m_strCurrentResponse.clear();
     Action();
@@ -209,22 +201,8 @@ QString TxGainEngine::LinuxSend(const QString& command) {
     port.Flush();
     port.Write(command.toLatin1());
     port.XmitWait(1000);
-    const int timeout = qMax(1, int(ReplyTimeoutMs * WaitScale));
-    QElapsedTimer t;
-    t.start();
-    while (!port.LineLost()) {
-        if (port.BytesAvailable() > 0) {
-            const QByteArray b = port.Read(1);
-            reply += b;
-            if (b == ";")
-                break;
-            continue;
-        }
-        const qint64 left = timeout - t.elapsed();
-        if (left <= 0)
-            break;
-        port.WaitForData(int(qMin<qint64>(left, 20)));
-    }
+    // Up to and including the first ";"; what follows stays for the flush after the read.
+    port.ReadThrough(reply, ';', qMax(1, int(ReplyTimeoutMs * WaitScale)));
     // The display bytes are not text: one character a byte, 0xB0-0xB9 kept as they came.
     return QString::fromLatin1(reply);
 }

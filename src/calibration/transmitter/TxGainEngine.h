@@ -65,7 +65,8 @@ public:
     explicit TxGainEngine(Sink* sink, QObject* parent = nullptr);
 
     // Every wait of the engine (the interval timer and the reply time-out) is multiplied
-    // by this; from the Z6_WAIT_SCALE environment variable (1 when unset), tests set it.
+    // by this: the program's wait scale (Z6_WAIT_SCALE) unless a test sets its own. A
+    // shortened reply wait is the nominal time the serial port service is asked for.
     static double WaitScale;
     // A reply must end in ";" within this many milliseconds (a little over 30 ticks).
     static constexpr int ReplyTimeoutMs = 510;

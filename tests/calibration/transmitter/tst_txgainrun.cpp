@@ -393,6 +393,21 @@ private slots:
         COMPARE_SETTINGS(t.now(), t.before);
     }
 
+    // The interval timer never starts a pass while someone's wait for the radio runs (the
+    // event loop runs inside every wait): its ticks pass by and the run starts after.
+    void timerWaitsForTheLine() {
+        TxCalFixture t;
+        QVERIFY(t.start());
+        t.engine->StartCalibrate(TxGain::Watts5, 1);
+        SerialPortService::instance().WaitForData(150); // nothing comes: the ticks fire in here
+        QCOMPARE(t.commands(), QStringList{"IC;"});
+        QCOMPARE(t.engine->State(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(t.commands().contains("TT0;"), 5000);
+        t.engine->StartCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!t.engine->Running(), 20000);
+        COMPARE_SETTINGS(t.now(), t.before);
+    }
+
     // A second start while a run is in progress changes nothing, not even the kind.
     void secondStartIgnored() {
         TxCalFixture t;
