@@ -277,6 +277,9 @@ void CWMemoryEdit::readMemories() {
             const QString text = GetMemory(i);
             m_CWmemFieldOriginal[i] = text;
             m_CWmemField[i] = text;
+            // A page without an end marker reads as 251 characters: shown whole, so the
+            // length check can ask for one to go instead of the field cutting it unseen.
+            Fields[i]->setMaxLength(qMax<int>(CWMemories::MaxText, static_cast<int>(text.size())));
             Fields[i]->setText(text);
             if (!ok && !m_fErrorStop) {
                 unread << CWMemories::Name(i);
