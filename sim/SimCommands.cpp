@@ -8,6 +8,7 @@ void installBootCommands(SimRadio& radio);   // SimBootMcu.cpp, SimBootLoads.cpp
 void installMenuCommands(SimRadio& radio);   // SimMenus.cpp
 void installRxCalCommands(SimRadio& radio);  // SimRxCal.cpp
 void installClockCommands(SimRadio& radio);  // SimClock.cpp
+void installMemoryDefaults(SimRadio& radio); // SimMemories.cpp: the text memories' factory contents
 
 void installStandardCommands(SimRadio& radio) {
     installLinkCommands(radio);
@@ -16,4 +17,5 @@ void installStandardCommands(SimRadio& radio) {
     installMenuCommands(radio);
     installRxCalCommands(radio); // after the boot loads: it chains their raw receiver
     installClockCommands(radio); // registers its entries in the menus
+    installMemoryDefaults(radio);
 }

@@ -65,6 +65,7 @@ BannerWindow::BannerWindow(QWidget* parent) : QDialog(parent) {
     QFont small = StaticText2->font();
     small.setPointSize(10);
     StaticText2->setFont(small);
+    Window1::FitTextToWidth(StaticText2, StaticText2->width());
     EditField1 = new QLineEdit(this);
     EditField1->setObjectName(QStringLiteral("EditField1"));
     EditField1->setGeometry(65, 61, 203, 22);

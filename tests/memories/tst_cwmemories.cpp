@@ -220,7 +220,10 @@ private slots:
     // A write the radio does not take stops there and says so; the reference keeps what
     // the radio holds.
     void refusedWrites() {
-        QVERIFY(fx.start([](SimRadio& r) { refuseEepromBlock(r, 4, 245); }));
+        QVERIFY(fx.start([](SimRadio& r) {
+            r.eeprom[4].fill(0);
+            refuseEepromBlock(r, 4, 245);
+        }));
         RadioFixture::setMain(460);
         QString reference = QStringLiteral("");
         const QString text = QStringLiteral("ABCDE");
@@ -233,7 +236,10 @@ private slots:
         QCOMPARE(confirmed, (QVector<ByteWrite>{{10, A}}));
         QCOMPARE(int(at(4, 250)), 0);
 
-        QVERIFY(fx.start([](SimRadio& r) { stickEepromByte(r, 4, 248); }));
+        QVERIFY(fx.start([](SimRadio& r) {
+            r.eeprom[4].fill(0);
+            stickEepromByte(r, 4, 248);
+        }));
         RadioFixture::setMain(382);
         SaveRestoreZ6Config::EnterHiddenCommandMode();
         confirmed.clear();
@@ -243,7 +249,7 @@ private slots:
     }
 
     void cancelledWrite() {
-        QVERIFY(fx.start());
+        QVERIFY(fx.start([](SimRadio& r) { r.eeprom[4].fill(0); }));
         RadioFixture::setMain(460);
         int asked = 0;
         CWMemories::Progress p;

@@ -71,6 +71,7 @@ class TestMemoryWindows : public QObject {
             const QByteArray hello = "HELLO";
             for (int i = 0; i < 5; ++i)
                 r.eeprom[131][224 + i] = quint8(hello[i]);
+            r.eeprom[131][229] = 0;
             if (extra)
                 extra(r);
         });
