@@ -9,6 +9,7 @@ void installMenuCommands(SimRadio& radio);   // SimMenus.cpp
 void installRxCalCommands(SimRadio& radio);  // SimRxCal.cpp
 void installClockCommands(SimRadio& radio);  // SimClock.cpp
 void installTxCalCommands(SimRadio& radio);  // SimTxCal.cpp
+void installMemoryDefaults(SimRadio& radio); // SimMemories.cpp: the text memories' factory contents
 
 void installStandardCommands(SimRadio& radio) {
     installLinkCommands(radio);
@@ -18,4 +19,5 @@ void installStandardCommands(SimRadio& radio) {
     installRxCalCommands(radio); // after the boot loads: it chains their raw receiver
     installClockCommands(radio); // registers its entries in the menus
     installTxCalCommands(radio); // registers its menu entries
+    installMemoryDefaults(radio);
 }
