@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/Revisions.h"
+#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -955,7 +956,7 @@ void RFWizardEngine::WriteProm(const quint8* table) {
     }
     for (int block = 0; block < 2; ++block) {
         const QByteArray data(reinterpret_cast<const char*>(table) + 64 * block, 64);
-        if (!SaveRestoreZ6Config::WriteBlock(Bank, quint8(m_bOffset + 64 * block), data)) {
+        if (!EepromBlocks::WriteBlock(Bank, quint8(m_bOffset + 64 * block), data)) {
             AppendText(QStringLiteral("EEPROM write failed.. Retry calibration.."));
             m_dwErrorCode = ErrorWriteFailed;
             return;
