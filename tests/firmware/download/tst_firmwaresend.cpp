@@ -14,7 +14,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -226,6 +229,44 @@ private slots:
         QVERIFY(log(fx).endsWith("Ready\n"));
         QVERIFY(fx.w->SendZ6AllButton->isEnabled());
         QVERIFY(fx.w->TabPanel1->isEnabled());
+    }
+
+    // A close from the window system (Alt+F4, the task bar) on the progress window during
+    // the MCU load is ignored: the loader goes on writing to that window, which must not be
+    // deleted under it, and the load ends as it would have.
+    void progressWindowIgnoresWindowSystemCloseDuringLoad() {
+        Window1Fixture fx;
+        startRadio();
+        prepareNewer(fx, mcuImage(8));
+        Progress::SetCurrent(nullptr);
+        ProgressWin::Register();
+        QPointer<ProgressWin> win;
+        bool asked = false, stillThere = false;
+        QTimer poll;
+        poll.setInterval(2);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (asked || !ProgressWin::exists() || !SerialPortService::InWait() ||
+                !radio->withRadio([](SimRadio& r) { return r.firmware == SimRadio::Firmware::BootLoader; }))
+                return;
+            asked = true;
+            win = ProgressWin::instance();
+            QVERIFY(win->windowHandle());
+            QCloseEvent close; // what the window system's close delivers to the window
+            QCoreApplication::sendEvent(win->windowHandle(), &close);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            stillThere = win && win->isVisible();
+        });
+        poll.start();
+        fx.w->SendZ6Button_Action();
+        poll.stop();
+        QVERIFY(asked);
+        QVERIFY(stillThere);
+        QVERIFY2(log(fx).endsWith("Ready\n"), qPrintable(log(fx)));
+        QCOMPARE(radio->withRadio([](SimRadio& r) { return r.mcuRev; }), QByteArray("4.62"));
+        QCOMPARE(fx.w->MCUinstalledText->text(), QString("04.62"));
+        // The send itself closes it at the end.
+        QTRY_VERIFY(win.isNull());
     }
 
     // The user's 19200 bit/s: every part goes at 38400 and the rate comes back afterwards.
