@@ -401,7 +401,7 @@ private slots:
         QVERIFY(SerialPortService::instance().Open());
         QString shown;
         bool guarded = false;
-        Window1::Seams.execDialog = [&](QDialog* d) {
+        Window1::Testing.execDialog = [&](QDialog* d) {
             auto* editor = qobject_cast<FilterConfig*>(d);
             QVERIFY(editor);
             shown = editor->FLBandwidth[2]->text();

@@ -376,7 +376,7 @@ private slots:
         QVERIFY(startRadio());
         int shown = 0;
         bool busyInside = true;
-        Window1::Seams.execDialog = [&](QDialog* d) {
+        Window1::Testing.execDialog = [&](QDialog* d) {
             busyInside = busyInside && RadioGuard::Busy();
             d->show();
             if (auto* cw = qobject_cast<CWMemoryEdit*>(d)) {

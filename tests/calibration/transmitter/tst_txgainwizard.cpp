@@ -305,7 +305,7 @@ private slots:
         main->TxGainSummaryButton->setEnabled(false);
         bool guarded = false, panelLocked = false;
         QString summaryPage;
-        Window1::Seams.execDialog = [&](QDialog* d) {
+        Window1::Testing.execDialog = [&](QDialog* d) {
             auto* w = qobject_cast<WizardWindow1*>(d);
             QVERIFY(w);
             guarded = RadioGuard::Busy();

@@ -63,7 +63,7 @@ class TestRadioGuard : public QObject {
         radio = std::make_unique<PtyRadio>();
         QVERIFY(radio->start());
         const QString path = radio->slavePath();
-        Window1::Seams.portNames = [path] { return QStringList{path, QStringLiteral("ttyFAKE0")}; };
+        Window1::Testing.portNames = [path] { return QStringList{path, QStringLiteral("ttyFAKE0")}; };
         Globals::mstartup = true;
         fx.w->RefreshPortButton_Action();
         fx.w->SerialPortMenu->setCurrentIndex(0);
