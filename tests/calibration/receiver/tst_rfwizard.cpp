@@ -401,7 +401,7 @@ private slots:
         main.w->EnterTCXOBUTTON_Action();
         QCOMPARE(shown, QStringLiteral("TCXO"));
         QVERIFY(main.w->TabPanel1->isEnabled());
-        Window1::Seams = Window1::Hooks{};
+        Window1::Testing = {};
     }
 };
 
