@@ -262,9 +262,9 @@ public:
     // Frequency "FA", RIT "RT", XIT "XT", power "PC", "Z4", tune mode ("SWH16;" taps the TUNE
     // key, "RX;" ends it, "TQ;" tells whether the radio transmits) and, while keyed, the power
     // reading in the VFO B display ("DB;"), which settles `settleMs` after keying. The antenna
-    // ("AN"), the VFO B display mode ("DBnn;") and the TX TEST flag of "IC;" are rxcal's. Menus 023 (tuner), 051 (transverter output), 055
-    // (amplifier), 058 (tune power), 072 (tech mode), 078 (TX ALC) and 079 (TX gain) are
-    // registered in `menus`.
+    // ("AN"), the VFO B display mode ("DBnn;") and the TX TEST flag of "IC;" are rxcal's.
+    // Menus 023 (tuner), 051 (transverter output), 055 (amplifier), 058 (tune power), 072
+    // (tech mode), 078 (TX ALC) and 079 (TX gain) are registered in `menus`.
     struct TxCal {
         QByteArray frequency = "00014025000"; // 11 digits
         QByteArray rit = "1", xit = "1";      // "RTn;", "XTn;"
