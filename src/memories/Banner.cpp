@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/Revisions.h"
 #include "memories/CWMemories.h"
+#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/SaveRestoreZ6Config.h"
 
@@ -37,7 +38,7 @@ bool Read(QString& text) {
         return false;
     if (blocks()) {
         QByteArray data;
-        if (!SaveRestoreZ6Config::ReadBlock(Page, FirstOffset, MaxLength, data))
+        if (!EepromBlocks::ReadBlock(Page, FirstOffset, MaxLength, data))
             return false;
         text = Decode(data);
         return true;
@@ -67,9 +68,9 @@ bool Write(const QString& text) {
         codes.append(char(c.unicode() & 0xFF));
     if (blocks()) {
         if (n == 0)
-            return SaveRestoreZ6Config::WriteBlock(Page, FirstOffset, QByteArray(1, char(255)));
-        return SaveRestoreZ6Config::WriteBlock(Page, quint8(FirstOffset + n), QByteArray(1, '\0')) &&
-               SaveRestoreZ6Config::WriteBlock(Page, FirstOffset, codes);
+            return EepromBlocks::WriteBlock(Page, FirstOffset, QByteArray(1, char(255)));
+        return EepromBlocks::WriteBlock(Page, quint8(FirstOffset + n), QByteArray(1, '\0')) &&
+               EepromBlocks::WriteBlock(Page, FirstOffset, codes);
     }
     SaveRestoreZ6Config::EnterHiddenCommandMode();
     bool ok = true;

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "memories/Morse.h"
+#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -72,7 +73,7 @@ bool ReadMemory(int i, bool blocks, Row& row, const Progress& progress) {
             if (asked(progress))
                 return false;
             QByteArray data;
-            if (!SaveRestoreZ6Config::ReadBlock(quint8(page), quint8(s.offset), quint8(s.count), data))
+            if (!EepromBlocks::ReadBlock(quint8(page), quint8(s.offset), quint8(s.count), data))
                 return false;
             // The block in text order: its highest offset first.
             for (int j = s.count - 1; j >= 0; --j) {
@@ -153,7 +154,7 @@ bool WriteMemory(int i, const QVector<ByteWrite>& writes, bool blocks, const Pro
         QByteArray data;
         for (int j = end - 1; j >= n; --j)
             data.append(char(writes[j].value));
-        if (!SaveRestoreZ6Config::WriteBlock(quint8(page), quint8(writes[end - 1].offset), data))
+        if (!EepromBlocks::WriteBlock(quint8(page), quint8(writes[end - 1].offset), data))
             return false;
         for (int j = n; j < end; ++j)
             if (progress.confirmed)
