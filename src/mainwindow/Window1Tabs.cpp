@@ -1,10 +1,9 @@
 // Tab switching: the tab is recorded for the receive routing and the preferences, the
-// radio goes into terminal mode on the Terminal tab and out of it when that tab is
-// left, the command tester follows the firmware status and the advanced mode; and the
+// terminal starts on the Terminal tab and stops when that tab is left (its part is the
+// terminal's, terminal/Window1Terminal.cpp), the command tester follows the firmware status and the advanced mode; and the
 // window's Control-key shortcuts of the Firmware and Command Tester tabs.
 
 #include "mainwindow/Window1.h"
-#include "terminal/Terminal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,9 +13,6 @@
 #include <QLineEdit>
 
 namespace {
-// From this MCU revision the terminal polls the radio's text buffer with "TB;".
-constexpr qint64 kTextBufferRevision = 389;
-
 bool radioInMain() {
     return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
 }
@@ -30,48 +26,10 @@ void Window1::TabPanel1_Change() {
     const int v = TabPanel1->currentIndex();
     Globals::m_TabPanel = v;
 
-    if (v == 5) {
-        if (radioInMain()) {
-            Terminal::m_fCommunicating = true;
-            DisplayStatus->setText(QStringLiteral("Ready"));
-            DisplayStatus->show();
-            m_TerminalActive = true;
-            Terminal::m_cchConsecutiveUnmatched = 0;
-            Terminal_SetXmitAllowed(false);
-            if (Globals::m_dwMcuRevision >= kTextBufferRevision) {
-                Serial1.Write(QByteArrayLiteral("AI0;"));
-                TerminalTBtimer->setSingleShot(false);
-                TerminalTBtimer->start();
-            } else {
-                Serial1.Write(QByteArrayLiteral("TT1;AI0;"));
-            }
-            Terminal_EnableControls(true);
-            Terminal_InitializeTerminal();
-            TerminalTimer->setSingleShot(false);
-            TerminalTimer->start();
-            TerminalKeyboardTimer->setSingleShot(false);
-            TerminalKeyboardTimer->start();
-        } else {
-            Terminal_EnableControls(false);
-        }
-    } else if (m_TerminalActive) {
-        // A transmission still running would go on without its terminal: end it first.
-        Terminal_StopIfTransmitting();
-        m_TerminalActive = false;
-        if (Globals::m_dwMcuRevision < kTextBufferRevision) {
-            Serial1.Write(QByteArrayLiteral("TT0;"));
-            Serial1.XmitWait();
-            // The radio may still send some terminal text; let it arrive, then drop it.
-            // Not scaled down in tests: this window is what the drop relies on.
-            SerialPortService::Pause(25);
-            Serial1.ReadAll();
-        } else {
-            TerminalTBtimer->stop();
-        }
-        TerminalTimer->stop();
-        TerminalKeyboardTimer->stop();
-        DisplayStatus->hide();
-    }
+    if (v == 5)
+        Terminal_Enter();
+    else if (m_TerminalActive)
+        Terminal_Leave();
 
     if (v == 4) {
         const bool main = radioInMain();

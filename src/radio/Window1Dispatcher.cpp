@@ -3,7 +3,6 @@
 // start-up; in every other state the bytes stay in the port for the synchronous readers.
 
 #include "mainwindow/Window1.h"
-#include "terminal/Terminal.h"
 
 #include <QTextCursor>
 
@@ -24,15 +23,7 @@ void Window1::Serial1_DataAvailable() {
     if (Globals::mstartup)
         return;
     if (Globals::m_TabPanel == 5) {
-        if (Globals::m_dwMcuRevision >= 389) {
-            Terminal::m_TBdata += QString::fromLatin1(Serial1.ReadAll());
-            if (TerminalReceive.processTBdata)
-                TerminalReceive.processTBdata();
-        } else {
-            Terminal::m_strOutput = QString::fromLatin1(Serial1.ReadAll());
-        }
-        if (!Terminal::m_strOutput.isEmpty() && TerminalReceive.Match)
-            TerminalReceive.Match();
+        Terminal_Receive();
         return;
     }
     if (Globals::m_TabPanel == 4 && !mEditingMacros && TesterTermField) {

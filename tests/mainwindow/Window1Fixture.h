@@ -62,9 +62,7 @@ struct Window1Fixture {
         Globals::m_Verbose = Globals::m_AdvancedMode = Globals::m_TraceMode = false;
         Globals::m_SerialNumber = 0;
         Globals::m_ANT = 0;
-        Terminal::m_dwIdleTimeout = 0;
-        Terminal::m_termStyle.clear();
-        Terminal::m_fCommunicating = false;
+        Terminal::ResetState();
         Window1::s_radioOperations = 0;
         // The line starts at the window's design rate, whatever a sensing left before.
         SerialPortService::instance().SetBaudRate(38400);
