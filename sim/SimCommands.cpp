@@ -2,14 +2,16 @@
 
 // Each command family lives in a file of its own (SimLink.cpp, SimBoot.cpp, ...) and offers an
 // install function that registers its handlers; list it here so every SimRadio answers it.
-void installLinkCommands(SimRadio& radio);   // SimLink.cpp
-void installEepromCommands(SimRadio& radio); // SimEeprom.cpp
-void installBootCommands(SimRadio& radio);   // SimBootMcu.cpp, SimBootLoads.cpp
-void installMenuCommands(SimRadio& radio);   // SimMenus.cpp
+void installLinkCommands(SimRadio& radio);     // SimLink.cpp
+void installEepromCommands(SimRadio& radio);   // SimEeprom.cpp
+void installBootCommands(SimRadio& radio);     // SimBootMcu.cpp, SimBootLoads.cpp
+void installMenuCommands(SimRadio& radio);     // SimMenus.cpp
+void installTerminalCommands(SimRadio& radio); // SimTerminal.cpp
 
 void installStandardCommands(SimRadio& radio) {
     installLinkCommands(radio);
     installEepromCommands(radio);
     installBootCommands(radio); // after the link: it chains the link's raw receiver
     installMenuCommands(radio);
+    installTerminalCommands(radio);
 }

@@ -1,7 +1,7 @@
 // Tab switching: the tab is recorded for the receive routing and the preferences, the
 // terminal starts on the Terminal tab and stops when that tab is left (its part is the
-// terminal's, terminal/Window1Terminal.cpp), the command tester follows the firmware status and the advanced mode; and the
-// window's Control-key shortcuts of the Firmware and Command Tester tabs.
+// terminal's, terminal/Window1Terminal.cpp), the command tester follows the firmware status and the advanced
+// mode; and the window's Control-key shortcuts of the Firmware and Command Tester tabs.
 
 #include "mainwindow/Window1.h"
 

@@ -7,7 +7,6 @@
 // main window implements it; tests install their own), so it builds without widgets.
 
 #include <QByteArray>
-#include <QRgb>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,6 +14,9 @@
 #include <functional>
 
 namespace Terminal {
+// A colour as 0xAARRGGBB (the core has no colour type of its own).
+using Rgb = quint32;
+
 enum DataMode : qint64 { CW = 0, RTTY = 1, PSK = 2 };
 
 // What the engine needs of the Terminal tab and of the radio line.
@@ -36,7 +38,7 @@ public:
     virtual void appendInput(const QString& text) = 0;
 
     // The receive pane: appends text in a colour (scrolling when Autoscroll is on).
-    virtual void appendOutput(const QString& text, QRgb colour) = 0;
+    virtual void appendOutput(const QString& text, Rgb colour) = 0;
     virtual void setStatus(const QString& text) = 0;
     virtual void setTransmitCaption(const QString& caption) = 0;
     // The idle timer and the text-buffer poll are held while a pacing step runs.
@@ -55,14 +57,14 @@ Host* host();
 void setHost(Host* h);
 
 // ---- Colours --------------------------------------------------------------------
-constexpr QRgb ColourNormal = 0xff000000;     // black
-constexpr QRgb ColourEcho = 0xff009900;       // the radio's echo of sent text
-constexpr QRgb ColourProtected = 0xff7f7f7f;  // text already taken for transmission
-constexpr QRgb ColourDiagnostic = 0xff00ff00; // the KY debug display
+constexpr Rgb ColourNormal = 0xff000000;     // black
+constexpr Rgb ColourEcho = 0xff009900;       // the radio's echo of sent text
+constexpr Rgb ColourProtected = 0xff7f7f7f;  // text already taken for transmission
+constexpr Rgb ColourDiagnostic = 0xff00ff00; // the KY debug display
 
 // ---- Pacing constants -----------------------------------------------------------
-constexpr int EchoThreshold = 3;       // a chunk is taken only while fewer await echo
-constexpr int ChunkLimit = 6;          // at most this many minus those awaiting echo
+constexpr int EchoThreshold = 3; // a chunk is taken only while fewer await echo
+constexpr int ChunkLimit = 6;    // at most this many minus those awaiting echo
 constexpr quint32 FillerIntervalMs = 3500;
 // Below the text-buffer revision the radio's echo arrives raw; after this many received
 // characters in a row that do not match the expected one, that one is taken as lost.
@@ -72,9 +74,9 @@ inline const QString FillerText = QStringLiteral(" \x7f");
 inline const QByteArray EndOfTransmission = QByteArrayLiteral("KY \x04;");
 
 // ---- State ----------------------------------------------------------------------
-inline QRgb m_charFormatNormal = 0xff000000;
-inline QRgb m_charFormatEcho = 0xff000000;
-inline QRgb m_charFormatProtected = 0xff000000;
+inline Rgb m_charFormatNormal = 0xff000000;
+inline Rgb m_charFormatEcho = 0xff000000;
+inline Rgb m_charFormatProtected = 0xff000000;
 // Per character code: bit 1 CW, 2 RTTY, 4 PSK may send it; 0x10 a line end; 0x20 ";".
 inline std::array<quint8, 129> m_abPermittedChars{};
 // Sent text whose echo has not been recognised, as the radio echoes it.
@@ -117,7 +119,7 @@ void InitializeTerminal();
 void InitializePermittedCharacters();
 qint64 GetCurrentMode();
 void ToggleDiagnosticOutput();
-void AppendToOutput(const QString& text, QRgb colour);
+void AppendToOutput(const QString& text, Rgb colour);
 // Every property back to its program-start value (tests; the state is per process).
 void ResetState();
 

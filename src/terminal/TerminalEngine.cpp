@@ -72,7 +72,7 @@ void ToggleDiagnosticOutput() {
                    ColourDiagnostic);
 }
 
-void AppendToOutput(const QString& text, QRgb colour) {
+void AppendToOutput(const QString& text, Rgb colour) {
     if (g_host)
         g_host->appendOutput(text, colour);
 }

@@ -8,27 +8,42 @@ namespace TerminalKeys {
 Action Decide(int code, QChar letter, bool chord, bool transmitAllowed, const Pane& pane) {
     if (chord) {
         switch (letter.toUpper().unicode()) {
-        case 'A': return Action::SelectAll;
-        case 'C': return Action::Copy;
-        case 'X': return Action::Cut;
-        case 'V': return Action::Paste;
-        case 'T': return Action::ToggleTransmit;
-        case 'W': return Action::DeleteUnsent;
-        default: return Action::Swallow;
+        case 'A':
+            return Action::SelectAll;
+        case 'C':
+            return Action::Copy;
+        case 'X':
+            return Action::Cut;
+        case 'V':
+            return Action::Paste;
+        case 'T':
+            return Action::ToggleTransmit;
+        case 'W':
+            return Action::DeleteUnsent;
+        default:
+            return Action::Swallow;
         }
     }
     const bool afterPrefix = pane.selectionStart > pane.unsent;
     switch (code) {
-    case Escape: return transmitAllowed ? Action::StopTransmitting : Action::DeleteUnsent;
-    case Return: return Action::LineBreak;
-    case Backspace: return afterPrefix ? Action::DeleteBefore : Action::Beep;
-    case Delete: return pane.selectionStart >= pane.unsent ? Action::PassToPane : Action::Beep;
-    case Left: return afterPrefix ? Action::PassToPane : Action::Beep;
-    case Up: return afterPrefix ? Action::CaretToUnsent : Action::Beep;
+    case Escape:
+        return transmitAllowed ? Action::StopTransmitting : Action::DeleteUnsent;
+    case Return:
+        return Action::LineBreak;
+    case Backspace:
+        return afterPrefix ? Action::DeleteBefore : Action::Beep;
+    case Delete:
+        return pane.selectionStart >= pane.unsent ? Action::PassToPane : Action::Beep;
+    case Left:
+        return afterPrefix ? Action::PassToPane : Action::Beep;
+    case Up:
+        return afterPrefix ? Action::CaretToUnsent : Action::Beep;
     case Right:
     case Down:
-    case Navigation: return Action::PassToPane;
-    default: return Action::Insert;
+    case Navigation:
+        return Action::PassToPane;
+    default:
+        return Action::Insert;
     }
 }
 

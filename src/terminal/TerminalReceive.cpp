@@ -112,12 +112,12 @@ bool processTBdata() {
 
 void MatchText(bool rawEcho) {
     QString run;
-    QRgb runColour = m_charFormatNormal;
+    Rgb runColour = m_charFormatNormal;
     for (const QChar r : std::as_const(m_strOutput)) {
         const bool echo = matchRules(r) == Seen::Echo;
         if (!echo && rawEcho)
             noteUnmatched(r);
-        const QRgb colour = echo ? m_charFormatEcho : m_charFormatNormal;
+        const Rgb colour = echo ? m_charFormatEcho : m_charFormatNormal;
         if (!run.isEmpty() && colour != runColour) {
             AppendToOutput(run, runColour);
             run.clear();

@@ -72,14 +72,29 @@ QString ReplaceProsigns(const QString& text) {
     out.reserve(text.size() * 2);
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '_': out += QStringLiteral("AA"); break;
-        case '+': out += QStringLiteral("AR"); break;
-        case '%': out += QStringLiteral("AS"); break;
-        case '=': out += QStringLiteral("BT"); break;
-        case '(': out += QStringLiteral("KN"); break;
-        case '*': out += QStringLiteral("SK"); break;
-        case '!': out += QStringLiteral("VE"); break;
-        default: out += c;
+        case '_':
+            out += QStringLiteral("AA");
+            break;
+        case '+':
+            out += QStringLiteral("AR");
+            break;
+        case '%':
+            out += QStringLiteral("AS");
+            break;
+        case '=':
+            out += QStringLiteral("BT");
+            break;
+        case '(':
+            out += QStringLiteral("KN");
+            break;
+        case '*':
+            out += QStringLiteral("SK");
+            break;
+        case '!':
+            out += QStringLiteral("VE");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -36,8 +36,9 @@ private:
 
 const Options& optionsOf(const QWidget* control) {
     static const Options none;
-    const Aid* aid = control ? control->findChild<Aid*>(QStringLiteral("TextEditAids"), Qt::FindDirectChildrenOnly)
-                             : nullptr;
+    const Aid* aid =
+        control ? control->findChild<Aid*>(QStringLiteral("TextEditAids"), Qt::FindDirectChildrenOnly)
+                : nullptr;
     return aid ? aid->options : none;
 }
 
@@ -68,7 +69,9 @@ struct View {
             return line->selectedText();
         return area->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     }
-    bool readOnly(const Options& o) const { return o.readOnly || (line ? line->isReadOnly() : area->isReadOnly()); }
+    bool readOnly(const Options& o) const {
+        return o.readOnly || (line ? line->isReadOnly() : area->isReadOnly());
+    }
 
     void select(int start, int count) {
         if (line) {
@@ -154,11 +157,20 @@ void Attach(QTextEdit* pane, const Options& options) {
 
 bool ChordCommand(QChar letter, Command& command) {
     switch (letter.toUpper().unicode()) {
-    case 'A': command = Command::SelectAll; return true;
-    case 'C': command = Command::Copy; return true;
-    case 'X': command = Command::Cut; return true;
-    case 'V': command = Command::Paste; return true;
-    default: return false;
+    case 'A':
+        command = Command::SelectAll;
+        return true;
+    case 'C':
+        command = Command::Copy;
+        return true;
+    case 'X':
+        command = Command::Cut;
+        return true;
+    case 'V':
+        command = Command::Paste;
+        return true;
+    default:
+        return false;
     }
 }
 

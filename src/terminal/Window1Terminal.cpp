@@ -46,7 +46,7 @@ QString toPaneText(QString text) {
     return text;
 }
 
-QTextCharFormat colourFormat(QRgb colour, const QFont& font) {
+QTextCharFormat colourFormat(Terminal::Rgb colour, const QFont& font) {
     QTextCharFormat f;
     f.setForeground(QColor::fromRgba(colour));
     f.setFont(font);
@@ -102,7 +102,7 @@ public:
         w->InputText->ensureCursorVisible();
     }
 
-    void appendOutput(const QString& text, QRgb colour) override {
+    void appendOutput(const QString& text, Terminal::Rgb colour) override {
         QString shown;
         shown.reserve(text.size());
         for (const QChar ch : text) {
@@ -226,8 +226,12 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
         switch (e->type()) {
-        case QEvent::Enter: w->TermSeparator->setCursor(Qt::SizeVerCursor); return false;
-        case QEvent::Leave: w->TermSeparator->unsetCursor(); return false;
+        case QEvent::Enter:
+            w->TermSeparator->setCursor(Qt::SizeVerCursor);
+            return false;
+        case QEvent::Leave:
+            w->TermSeparator->unsetCursor();
+            return false;
         case QEvent::MouseButtonPress:
             w->m_Mouse_initY = static_cast<QMouseEvent*>(e)->position().toPoint().y();
             return true;
@@ -235,7 +239,8 @@ protected:
             if (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton)
                 w->TermSeparator_MouseDrag(static_cast<QMouseEvent*>(e)->position().toPoint().y());
             return true;
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -246,7 +251,7 @@ private:
 } // namespace
 
 void Window1::ConnectTerminalTab() {
-    new TerminalTab(this); // the engine's host for as long as this window lives
+    new TerminalTab(this);         // the engine's host for as long as this window lives
     TerminalKeyboardTimer->stop(); // it runs only while the Terminal tab is active
 
     connect(CWButton, &QRadioButton::toggled, this, [this](bool on) {
@@ -276,7 +281,8 @@ void Window1::ConnectTerminalTab() {
     pane->paste = [this] { TextEditAids::Apply(InputText, TextEditAids::Command::Paste); };
     // The sent prefix may not shrink below what the pane holds.
     connect(InputText->document(), &QTextDocument::contentsChanged, this, [this] {
-        Terminal::m_cpInputUnsent = qBound(0, Terminal::m_cpInputUnsent, InputText->document()->characterCount() - 1);
+        Terminal::m_cpInputUnsent =
+            qBound(0, Terminal::m_cpInputUnsent, InputText->document()->characterCount() - 1);
     });
     TextEditAids::Options transmit;
     transmit.chords = false; // its key handler has chords of its own (T, W)
@@ -359,9 +365,9 @@ void Window1::Terminal_Leave() {
 void Window1::Terminal_EnableControls(bool enable) {
     for (IndexedButton* b : MemButton)
         b->setEnabled(enable);
-    for (QWidget* wdg : std::initializer_list<QWidget*>{InputText, TransmitButton, EditMemoriesButton, ClearButton,
-                                                        OptionsButton, CWButton, RTTYButton, PSKButton, TermSeparator,
-                                                        AutoscrollCB})
+    for (QWidget* wdg : std::initializer_list<QWidget*>{InputText, TransmitButton, EditMemoriesButton,
+                                                        ClearButton, OptionsButton, CWButton, RTTYButton,
+                                                        PSKButton, TermSeparator, AutoscrollCB})
         wdg->setEnabled(enable);
     InputText->setFocus();
 }
@@ -489,17 +495,35 @@ bool Window1::InputText_KeyDown(QKeyEvent* e) {
     const bool chord = m_controlpressed || (e->modifiers() & Qt::ControlModifier);
     int code = TerminalKeys::Navigation;
     switch (key) {
-    case Qt::Key_Escape: code = TerminalKeys::Escape; break;
+    case Qt::Key_Escape:
+        code = TerminalKeys::Escape;
+        break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: code = TerminalKeys::Return; break;
-    case Qt::Key_Backspace: code = TerminalKeys::Backspace; break;
-    case Qt::Key_Delete: code = TerminalKeys::Delete; break;
-    case Qt::Key_Left: code = TerminalKeys::Left; break;
-    case Qt::Key_Right: code = TerminalKeys::Right; break;
-    case Qt::Key_Up: code = TerminalKeys::Up; break;
-    case Qt::Key_Down: code = TerminalKeys::Down; break;
+    case Qt::Key_Enter:
+        code = TerminalKeys::Return;
+        break;
+    case Qt::Key_Backspace:
+        code = TerminalKeys::Backspace;
+        break;
+    case Qt::Key_Delete:
+        code = TerminalKeys::Delete;
+        break;
+    case Qt::Key_Left:
+        code = TerminalKeys::Left;
+        break;
+    case Qt::Key_Right:
+        code = TerminalKeys::Right;
+        break;
+    case Qt::Key_Up:
+        code = TerminalKeys::Up;
+        break;
+    case Qt::Key_Down:
+        code = TerminalKeys::Down;
+        break;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: code = TerminalKeys::Navigation; break;
+    case Qt::Key_Backtab:
+        code = TerminalKeys::Navigation;
+        break;
     default:
         if (!e->text().isEmpty() && e->text().at(0).unicode() >= 32)
             code = e->text().at(0).unicode();
@@ -532,29 +556,49 @@ bool Window1::InputText_KeyDown(QKeyEvent* e) {
     };
 
     switch (TerminalKeys::Decide(code, letter, chord, Terminal::m_fTransmitAllowed, pane)) {
-    case Action::PassToPane: return false;
-    case Action::Beep: QApplication::beep(); return true;
-    case Action::DeleteBefore: removeRange(pane.selectionStart - 1, 1); return true;
+    case Action::PassToPane:
+        return false;
+    case Action::Beep:
+        QApplication::beep();
+        return true;
+    case Action::DeleteBefore:
+        removeRange(pane.selectionStart - 1, 1);
+        return true;
     case Action::CaretToUnsent:
         c.setPosition(Terminal::m_cpInputUnsent);
         InputText->setTextCursor(c);
         return true;
-    case Action::StopTransmitting: Terminal::StopTransmitting(); return true;
+    case Action::StopTransmitting:
+        Terminal::StopTransmitting();
+        return true;
     case Action::DeleteUnsent:
         removeRange(Terminal::m_cpInputUnsent, length - Terminal::m_cpInputUnsent);
         return true;
-    case Action::LineBreak: insertOutsidePrefix(QStringLiteral("\n"), false); return true;
+    case Action::LineBreak:
+        insertOutsidePrefix(QStringLiteral("\n"), false);
+        return true;
     case Action::Insert:
         insertOutsidePrefix(e->text(), true);
         InputText->ensureCursorVisible();
         Terminal::WakeupTransmit();
         return true;
-    case Action::SelectAll: TextEditAids::Apply(InputText, TextEditAids::Command::SelectAll); return true;
-    case Action::Copy: TextEditAids::Apply(InputText, TextEditAids::Command::Copy); return true;
-    case Action::Cut: TextEditAids::Apply(InputText, TextEditAids::Command::Cut); return true;
-    case Action::Paste: TextEditAids::Apply(InputText, TextEditAids::Command::Paste); return true;
-    case Action::ToggleTransmit: Terminal::ToggleXmitAllowed(); return true;
-    case Action::Swallow: return true;
+    case Action::SelectAll:
+        TextEditAids::Apply(InputText, TextEditAids::Command::SelectAll);
+        return true;
+    case Action::Copy:
+        TextEditAids::Apply(InputText, TextEditAids::Command::Copy);
+        return true;
+    case Action::Cut:
+        TextEditAids::Apply(InputText, TextEditAids::Command::Cut);
+        return true;
+    case Action::Paste:
+        TextEditAids::Apply(InputText, TextEditAids::Command::Paste);
+        return true;
+    case Action::ToggleTransmit:
+        Terminal::ToggleXmitAllowed();
+        return true;
+    case Action::Swallow:
+        return true;
     }
     return true;
 }

@@ -23,9 +23,12 @@ struct Family {
 
 // "CW1Button".."CW16Button", "CW1Command".."CW16Command", then RTTY and PSK alike.
 const Family kMemories[] = {
-    {"CW", "Button", &Window1::mCWmemoriesButtonText},     {"CW", "Command", &Window1::mCWmemoriesCommandText},
-    {"RTTY", "Button", &Window1::mRTTYmemoriesButtonText}, {"RTTY", "Command", &Window1::mRTTYmemoriesCommandText},
-    {"PSK", "Button", &Window1::mPSKmemoriesButtonText},   {"PSK", "Command", &Window1::mPSKmemoriesCommandText},
+    {"CW", "Button", &Window1::mCWmemoriesButtonText},
+    {"CW", "Command", &Window1::mCWmemoriesCommandText},
+    {"RTTY", "Button", &Window1::mRTTYmemoriesButtonText},
+    {"RTTY", "Command", &Window1::mRTTYmemoriesCommandText},
+    {"PSK", "Button", &Window1::mPSKmemoriesButtonText},
+    {"PSK", "Command", &Window1::mPSKmemoriesCommandText},
 };
 
 QString key(const Family& f, int n) {
@@ -65,7 +68,9 @@ void Window1::LoadTerminalSettings() {
     if (size > 0 && size < 1000)
         font.setPointSizeF(static_cast<float>(size));
     const QString style = Terminal::m_termStyle;
-    auto is = [&style](const char* name) { return style.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    auto is = [&style](const char* name) {
+        return style.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     if (is("Regular")) {
         font.setBold(false);
         font.setItalic(false);

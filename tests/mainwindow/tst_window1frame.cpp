@@ -39,7 +39,8 @@ private slots:
     void timersAsCreated() {
         // The keyboard timer runs only while terminal mode does.
         QCOMPARE(w->TerminalKeyboardTimer->interval(), 25);
-        for (QTimer* t : {w->TerminalKeyboardTimer, w->TerminalTBtimer, w->killTimer, w->TerminalTimer, w->Timer1})
+        for (QTimer* t :
+             {w->TerminalKeyboardTimer, w->TerminalTBtimer, w->killTimer, w->TerminalTimer, w->Timer1})
             QVERIFY(!t->isActive());
         QCOMPARE(w->Timer1->interval(), 21600000);
     }

@@ -174,6 +174,7 @@ private slots:
 
         // Not transmitting: nothing but the way out of terminal mode.
         w->TabPanel1->setCurrentIndex(5);
+        receivedAfterSettle();
         radio->clearReceived();
         w->TabPanel1->setCurrentIndex(1);
         QCOMPARE(receivedAfterSettle(), QByteArray("TT0;"));
