@@ -1,6 +1,7 @@
 # Two commands do everything on a fresh Debian machine:
-#   make run    install dependencies, build, start the program (the simulated radio
-#               stands in when no radio is attached)
+#   make run    install dependencies, build, start the program against the simulated
+#               radio, with preferences and folders of its own (a real radio: start
+#               build/Z6Utility itself)
 #   make test   install dependencies, build, run every test headless
 BUILD ?= build
 JOBS ?= $(shell nproc)

@@ -6,6 +6,8 @@ void installLinkCommands(SimRadio& radio);     // SimLink.cpp
 void installEepromCommands(SimRadio& radio);   // SimEeprom.cpp
 void installBootCommands(SimRadio& radio);     // SimBootMcu.cpp, SimBootLoads.cpp
 void installMenuCommands(SimRadio& radio);     // SimMenus.cpp
+void installRxCalCommands(SimRadio& radio);    // SimRxCal.cpp
+void installClockCommands(SimRadio& radio);    // SimClock.cpp
 void installTerminalCommands(SimRadio& radio); // SimTerminal.cpp
 
 void installStandardCommands(SimRadio& radio) {
@@ -13,5 +15,7 @@ void installStandardCommands(SimRadio& radio) {
     installEepromCommands(radio);
     installBootCommands(radio); // after the link: it chains the link's raw receiver
     installMenuCommands(radio);
+    installRxCalCommands(radio); // after the boot loads: it chains their raw receiver
+    installClockCommands(radio); // registers its entries in the menus
     installTerminalCommands(radio);
 }

@@ -221,6 +221,69 @@ public:
     } terminal;
     // The MCU revision in hundredths ("4.60" gives 460).
     int mcuRevisionHundredths() const;
+    // ---- Receiver RF gain calibration (SimRxCal.cpp) ----
+    // The front-panel settings the wizard reads ("MD;"), sets with read-back ("MD3;MD;") and
+    // restores, for the main receiver and, in the "$" forms ("MD$;"), the sub receiver; the
+    // switch toggles "SWTnn;"/"SWHnn;"; the icon reply "IC;" ("IC" + five flag bytes + ";");
+    // and the two DSPs' byte-echo sessions: "!" or "@" and a command code, then one byte
+    // (two hexadecimal digits) at a time, each answered "(hh)", then ";". The answer to the
+    // second byte is the ones' complement of the code; from the third on the command's
+    // result. Every flag byte has bit 7 set, so none is ever ";".
+    struct RxCal {
+        // IC flag bytes (index 0 is the reply's 3rd character) and their bits.
+        std::array<quint8, 5> icon{0x80, 0x80, 0x80, 0x80, 0x80};
+        static constexpr int IcBset = 0x40, IcTxTest = 0x20;      // icon[0]
+        static constexpr int IcSubOn = 0x01, IcSubAntMain = 0x08; // icon[1]
+        static constexpr int IcSubNr = 0x04;                      // icon[4]
+        // Bits of the "DS;" reply's 12th character (SimRadio::displayStatus[1]).
+        static constexpr int DsNotch = 0x01, DsNr = 0x04, DsCwTune = 0x08, DsAtu = 0x10, DsRxAnt = 0x20;
+        struct Receiver {
+            int mode = 2, squelch = 0, preamp = 0, attenuator = 0, filterWidth = 240, rfGain = 250;
+        };
+        std::array<Receiver, 2> rx{}; // [0] main, [1] sub
+        int link = 0, antenna = 1;
+        QByteArray vfoBDisplay = "00"; // "DBnn;"
+        QVector<QByteArray> switches;  // every SWT/SWH taken, in order
+        QVector<QByteArray> settings;  // every setting command taken (with a value), in order
+        struct Dsp {
+            std::array<quint8, 128> table{}; // the table "bb" reads and "bc" loads
+            int levelDbm = -73;              // what "bd" reports
+            QVector<int> measured;           // the b8 steps taken since the last "bc"
+            // Fault switches.
+            bool silent = false;       // answers nothing at all
+            bool neverFlushed = false; // the wake's second byte is never answered "(FD)"
+            int wrongComplement = 0;   // this many commands get a wrong complement (-1: all)
+            int malformedReplies = 0;  // this many data answers come as "(0G)" (-1: all)
+        };
+        std::array<Dsp, 2> dsp{};        // [0] "!" main, [1] "@" sub
+        QVector<QByteArray> dspCommands; // every complete DSP command, e.g. "!bd0000;" ("!0202;": a wake)
+        // The session being received.
+        int target = -1;          // DSP of the command being received, -1 between commands
+        QByteArray text;          // what arrived of it
+        QVector<int> bytes;       // its bytes so far
+        bool passThrough = false; // a "!"/"@" text for the command parser ("!0F000000;")
+        bool garble = false;      // this command's answers are damaged
+        bool badComplement = false;
+    } rxcal;
+    // ---- Radio clock (SimClock.cpp) ----
+    // The clock shown in menu entry 73 (time: hours, minutes, seconds) and 29 (date: month,
+    // day, year in the US order, day, month, year in the EU order); entry 30 shows the date
+    // order ("US" or "EU" in display bytes 7 and 8), stepped by "UP;"/"DN;" or set by "MP000;"
+    // (US) and "MP001;" (EU). In entries 73 and 29 "SWT11;" to "SWT13;" select the first to
+    // third field and "UP;"/"DN;" step it by one, wrapping inside the field (no carry). The
+    // clock runs by itself (a second per second, the date turning at midnight) unless stopped.
+    struct Clock {
+        int hour = 12, minute = 0, second = 0;
+        int day = 15, month = 6, year = 24; // two-digit year
+        bool euOrder = false;
+        int field = 0;       // the selected field, 1 to 3
+        int fieldMenu = -1;  // the entry in which `field` was selected
+        bool running = true; // tests stop it to compare exact values
+        qint64 lastSecondMs = -1;
+        // Answer "DS;" in the clock's entries with this instead of the display (faults).
+        QByteArray displayOverride;
+    } clock;
+    static constexpr int ClockTimeMenu = 73, ClockDateMenu = 29, ClockOrderMenu = 30;
 
 private:
     struct Entry {

@@ -30,10 +30,17 @@ QString singleLine(QString text) {
     return text;
 }
 
+// A line read with a CR LF end loses its CR; ...
 QString chopCr(QString line) {
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     return line;
+}
+
+// ... so a text that ends in CR itself (a hand-edited file) is written with CR LF, and the
+// next reading gives it back whole instead of one CR shorter on every save.
+QByteArray lineOf(const QString& text) {
+    return text.toUtf8() + (text.endsWith(QLatin1Char('\r')) ? "\r\n" : "\n");
 }
 } // namespace
 
@@ -140,8 +147,8 @@ bool WritePrefsFile() {
     }
     QByteArray out;
     for (int i = 0; i < prefNames.size(); ++i) {
-        out += prefNames.at(i).toUtf8() + '\n';
-        out += prefItems.at(i).toUtf8() + '\n';
+        out += lineOf(prefNames.at(i));
+        out += lineOf(prefItems.at(i));
     }
     // The explicit flush catches a short write (a full disk, a size limit) that the
     // commit alone would not see: the old file would be replaced by a truncated one.

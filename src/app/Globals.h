@@ -70,6 +70,7 @@ struct Globals {
     static inline bool m_LoadDataTable = false;
     static inline QString m_Data;
     static inline QString m_MethodName;
+    static inline bool m_RFGainCalActive = false; // the RF gain wizard is open
     static inline int m_ANT = 0;
     static inline QString m_strOMCommandResponse;
     static inline int TimeIntervalMinimum = 0;

@@ -59,8 +59,21 @@ QString decodeEntities(const QString& s) {
     return out;
 }
 
-void readEntries(QXmlStreamReader& xml, QList<HelpEntry>* out, QStringList* errors, const QString& file) {
+// The contents nest chapters two or three deep; a deeper file is not ours, and reading it by
+// recursion without a bound would run out of stack.
+constexpr int kMaxNesting = 16;
+
+void readEntries(QXmlStreamReader& xml, QList<HelpEntry>* out, QStringList* errors, const QString& file,
+                 int depth = 0) {
     while (xml.readNextStartElement()) {
+        if (depth >= kMaxNesting) {
+            *errors << QStringLiteral("%1, line %2: entries nested deeper than %3 levels skipped")
+                           .arg(file)
+                           .arg(xml.lineNumber())
+                           .arg(kMaxNesting);
+            xml.skipCurrentElement(); // a loop, not a recursion
+            continue;
+        }
         const QString tag = xml.name().toString().toLower();
         HelpEntry e;
         if (tag == QLatin1String("chapter"))
@@ -76,9 +89,93 @@ void readEntries(QXmlStreamReader& xml, QList<HelpEntry>* out, QStringList* erro
         }
         e.name = xml.attributes().value(QLatin1String("name")).toString().trimmed();
         e.source = xml.attributes().value(QLatin1String("source")).toString().trimmed();
-        readEntries(xml, &e.children, errors, file);
+        readEntries(xml, &e.children, errors, file, depth + 1);
         out->append(e);
     }
+}
+
+// The text between the first "<title ...>" and the "</title>" after it. A later "<title"
+// cannot have a closing tag when the first has none, so one search is enough.
+QString titleOf(const QString& html) {
+    const qsizetype open = html.indexOf(QLatin1String("<title"), 0, Qt::CaseInsensitive);
+    if (open < 0)
+        return QString();
+    const qsizetype start = html.indexOf(QLatin1Char('>'), open);
+    if (start < 0)
+        return QString();
+    const qsizetype end = html.indexOf(QLatin1String("</title>"), start + 1, Qt::CaseInsensitive);
+    return end < 0 ? QString() : html.mid(start + 1, end - start - 1);
+}
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Removes each <head>, <script> and <style> element, its closing tag included; an element
+// that is never closed loses nothing. Each closing tag is searched for once from where the
+// last search for it ended, so any page takes linear time.
+QString withoutHiddenElements(const QString& s) {
+    static const QLatin1String names[] = {QLatin1String("head"), QLatin1String("script"),
+                                          QLatin1String("style")};
+    struct Found {
+        qsizetype start = -1; // of the closing tag found last; -2: there is none further on
+        qsizetype end = -1;   // just past it
+    };
+    Found found[3];
+    // The first "</name" + blanks + ">" at or after from.
+    auto closing = [&](int k, qsizetype from) -> Found {
+        Found& f = found[k];
+        if (f.start == -2 || f.start >= from)
+            return f;
+        const QString tag = QLatin1String("</") + names[k];
+        for (qsizetype at = s.indexOf(tag, from, Qt::CaseInsensitive); at >= 0;
+             at = s.indexOf(tag, at + 1, Qt::CaseInsensitive)) {
+            qsizetype e = at + tag.size();
+            while (e < s.size() && s.at(e).isSpace())
+                ++e;
+            if (e < s.size() && s.at(e) == QLatin1Char('>'))
+                return f = Found{at, e + 1};
+        }
+        return f = Found{-2, -2};
+    };
+    QString out;
+    out.reserve(s.size());
+    qsizetype copied = 0;
+    for (qsizetype lt = s.indexOf(QLatin1Char('<')); lt >= 0; lt = s.indexOf(QLatin1Char('<'), lt + 1)) {
+        for (int k = 0; k < 3; ++k) {
+            const qsizetype after = lt + 1 + names[k].size();
+            if (QStringView(s).mid(lt + 1, names[k].size()).compare(names[k], Qt::CaseInsensitive) != 0 ||
+                (after < s.size() && isWordChar(s.at(after))))
+                continue;
+            const Found f = closing(k, after);
+            if (f.start < 0)
+                break;
+            out += QStringView(s).mid(copied, lt - copied);
+            copied = f.end;
+            lt = f.end - 1;
+            break;
+        }
+    }
+    out += QStringView(s).mid(copied);
+    return out;
+}
+
+// Replaces each run from open to the first close after it by rep. When one open has no
+// close after it, no later one has: the rest is kept as it stands.
+QString replaceRuns(const QString& s, QLatin1String open, QLatin1String close, const QString& rep) {
+    QString out;
+    out.reserve(s.size());
+    qsizetype copied = 0;
+    for (qsizetype at = s.indexOf(open); at >= 0; at = s.indexOf(open, copied)) {
+        const qsizetype end = s.indexOf(close, at + open.size());
+        if (end < 0)
+            break;
+        out += QStringView(s).mid(copied, at - copied);
+        out += rep;
+        copied = end + close.size();
+    }
+    out += QStringView(s).mid(copied);
+    return out;
 }
 
 } // namespace
@@ -186,12 +283,7 @@ const HelpBook::PageData& HelpBook::page(const QString& file) const {
     PageData d;
     if (contains(file)) {
         const QString html = readSmallFile(file);
-        static const QRegularExpression titleRe(QStringLiteral("<title[^>]*>(.*?)</title>"),
-                                                QRegularExpression::CaseInsensitiveOption |
-                                                    QRegularExpression::DotMatchesEverythingOption);
-        const auto m = titleRe.match(html);
-        if (m.hasMatch())
-            d.title = decodeEntities(m.captured(1)).simplified();
+        d.title = decodeEntities(titleOf(html)).simplified();
         d.text = htmlToText(html);
     }
     if (d.title.isEmpty())
@@ -207,16 +299,11 @@ QString HelpBook::pageText(const QString& file) const {
 }
 
 QString HelpBook::htmlToText(const QString& html) {
-    QString s = html;
-    static const QRegularExpression head(QStringLiteral("<(head|script|style)\\b.*?</\\1\\s*>"),
-                                         QRegularExpression::CaseInsensitiveOption |
-                                             QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression comment(QStringLiteral("<!--.*?-->"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    s.remove(head);
-    s.remove(comment);
-    s.replace(tag, QStringLiteral(" "));
+    // Hand-written scans in place of regular expressions: a lazy match over an element that
+    // is never closed rescans the rest of the page from every opening, which is quadratic.
+    QString s = withoutHiddenElements(html);
+    s = replaceRuns(s, QLatin1String("<!--"), QLatin1String("-->"), QString());
+    s = replaceRuns(s, QLatin1String("<"), QLatin1String(">"), QStringLiteral(" "));
     return decodeEntities(s).simplified();
 }
 

@@ -4,16 +4,19 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -129,6 +132,10 @@ HelpViewer::HelpViewer(const HelpEngine* engine) : m_engine(engine) {
     ContentsTree = new QTreeWidget;
     ContentsTree->setObjectName(QStringLiteral("ContentsTree"));
     ContentsTree->setHeaderHidden(true);
+    // A title wider than the pane is scrolled to, not cut off (and its tooltip shows it whole).
+    ContentsTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ContentsTree->header()->setStretchLastSection(false);
+    ContentsTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Tabs->addTab(ContentsTree, QStringLiteral("Contents"));
 
     auto* indexPage = new QWidget;
@@ -196,7 +203,7 @@ HelpViewer::HelpViewer(const HelpEngine* engine) : m_engine(engine) {
     split->addWidget(right);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({230, 570});
+    split->setSizes({260, 540});
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     outer->addWidget(split);
@@ -241,12 +248,17 @@ HelpViewer::HelpViewer(const HelpEngine* engine) : m_engine(engine) {
     connect(HomeButton, &QToolButton::clicked, this, &HelpViewer::ShowHome);
     connect(Browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
         m_noteShown = false;
-        Highlight(m_searchTerms);
-        m_searchTerms.clear();
-        SelectInContents(url.toLocalFile());
+        // The view scrolls to the page's top (or its anchor) after this signal: the marks
+        // are set, and the first one scrolled into view, once it has.
+        Browser->setExtraSelections({});
+        SelectInContents(url);
     });
     BackButton->setEnabled(false);
     ForwardButton->setEnabled(false);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void HelpViewer::FillContents() {
@@ -258,6 +270,7 @@ void HelpViewer::AddContents(QTreeWidgetItem* parent, const QList<HelpEntry>& en
     for (const HelpEntry& e : entries) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ContentsTree);
         item->setText(0, e.name);
+        item->setToolTip(0, e.name);
         item->setData(0, kPathRole, e.source);
         item->setData(0, kKindRole, int(e.kind));
         const bool chapter = e.kind == HelpEntry::Chapter || !e.children.isEmpty();
@@ -274,6 +287,7 @@ void HelpViewer::FillIndex() {
 void HelpViewer::AddIndex(const QList<HelpEntry>& entries, int depth) {
     for (const HelpEntry& e : entries) {
         auto* item = new QListWidgetItem(QString(depth * 4, QLatin1Char(' ')) + e.name, IndexList);
+        item->setToolTip(e.name);
         item->setData(kPathRole, e.source);
         AddIndex(e.children, depth + 1);
     }
@@ -344,10 +358,9 @@ bool HelpViewer::ShowPage(const QString& path, const QStringList& terms) {
     else if (m_noteShown) {
         Browser->reload(); // the note replaced the page; the view still names it
         m_noteShown = false;
-    } else {
-        Highlight(m_searchTerms);
-        m_searchTerms.clear();
     }
+    Highlight(m_searchTerms);
+    m_searchTerms.clear();
     return true;
 }
 
@@ -362,9 +375,13 @@ QString HelpViewer::CurrentFile() const {
 
 void HelpViewer::Search(const QString& query) {
     SearchResults->clear();
+    // The marks of the last search do not stand for this one.
+    m_searchTerms.clear();
+    Browser->setExtraSelections({});
     const QList<HelpSearchHit> hits = m_book.search(query);
     for (const HelpSearchHit& h : hits) {
         auto* item = new QListWidgetItem(QStringLiteral("%1 (%2)").arg(h.title).arg(h.hits), SearchResults);
+        item->setToolTip(h.title);
         item->setData(kPathRole, h.file);
     }
     if (hits.isEmpty() && !HelpBook::searchTerms(query).isEmpty())
@@ -392,23 +409,55 @@ void HelpViewer::Highlight(const QStringList& terms) {
     }
     Browser->setExtraSelections(marks);
     if (!marks.isEmpty()) {
-        Browser->setTextCursor(QTextCursor(marks.first().cursor.block()));
+        // The earliest hit in the page, whichever word it is.
+        QTextCursor first = marks.first().cursor;
+        for (const QTextEdit::ExtraSelection& m : marks)
+            if (m.cursor.selectionStart() < first.selectionStart())
+                first = m.cursor;
+        QTextCursor at(doc);
+        at.setPosition(first.selectionStart());
+        Browser->setTextCursor(at);
         Browser->ensureCursorVisible();
+        // Once more after a window that has just opened has had its first layout.
+        QTimer::singleShot(0, Browser, [b = Browser] { b->ensureCursorVisible(); });
     }
 }
 
-void HelpViewer::SelectInContents(const QString& file) {
+void HelpViewer::SelectInContents(const QUrl& url) {
+    const QString file = url.toLocalFile();
     if (file.isEmpty())
         return;
     const QString canonical = QFileInfo(file).canonicalFilePath();
-    QTreeWidgetItemIterator it(ContentsTree);
-    while (*it) {
-        const QString p = m_book.resolve((*it)->data(0, kPathRole).toString());
-        if (!p.isEmpty() && p == canonical) {
-            const QSignalBlocker block(ContentsTree);
-            ContentsTree->setCurrentItem(*it);
-            return;
-        }
-        ++it;
+    const QString fragment = url.fragment();
+    // The entry for the page's section when there is one, else the entry for the page
+    // itself, else any entry on that page.
+    QTreeWidgetItem* section = nullptr;
+    QTreeWidgetItem* whole = nullptr;
+    QTreeWidgetItem* any = nullptr;
+    for (QTreeWidgetItemIterator it(ContentsTree); *it; ++it) {
+        const QString source = (*it)->data(0, kPathRole).toString();
+        const QString p = m_book.resolve(source);
+        if (p.isEmpty() || p != canonical)
+            continue;
+        const qsizetype hash = source.indexOf(QLatin1Char('#'));
+        const QString entryFragment = hash >= 0 ? source.mid(hash + 1) : QString();
+        if (!fragment.isEmpty() && entryFragment == fragment && !section)
+            section = *it;
+        if (entryFragment.isEmpty() && !whole)
+            whole = *it;
+        if (!any)
+            any = *it;
+    }
+    QTreeWidgetItem* chosen = section ? section : whole ? whole : any;
+    // The entry the user picked stays picked when it leads to the same place.
+    QTreeWidgetItem* current = ContentsTree->currentItem();
+    if (current && chosen && !section) {
+        const QString source = current->data(0, kPathRole).toString();
+        if (m_book.resolve(source) == canonical && !source.contains(QLatin1Char('#')))
+            chosen = current;
+    }
+    if (chosen) {
+        const QSignalBlocker block(ContentsTree);
+        ContentsTree->setCurrentItem(chosen);
     }
 }

@@ -79,7 +79,7 @@ private:
     void OpenEntry(const QString& source);
     void FollowLink(const QUrl& url);
     void Highlight(const QStringList& terms);
-    void SelectInContents(const QString& file);
+    void SelectInContents(const QUrl& url);
     void IndexField_TextChange(const QString& text);
 
     const HelpEngine* m_engine;

@@ -1,9 +1,11 @@
 #include "app/ProgressWin.h"
 
 #include "mainwindow/Window1.h"
+#include "radio/RadioGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
@@ -158,7 +160,17 @@ void ProgressWin::Show() {
 }
 
 void ProgressWin::Close() {
+    m_ownerClose = true;
     close();
+    m_ownerClose = false;
+}
+
+void ProgressWin::closeEvent(QCloseEvent* e) {
+    if (!m_ownerClose && RadioGuard::Busy()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 // ---- Handlers ---------------------------------------------------------------------------

@@ -63,6 +63,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // While the radio line is busy the window belongs to the running operation: a close
+    // asked for by anything else (the window manager, a task bar, Alt+F4) is ignored,
+    // since the operation goes on writing to the window. Close() by the operation always
+    // closes.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     ProgressWin();
@@ -70,6 +75,7 @@ private:
     void Event_Open();
     void applyBar();
 
+    bool m_ownerClose = false; // the close comes from Close()
     qint64 m_maximum = 100;
     qint64 m_value = 0;
 };

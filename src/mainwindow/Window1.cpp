@@ -1,4 +1,5 @@
 #include "mainwindow/Window1.h"
+#include "radio/RadioGuard.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -31,13 +32,20 @@ Window1::Window1() {
     CreateFirmwareStatusLog();
     CreateConfigurationTabs();
     CreateTesterPage();
+    ConnectTesterPage();
     CreateTerminalPage();
     connect(TabPanel1, &QTabWidget::currentChanged, this, &Window1::TabPanel1_Change);
     TabPanel1->installEventFilter(this); // a close waiting for radio work
+    // ... or for the radio guard to be given back.
+    RadioGuard::setReleasedHook([] {
+        if (Window1::exists())
+            Window1::instance()->RunPendingClose();
+    });
     Globals::setStatusSink(this);
 }
 
 Window1::~Window1() {
+    RadioGuard::setReleasedHook(nullptr);
     delete PortFilter;
     if (Globals::statusSink() == this)
         Globals::setStatusSink(nullptr);

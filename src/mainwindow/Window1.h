@@ -31,6 +31,7 @@ class QRadioButton;
 class QAction;
 class QDialog;
 class QKeyEvent;
+class QMenu;
 class QUrl;
 class MenuBar1;
 
@@ -192,17 +193,10 @@ public:
     // A remembered frame that no screen shows goes to the default position; a size below
     // the minimum is raised to it.
     void PlaceRestoredGeometry(int left, int top, int width, int height);
-    // Long radio work (a save, a restore, a firmware send, a synchronous exchange) holds
-    // one of these; while any is held, closing and quitting wait until the work is done.
-    class RadioOperation {
-    public:
-        RadioOperation();
-        ~RadioOperation();
-        RadioOperation(const RadioOperation&) = delete;
-        RadioOperation& operator=(const RadioOperation&) = delete;
-    };
-    static inline int s_radioOperations = 0;
-    bool RadioWorkRunning() const; // a RadioOperation is held or the tab panel is disabled
+    // Radio work holds the radio guard (radio/RadioGuard.h); while it is held, or the tab
+    // panel is off for a tool window, closing and quitting wait until the work is done.
+    bool RadioWorkRunning() const; // the line is busy or the tab panel is disabled
+    void RunPendingClose();        // the close that waited, once nothing holds it any more
     bool m_closePending = false;   // a close came during radio work; it runs afterwards
     bool m_closed = false;         // the close handling has run
     // Tabs (Window1Tabs.cpp): terminal mode on the radio, tester layout, the window's keys.
@@ -234,8 +228,9 @@ public:
     bool _WindowMinimize_Action();
     bool _WindowZoom_Action();
     bool _WindowSetToDefaultPosition_Action();
-    // Hands a file URL to the desktop's browser; tests replace it.
-    static inline std::function<void(const QUrl&)> OpenUrlHook;
+    // Hands a file URL to the desktop's browser (false: none could be started); tests
+    // replace it.
+    static inline std::function<bool(const QUrl&)> OpenUrlHook;
 
     // Seams to subsystems that are not built yet. Each hook is installed by the
     // subsystem that owns the work; while it is empty the main window does only its own
@@ -261,6 +256,7 @@ public:
     QPushButton* CalibrateRFButton = nullptr;
     QPushButton* CalibrateButton = nullptr;
     QPushButton* TxGainSummaryButton = nullptr;
+    QPushButton* EnterTCXOBUTTON = nullptr; // laid out hidden and disabled
     // The launch of a modal tool that talks to the radio: refused with one status line
     // while the radio is busy; otherwise the tab panel is off and the radio guard is held
     // for as long as `body` runs (so no timer, menu or second click reaches the radio
@@ -281,6 +277,7 @@ public:
     void EditBannerButton_Action();
     void SetTimeButton_Action();
     void CalibrateRFButton_Action();
+    void EnterTCXOBUTTON_Action();
     void CalibrateButton_Action();
     void TxGainSummaryButton_Action();
     // The summary file of the radio's serial number (calibration/transmitter/TxGainSummary.h).
@@ -302,6 +299,18 @@ public:
     QPushButton* EditMacrosButton = nullptr;
     QPushButton* ClearTextButton = nullptr;
     QVector<IndexedButton*> CommandMacroButton; // 32, macro n at index n-1
+    void ConnectTesterPage();
+    // ";" (59), Return (13) and Enter (3) send the typed command; true when the key was used.
+    bool TesterField_KeyDown(int code);
+    void CommandMacroButton_Action(int index);
+    void ProcessCommandMacro(int n);
+    // The transcript's context menu ("Copy", "Cut", "Delete"), shown at pos.
+    bool TesterTermField_MouseDown(const QPoint& pos);
+    QMenu* TesterTermFieldMenu(); // built afresh for each showing; deletes itself on close
+    void ClearTextButton_Action();
+    void EditMacrosButton_Action();
+    // The dispatcher's tester case: what the radio sent, at the transcript's end.
+    void Tester_DataAvailable();
     QRadioButton* CWButton = nullptr;
     QRadioButton* RTTYButton = nullptr;
     QRadioButton* PSKButton = nullptr;
@@ -328,13 +337,14 @@ public:
     void ShowMemoryCaptions(qint64 mode);
     // Terminal tab handlers (terminal/Window1Terminal.cpp).
     void ConnectTerminalTab();
-    void Terminal_Enter(); // the Terminal tab is shown: terminal mode on the radio
-    void Terminal_Leave(); // it was left while terminal mode ran
+    void Terminal_Enter();           // the Terminal tab is shown: terminal mode on the radio
+    void Terminal_Leave(int newTab); // it was left (for newTab) while terminal mode ran
     void Terminal_EnableControls(bool enable);
     // Ends a running transmission before terminal mode is left (a tab change, the close),
     // with its end-of-transmission command when one is due.
     void Terminal_StopIfTransmitting();
-    void Terminal_Receive(); // the receive dispatcher's terminal part
+    void Terminal_Receive();  // the receive dispatcher's terminal part
+    void Terminal_DropPoll(); // a text-buffer poll awaiting its reply is dropped (the tab is left)
     void SetDataMode(qint64 mode);
     void CWButton_Action();
     void RTTYButton_Action();

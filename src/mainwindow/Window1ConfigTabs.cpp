@@ -26,6 +26,10 @@ void Window1::CreateConfigurationTabs() {
     CalibrateRFButton = button(3, "CalibrateRFButton", "Calibrate RF Gain...", 80);
     CalibrateButton = button(3, "CalibrateButton", "Calibrate Transmitter Gain...", 120);
     TxGainSummaryButton = button(3, "TxGainSummaryButton", "Display Tx Gain Summary", 160);
+    EnterTCXOBUTTON = button(3, "EnterTCXOBUTTON", "Enter TCXO Data...", 244);
+    Layout.place(EnterTCXOBUTTON, 63, 244, 230, 25, "LT");
+    EnterTCXOBUTTON->setFocusPolicy(Qt::NoFocus);
+    EnterTCXOBUTTON->hide(); // nothing offers the TCXO form yet
 
     connect(SaveConfigButton, &QPushButton::clicked, this, &Window1::SaveConfigButton_Action);
     connect(RestoreConfigButton, &QPushButton::clicked, this, &Window1::RestoreConfigButton_Action);
@@ -36,6 +40,7 @@ void Window1::CreateConfigurationTabs() {
     connect(CalibrateRFButton, &QPushButton::clicked, this, &Window1::CalibrateRFButton_Action);
     connect(CalibrateButton, &QPushButton::clicked, this, &Window1::CalibrateButton_Action);
     connect(TxGainSummaryButton, &QPushButton::clicked, this, &Window1::TxGainSummaryButton_Action);
+    connect(EnterTCXOBUTTON, &QPushButton::clicked, this, &Window1::EnterTCXOBUTTON_Action);
 }
 
 bool Window1::RunRadioTool(const QString& what, const std::function<void()>& body) {

@@ -4,6 +4,7 @@
 #include "app/AboutWindow.h"
 #include "app/HelpEngine.h"
 #include "app/MenuBar1.h"
+#include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
 
 #include <QAction>
@@ -104,10 +105,12 @@ bool Window1::_HelpAboutZ6Util_Action() {
 bool Window1::_BrowserHelp_Action() {
     const QUrl url =
         QUrl::fromLocalFile(QDir(Globals::appHelpFolder).absoluteFilePath(QStringLiteral("Z6Util.htm")));
-    if (OpenUrlHook)
-        OpenUrlHook(url);
-    else
-        QDesktopServices::openUrl(url);
+    const bool opened = OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        UserDialogs::MsgBox(QStringLiteral("No web browser could be started to show the help.\n\nThe help "
+                                           "pages are in %1; \"Z6Utility Help\" in the Help menu shows them "
+                                           "in this program.")
+                                .arg(QDir::toNativeSeparators(Globals::appHelpFolder)));
     return false;
 }
 

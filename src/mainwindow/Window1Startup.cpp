@@ -6,6 +6,7 @@
 #include "app/LicenseAgreement.h"
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
+#include "radio/PortProblem.h"
 #include "radio/RadioGuard.h"
 
 #include <QApplication>
@@ -82,6 +83,8 @@ void Window1::Event_Open() {
     Checklocalfiles();
     int tab = 0;
     if (m_Port >= 0) {
+        // A timer armed by the preferences must not reach the radio meanwhile.
+        RadioGuard guard(QStringLiteral("Start-up identification"), true);
         if (CheckZ6Revisions())
             CheckNewRevisions();
         tab = Globals::m_TabPanel;
@@ -138,7 +141,7 @@ void Window1::ListAndOpenPorts() {
     Serial1.SetPort(Globals::m_PortCheck ? Globals::m_PortField : names.at(static_cast<int>(m_Port)));
     if (!Serial1.Open()) {
         QApplication::beep();
-        UserDialogs::MsgBox(QStringLiteral("Error opening serial port"));
+        UserDialogs::MsgBox(PortProblem::WithReason(QStringLiteral("Error opening serial port")));
     }
 }
 
@@ -150,25 +153,19 @@ void Window1::killTimer_Action() {
 
 // ---- Shutdown ---------------------------------------------------------------------
 
-Window1::RadioOperation::RadioOperation() {
-    ++s_radioOperations;
-}
-
-Window1::RadioOperation::~RadioOperation() {
-    if (--s_radioOperations == 0 && Window1::exists()) {
-        Window1* w = Window1::instance();
-        if (w->m_closePending)
-            QTimer::singleShot(0, w, [w] {
-                if (w->m_closePending && !w->RadioWorkRunning()) {
-                    w->m_closePending = false;
-                    w->close();
-                }
-            });
-    }
+void Window1::RunPendingClose() {
+    if (!m_closePending || RadioWorkRunning())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_closePending && !RadioWorkRunning()) {
+            m_closePending = false;
+            close();
+        }
+    });
 }
 
 bool Window1::RadioWorkRunning() const {
-    return s_radioOperations > 0 || RadioGuard::Busy() || (TabPanel1 && !TabPanel1->isEnabled());
+    return RadioGuard::Busy() || (TabPanel1 && !TabPanel1->isEnabled());
 }
 
 void Window1::closeEvent(QCloseEvent* e) {

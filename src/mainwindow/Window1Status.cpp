@@ -118,17 +118,8 @@ bool Window1::StatusField_KeyDown(const QString& key, Qt::KeyboardModifiers modi
 
 bool Window1::eventFilter(QObject* watched, QEvent* event) {
     // A close that came during radio work runs once the work has given the tabs back.
-    if (watched == TabPanel1 && event->type() == QEvent::EnabledChange && m_closePending &&
-        !RadioWorkRunning())
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_closePending && !RadioWorkRunning()) {
-                    m_closePending = false;
-                    close();
-                }
-            },
-            Qt::QueuedConnection);
+    if (watched == TabPanel1 && event->type() == QEvent::EnabledChange)
+        RunPendingClose();
     if (StatusField && watched == StatusField->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         return StatusField_MouseDown(me->position().toPoint(), me->button());

@@ -1,35 +1,54 @@
 // Tab switching: the tab is recorded for the receive routing and the preferences, the
 // terminal starts on the Terminal tab and stops when that tab is left (its part is the
-// terminal's, terminal/Window1Terminal.cpp), the command tester follows the firmware status and the advanced
+// terminal's: terminal/Window1Terminal.cpp), the command tester follows the firmware status and the advanced
 // mode; and the window's Control-key shortcuts of the Firmware and Command Tester tabs.
 
 #include "mainwindow/Window1.h"
+#include "radio/RadioGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <optional>
 
 namespace {
 bool radioInMain() {
     return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
 }
-
-// The transcript's bottom edge stays on the page (17 pixels above the tab panel's foot
-// at the created size); only its top moves with the advanced mode.
-constexpr int kTesterTranscriptBottom = 503;
 } // namespace
 
 void Window1::TabPanel1_Change() {
     const int v = TabPanel1->currentIndex();
+    // Entering or leaving terminal mode talks to the radio, and the two radio tabs hand
+    // what the radio sends to their pages: none of that may start while another exchange
+    // holds the line. A refused change is undone, so the page shown and the receive
+    // routing stay those of the tab before.
+    std::optional<RadioGuard> guard;
+    if (m_TerminalActive && v != 5)
+        Terminal_DropPoll(); // the terminal's own poll does not hold the way out
+    if (v == 4 || v == 5 || m_TerminalActive) {
+        guard.emplace(v == 5   ? QStringLiteral("Terminal")
+                      : v == 4 ? QStringLiteral("Command tester")
+                               : QStringLiteral("Leaving the terminal"));
+        if (!*guard) {
+            const QSignalBlocker keep(TabPanel1);
+            TabPanel1->setCurrentIndex(static_cast<int>(Globals::m_TabPanel));
+            return;
+        }
+    }
     Globals::m_TabPanel = v;
 
+    // The terminal's part runs under the guard taken above.
     if (v == 5)
         Terminal_Enter();
     else if (m_TerminalActive)
-        Terminal_Leave();
+        Terminal_Leave(v);
 
     if (v == 4) {
         const bool main = radioInMain();
@@ -44,17 +63,6 @@ void Window1::TabPanel1_Change() {
     } else if (v == 1) {
         StatusField->setFocus();
     }
-}
-
-void Window1::ApplyTesterLayout(bool advanced) {
-    for (int i = 16; i < CommandMacroButton.size(); ++i)
-        CommandMacroButton[i]->setVisible(advanced);
-    const QRect g = Layout.designRect(MacroButtonGroup);
-    Layout.place(MacroButtonGroup, g.left(), g.top(), g.width(), advanced ? 270 : 140, "-");
-    const QRect t = Layout.designRect(TesterTermField);
-    const int top = advanced ? 383 : 253;
-    Layout.place(TesterTermField, t.left(), top, t.width(), kTesterTranscriptBottom - top, "LTRB");
-    Layout.apply();
 }
 
 bool Window1::Event_KeyDown(const QString& key, Qt::KeyboardModifiers modifiers) {

@@ -180,7 +180,10 @@ Contents Parse(QByteArrayView text) {
     Contents c;
     quint32 crc = 0;
     bool crcFound = false, crcVerified = false, serialSeen = false;
-    QString firstProblem;
+    // Once a CRC line has matched, nothing may follow it but blank lines: the CRC does not
+    // cover what comes after, so a serial number there would bind the file to another radio.
+    bool pastCrc = false;
+    QString firstProblem, afterCrc;
     std::array<std::array<int, 256>, PageCount> lineOf{}; // 0: not given yet
     auto problem = [&firstProblem](const QString& what) {
         if (firstProblem.isEmpty())
@@ -205,6 +208,8 @@ Contents Parse(QByteArrayView text) {
         }
         if (!isCrcLine(line))
             crc = Crc32(crc, line);
+        if (pastCrc && !line.isEmpty() && afterCrc.isEmpty())
+            afterCrc = QStringLiteral("line %1 follows the CRC line").arg(lineNo + 1);
         if (!ended)
             break; // a last line without its line end is not read
         ++lineNo;
@@ -233,7 +238,7 @@ Contents Parse(QByteArrayView text) {
                 c.computedCrc = ~crc;
                 return c;
             }
-            crcVerified = true;
+            crcVerified = pastCrc = true;
         } else if (isMemLine(line)) {
             crcVerified = false;
             quint8 bank = 0, offset = 0, value = 0;
@@ -259,6 +264,9 @@ Contents Parse(QByteArrayView text) {
         c.verdict = Verdict::NoCrcLine;
     } else if (!crcVerified) {
         c.verdict = Verdict::MemAfterCrc;
+    } else if (!afterCrc.isEmpty()) {
+        c.verdict = Verdict::Damaged;
+        c.detail = afterCrc;
     } else if (!firstProblem.isEmpty()) {
         c.verdict = Verdict::Damaged;
         c.detail = firstProblem;

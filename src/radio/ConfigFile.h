@@ -71,7 +71,8 @@ enum class Verdict {
     CrcMismatch, // the CRC line's value is not the one the lines before it give
     NoCrcLine,   // no complete CRC line (an empty, cut or CR-only file)
     MemAfterCrc, // a MEM line follows the CRC line
-    Damaged,     // a bad, duplicate or foreign MEM line, a missing byte, a bad serial line
+    Damaged,     // a bad, duplicate or foreign MEM line, a missing byte, a bad serial line,
+                 // any line but a blank one after the CRC line
 };
 
 struct Contents {

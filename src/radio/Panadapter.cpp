@@ -2,28 +2,14 @@
 
 #include "radio/SerialPortService.h"
 
-#include <QElapsedTimer>
-
 namespace Panadapter {
 
 namespace {
 // Collects replies for up to 120 ticks or until done(text).
 template <class Done> QByteArray collect(Done done) {
-    SerialPortService& p = SerialPortService::instance();
     QByteArray text;
-    QElapsedTimer t;
-    t.start();
-    const int limit = SerialPortService::ticksToMs(120);
-    for (;;) {
-        text += p.ReadAll();
-        if (done(text))
-            return text;
-        const int left = limit - static_cast<int>(t.elapsed());
-        if (left <= 0)
-            return text;
-        if (!p.WaitForData(left) && (!p.IsOpen() || p.LineLost()))
-            return text + p.ReadAll();
-    }
+    SerialPortService::instance().ReadUntil(text, SerialPortService::ticksToMs(120), done, 12);
+    return text;
 }
 } // namespace
 

@@ -5,8 +5,6 @@
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
 
-#include <QElapsedTimer>
-
 namespace PromIO {
 
 namespace {
@@ -147,25 +145,11 @@ bool SendMainCommandReadToSemicolon(const QString& command, QString& answer) {
     p.Flush();
     p.Write(command);
     p.XmitWait();
-    QElapsedTimer t;
-    t.start();
-    const int limit = SerialPortService::ticksToMs(100);
     QByteArray collected;
-    for (;;) {
-        const QByteArray c = p.Read(1);
-        collected += c;
-        if (c == ";") {
-            answer = QString::fromLatin1(collected);
-            return true;
-        }
-        const int left = limit - static_cast<int>(t.elapsed());
-        if (left <= 0)
-            break;
-        if (c.isEmpty() && !p.WaitForData(left) && (!p.IsOpen() || p.LineLost()))
-            break;
-    }
+    const bool whole =
+        p.ReadThrough(collected, ';', SerialPortService::ticksToMs(100), int(command.size()) + 16);
     answer = QString::fromLatin1(collected);
-    return false;
+    return whole;
 }
 
 bool ParseReadResponse(const QString& command, const QString& answer, quint8& value) {
@@ -193,9 +177,7 @@ bool TestSemicolonCommandResponse() {
     p.Flush();
     p.Write(QByteArrayLiteral(";"));
     // Up to 50 ms for the answer; it is taken the moment it arrives.
-    if (p.BytesAvailable() == 0)
-        p.WaitForData(50);
-    return p.Read(1) == ";";
+    return p.ReadByte(50) == ";";
 }
 
 bool PollForSemicolon(int count) {

@@ -41,7 +41,7 @@ void RadioGuard::release() {
 }
 
 bool RadioGuard::Busy() {
-    return s_held || SerialPortService::InWait();
+    return s_held || SerialPortService::InWait() || SerialPortService::RequestPending();
 }
 
 QString RadioGuard::Holder() {

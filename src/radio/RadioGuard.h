@@ -11,7 +11,8 @@
 //         return; // refused: one status line says what was not started
 //
 // A timer that finds the line busy tries again later. A window that a running operation
-// writes to ignores close requests until the operation ends.
+// writes to ignores close requests until the operation ends. The whole rule, with the
+// exchange helpers and the callback request, is in radio/README.md.
 
 #include <QString>
 
@@ -20,7 +21,8 @@
 class RadioGuard {
 public:
     // Takes the line for `what` (a capitalised name: "Link test", "Crystal filter editor").
-    // Refused while another holder has it or any wait for the radio runs; a refusal writes
+    // Refused while another holder has it, any wait for the radio runs or a callback
+    // request (SerialPortService::Request) is pending; a refusal writes
     // one status line "<what> not started: the radio is busy with another operation."
     // unless `quiet` (timers that try again later).
     explicit RadioGuard(const QString& what, bool quiet = false);
@@ -33,7 +35,7 @@ public:
     // Gives the line back before the end of the scope.
     void release();
 
-    // True while a guard is held or a wait for the radio runs.
+    // True while a guard is held, a wait for the radio runs or a request is pending.
     static bool Busy();
     // What holds the line ("" when it is free).
     static QString Holder();

@@ -16,24 +16,10 @@ SerialPortService& port() {
 const QString kUnknown = QStringLiteral("Unknown");
 const QString kUnreadable = QStringLiteral("99.99");
 
-// Appends what arrives to `text` until done(text) holds or msTimeout passes; returns
-// done(text). A closed or cut line ends the wait at once.
-template <class Done> bool collect(QByteArray& text, int msTimeout, Done done) {
-    SerialPortService& p = port();
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        text += p.ReadAll();
-        if (done(text))
-            return true;
-        const int left = msTimeout - static_cast<int>(t.elapsed());
-        if (left <= 0)
-            return false;
-        if (!p.WaitForData(left) && (!p.IsOpen() || p.LineLost())) {
-            text += p.ReadAll();
-            return done(text);
-        }
-    }
+// Appends what arrives to `text` until done(text) holds or the protocol's msTimeout
+// passes (the service's time-out rule); returns done(text).
+template <class Done> bool collect(QByteArray& text, int msTimeout, Done done, int bytesOnWire = 0) {
+    return port().ReadUntil(text, msTimeout, done, bytesOnWire);
 }
 
 bool isHexPairAt(const QString& s, int pos, quint8& value) {
@@ -113,7 +99,8 @@ bool TestBaudRate(int, qint64 rate, bool& found) {
     p.Write(QByteArrayLiteral(";;"));
     QByteArray text;
     // The first arrival ends the wait, whatever it holds.
-    collect(text, SerialPortService::ticksToMs(30), [](const QByteArray& t) { return !t.isEmpty(); });
+    collect(
+        text, SerialPortService::ticksToMs(30), [](const QByteArray& t) { return !t.isEmpty(); }, 3);
     // The radio answers each ";" of the probe: the second answer may still be on its way.
     if (text.isEmpty())
         p.Flush();
@@ -155,20 +142,13 @@ bool SenseStatus(int passes) {
     SerialPortService& p = port();
     p.Flush();
     p.Write(QByteArrayLiteral("."));
-    QByteArray c;
+    const int limit = SerialPortService::ticksToMs(15);
     QElapsedTimer t;
     t.start();
-    const int limit = SerialPortService::ticksToMs(15);
-    for (;;) {
-        c = p.Read(1);
-        if (c == ";")
-            continue;
-        const int left = limit - static_cast<int>(t.elapsed());
-        if (!c.isEmpty() || left <= 0)
-            break;
-        if (!p.WaitForData(left) && (!p.IsOpen() || p.LineLost()))
-            break;
-    }
+    QByteArray c;
+    do
+        c = p.ReadByte(qMax(1, limit - static_cast<int>(t.elapsed())));
+    while (c == ";" && t.elapsed() < limit);
     if (c == ".") {
         setStatus(QStringLiteral("BootLoader"));
     } else {
@@ -203,12 +183,15 @@ bool SendReadCommand(int minLength, const QString& command) {
     QByteArray text;
     // A leading ";" is a late probe answer, not part of the reply: it does not count
     // towards the reply's length, or the reply's own last bytes would be left behind.
-    collect(text, SerialPortService::ticksToMs(120), [minLength](const QByteArray& t) {
-        int lead = 0;
-        while (lead < t.size() && t.at(lead) == ';')
-            ++lead;
-        return t.size() - lead >= minLength;
-    });
+    collect(
+        text, SerialPortService::ticksToMs(120),
+        [minLength](const QByteArray& t) {
+            int lead = 0;
+            while (lead < t.size() && t.at(lead) == ';')
+                ++lead;
+            return t.size() - lead >= minLength;
+        },
+        int(command.size()) + minLength);
     strResult = CleanReply(QString::fromLatin1(text), command);
     p.Flush();
     return true;
@@ -234,8 +217,10 @@ bool SendCommandReadAvailableResponse(const QString& command, QString& reply, in
     p.Flush(); // a stale byte would make the fixed-length reply one too long
     p.Write(command);
     QByteArray text = reply.toLatin1();
-    const bool ok = collect(text, SerialPortService::ticksToMs(60),
-                            [expectedLength](const QByteArray& t) { return t.size() == expectedLength; });
+    const bool ok = collect(
+        text, SerialPortService::ticksToMs(60),
+        [expectedLength](const QByteArray& t) { return t.size() == expectedLength; },
+        int(command.size()) + expectedLength);
     reply = QString::fromLatin1(text);
     return ok && reply.size() == expectedLength;
 }
@@ -338,9 +323,10 @@ bool IsZ6Device() {
         p.Write(QByteArrayLiteral("I;"));
         QElapsedTimer t;
         t.start();
-        QString reply;
-        if (p.WaitForTerminator(';', SerialPortService::ticksToMs(30)))
-            reply = QString::fromLatin1(p.ReadAll());
+        QByteArray bytes;
+        p.ReadUntil(
+            bytes, SerialPortService::ticksToMs(30), [](const QByteArray& b) { return b.endsWith(';'); }, 6);
+        const QString reply = QString::fromLatin1(bytes);
         if (Globals::m_TraceMode)
             Globals::SetStatusText(QStringLiteral("Response \"%1\" %2 ms").arg(reply).arg(t.elapsed()),
                                    false);

@@ -33,7 +33,8 @@ QString SendCommandGetResponse(const QString& command) {
     SerialPortService& p = port();
     p.Flush();
     p.Write(command);
-    if (p.WaitForTerminator(';', ResponseTimeoutMs))
+    // The floor of the scaled wait covers the longest reply, a 64-byte "ER" block.
+    if (p.WaitForTerminator(';', p.AnswerTimeoutMs(ResponseTimeoutMs, int(command.size()) + 2 * 64 + 11)))
         return latin1(p.ReadAll());
     return QString();
 }
@@ -92,7 +93,7 @@ bool ParseResponse(quint8 bank, quint8 count, quint8 offset, const QString& comm
         return false;
     if (reply.left(8).compare(command.left(8), Qt::CaseInsensitive) != 0)
         return false;
-    if (reply.size() != 2 * count + 11)
+    if (reply.size() != 2 * count + 11 || !reply.endsWith(QLatin1Char(';')))
         return false;
     quint8 checksum = 0;
     // A damaged digit must fail the reply, not count as 0 and perhaps pass the sum.

@@ -6,6 +6,8 @@
 // module holds the configuration save and restore (SaveRestoreZ6ConfigFile.cpp) and the
 // serial-number read. Everything runs on the UI thread over SerialPortService.
 
+#include "radio/EepromBlocks.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -93,14 +95,17 @@ QString TimeStampedFilename(const QDateTime& now, bool withSerial, qint64 serial
 void CalcCrc32(const QString& text);
 // The number of configuration bytes, 1018.
 int GetMemoryByteCount();
-// Reads count (1..64) bytes from bank/offset with "ER", up to six requests; false when
-// none was answered correctly (or the line is gone).
-bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data);
-// Writes one block with "EW" and checks the reply: 11 characters, the command's first
-// eight, bank + offset + count + checksum = 0 modulo 256. A refused block is sent up to
-// three times, one that gets no answer twice.
-bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data);
-bool IsEWReplyValid(const QString& command, const QString& reply);
+// The block read and write moved to EepromBlocks (radio/EepromBlocks.h); these forwards
+// keep callers written against the old names building and go after the next merge.
+inline bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data) {
+    return EepromBlocks::ReadBlock(bank, offset, count, data);
+}
+inline bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data) {
+    return EepromBlocks::WriteBlock(bank, offset, data);
+}
+inline bool IsEWReplyValid(const QString& command, const QString& reply) {
+    return EepromBlocks::IsEWReplyValid(command, reply);
+}
 
 } // namespace SaveRestoreZ6Config
 

@@ -7,6 +7,7 @@
 #include "app/Progress.h"
 #include "app/UserDialogs.h"
 #include "radio/ConfigFile.h"
+#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -39,9 +40,6 @@ QString dec3(int v) {
 QString hex8(quint32 v) {
     return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
 }
-
-// Set by WriteBlock: its last failure had a request that got no answer at all.
-bool g_lastBlockUnanswered = false;
 
 void status(const QString& text, bool verboseOnly = false) {
     Globals::SetStatusText(text, verboseOnly);
@@ -163,7 +161,7 @@ bool saveBytes() {
 bool saveBlocks() {
     for (const Block& b : configBlocks()) {
         QByteArray data;
-        if (!ReadBlock(b.bank, b.offset, b.count, data)) {
+        if (!EepromBlocks::ReadBlock(b.bank, b.offset, b.count, data)) {
             UserDialogs::MsgBox(QStringLiteral("*Unable to read EEPROM address ") +
                                 Address(b.bank, b.offset));
             return false;
@@ -366,7 +364,7 @@ bool restoreBytes(const Image& image) {
 // the first block the radio does not answer at all: it is not listening any more.
 bool rollBack(const Image& before, const QVector<Block>& touched) {
     for (const Block& b : touched)
-        if (!WriteBlock(b.bank, b.offset, blockData(before, b)))
+        if (!EepromBlocks::WriteBlock(b.bank, b.offset, blockData(before, b)))
             return false;
     return true;
 }
@@ -387,7 +385,7 @@ bool restoreBlocks(const Image& image) {
     startPhase(QStringLiteral("Reading the Z6's configuration"), ConfigFile::ByteCount);
     for (const Block& b : blocks) {
         QByteArray data;
-        if (!ReadBlock(b.bank, b.offset, b.count, data)) {
+        if (!EepromBlocks::ReadBlock(b.bank, b.offset, b.count, data)) {
             const QString text = QStringLiteral("Unable to read EEPROM address ") +
                                  Address(b.bank, b.offset) +
                                  QStringLiteral(". Nothing was written to the Z6.");
@@ -403,10 +401,10 @@ bool restoreBlocks(const Image& image) {
     startPhase(QStringLiteral("Writing configuration"), ConfigFile::ByteCount);
     QVector<Block> touched;
     for (const Block& b : blocks) {
-        if (!WriteBlock(b.bank, b.offset, blockData(image, b))) {
+        if (!EepromBlocks::WriteBlock(b.bank, b.offset, blockData(image, b))) {
             // A block the radio refused was not taken; one whose reply never came may have
             // been, but then the radio is not listening and nothing can be put back.
-            const bool answering = !port().LineLost() && !g_lastBlockUnanswered;
+            const bool answering = !port().LineLost() && !EepromBlocks::LastWriteUnanswered();
             reportBlockFailure(QStringLiteral("Unable to write EEPROM address ") + Address(b.bank, b.offset) +
                                    QLatin1Char('.'),
                                answering && rollBack(before, touched));
@@ -419,7 +417,7 @@ bool restoreBlocks(const Image& image) {
     startPhase(QStringLiteral("Checking the written configuration"), ConfigFile::ByteCount);
     for (const Block& b : blocks) {
         QByteArray data;
-        if (!ReadBlock(b.bank, b.offset, b.count, data)) {
+        if (!EepromBlocks::ReadBlock(b.bank, b.offset, b.count, data)) {
             reportBlockFailure(QStringLiteral("Unable to read back EEPROM address ") +
                                    Address(b.bank, b.offset) + QLatin1Char('.'),
                                !port().LineLost() && rollBack(before, blocks));
@@ -534,56 +532,6 @@ QString TimeStampedFilename(const QDateTime& now, bool withSerial, qint64 serial
 QString CreateTimeStampedFilename() {
     const bool withSerial = isMain() && GetSerialNumber();
     return TimeStampedFilename(QDateTime::currentDateTime(), withSerial, Globals::m_SerialNumber);
-}
-
-bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data) {
-    const QString command = FormatERCommand(bank, offset, count);
-    for (int request = 0; request < 6; ++request) {
-        if (port().LineLost())
-            return false;
-        const QString reply = SendCommandGetResponse(command);
-        if (ParseResponse(bank, count, offset, command, reply)) {
-            data = QByteArray(count, '\0');
-            for (int i = 0; i < count; ++i) {
-                quint8 b = 0;
-                HexPairToBin(reply.mid(8 + 2 * i, 2), b);
-                data[i] = char(b);
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-bool IsEWReplyValid(const QString& command, const QString& reply) {
-    if (command.size() < 11 || reply.size() != 11 || !reply.endsWith(QLatin1Char(';')) ||
-        reply.left(8).compare(command.left(8), Qt::CaseInsensitive) != 0)
-        return false;
-    int sum = 0;
-    for (int i = 2; i < 10; i += 2) {
-        quint8 b = 0;
-        if (!HexPairToBin(reply.mid(i, 2), b))
-            return false;
-        sum += b;
-    }
-    return sum % 256 == 0;
-}
-
-bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data) {
-    const QString command = FormatEWCommand(bank, offset, quint8(data.size()), data);
-    int unanswered = 0;
-    g_lastBlockUnanswered = false;
-    for (int send = 0; send < 3 && unanswered < 2; ++send) {
-        if (port().LineLost())
-            return false;
-        const QString reply = SendCommandGetResponse(command);
-        if (IsEWReplyValid(command, reply))
-            return true;
-        if (reply.isEmpty())
-            ++unanswered;
-    }
-    g_lastBlockUnanswered = unanswered > 0;
-    return false;
 }
 
 // ---- The two flows ------------------------------------------------------------------------

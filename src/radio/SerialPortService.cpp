@@ -1,10 +1,12 @@
 #include "radio/SerialPortService.h"
 
 #include "app/Globals.h"
+#include "radio/RadioGuard.h"
 
 #include <QCoreApplication>
 #include <QSerialPortInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -14,10 +16,25 @@ SerialPortService& SerialPortService::instance() {
     return *service;
 }
 
+// The request that waits for its reply (at most one).
+struct SerialPortService::Pending {
+    std::unique_ptr<RadioGuard> guard; // empty when the caller's own guard covers it
+    QPointer<QObject> context;
+    bool hadContext = false;
+    std::function<void(const RadioReply&)> done;
+    std::function<bool(const QByteArray&)> complete;
+    QByteArray bytes;
+    QElapsedTimer clock;
+    QTimer timer;
+};
+
 SerialPortService::SerialPortService() {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortService::DataAvailable);
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortService::onRequestData);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortService::onError);
 }
+
+SerialPortService::~SerialPortService() = default;
 
 // The simulated radio's pseudo-terminal is not a system serial port; when the
 // launcher provides one ($Z6_SIM_PORT) it is listed last under a fixed name so the
@@ -112,6 +129,8 @@ void SerialPortService::requestLowLatency() {
 }
 
 void SerialPortService::Close() {
+    if (m_pending)
+        finishRequest(RadioReply::LineLost);
     if (m_port.isOpen())
         m_port.close();
 }
@@ -226,6 +245,157 @@ bool SerialPortService::WaitForTerminator(char terminator, int msTimeout) {
     }
 }
 
+// ---- Exchange helpers ---------------------------------------------------------------------
+
+namespace {
+// Beyond the line's own time: a radio answers within a few milliseconds, and a loaded
+// machine may hold the simulated radio's thread back for a while.
+constexpr int AnswerMarginMs = 100;
+// A prompt byte is waited for on the port alone, without a pass through the event loop.
+constexpr int QuietWaitMs = 20;
+} // namespace
+
+int SerialPortService::AnswerTimeoutMs(int nominalMs, int bytesOnWire) const {
+    const double scale = s_scaleOverride >= 0.0 ? s_scaleOverride : Globals::WaitScale();
+    const int baud = qMax(1, m_baud);
+    const int lineMs = static_cast<int>((qint64(qMax(0, bytesOnWire)) * 10 * 1000 + baud - 1) / baud);
+    const int floor = qMin(nominalMs, AnswerMarginMs + lineMs);
+    return qMax(static_cast<int>(nominalMs * scale), floor);
+}
+
+bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
+                                  const std::function<bool(const QByteArray&)>& done, int bytesOnWire) {
+    const int limit = AnswerTimeoutMs(nominalMs, bytesOnWire);
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        into += ReadAll();
+        if (done(into))
+            return true;
+        const int left = limit - static_cast<int>(t.elapsed());
+        if (left <= 0)
+            return false;
+        if (!WaitForData(left) && (!IsOpen() || LineLost())) {
+            into += ReadAll();
+            return done(into);
+        }
+    }
+}
+
+bool SerialPortService::ReadThrough(QByteArray& into, char terminator, int nominalMs, int bytesOnWire) {
+    const int limit = AnswerTimeoutMs(nominalMs, bytesOnWire);
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const QByteArray ahead = LookAhead();
+        const int end = ahead.indexOf(terminator);
+        if (end >= 0) {
+            into += Read(end + 1);
+            return true;
+        }
+        into += Read(static_cast<int>(ahead.size()));
+        const int left = limit - static_cast<int>(t.elapsed());
+        if (left <= 0)
+            return false;
+        if (!WaitForData(left) && (!IsOpen() || LineLost()) && BytesAvailable() == 0)
+            return false;
+    }
+}
+
+QByteArray SerialPortService::ReadByteWithin(int limit) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (BytesAvailable() > 0)
+            return Read(1);
+        const int left = limit - static_cast<int>(t.elapsed());
+        if (left <= 0 || !IsOpen() || LineLost())
+            return QByteArray();
+        const int quiet = QuietWaitMs - static_cast<int>(t.elapsed());
+        if (quiet > 0) {
+            const WaitScope inWait;
+            m_port.waitForReadyRead(qMin(left, quiet));
+            continue;
+        }
+        if (!WaitForData(left) && (!IsOpen() || LineLost()))
+            return QByteArray();
+    }
+}
+
+bool SerialPortService::Request(const RadioRequest& request, QObject* context,
+                                std::function<void(const RadioReply&)> done) {
+    if (m_pending || !m_port.isOpen() || m_lineLost)
+        return false;
+    std::unique_ptr<RadioGuard> guard;
+    if (request.underHeldGuard) {
+        if (InWait())
+            return false;
+    } else {
+        guard = std::make_unique<RadioGuard>(request.what, true);
+        if (!*guard)
+            return false;
+    }
+    auto p = std::make_unique<Pending>();
+    p->guard = std::move(guard);
+    p->context = context;
+    p->hadContext = context != nullptr;
+    p->done = std::move(done);
+    p->complete = request.complete ? request.complete : [](const QByteArray& b) { return b.endsWith(';'); };
+    p->timer.setSingleShot(true);
+    connect(&p->timer, &QTimer::timeout, this, [this] { finishRequest(RadioReply::TimedOut); });
+    Flush(); // a byte left over from earlier must not lead the reply
+    m_pending = std::move(p);
+    s_requestPending = true;
+    m_pending->clock.start();
+    m_pending->timer.start(
+        AnswerTimeoutMs(request.timeoutMs, static_cast<int>(request.command.size()) + request.replyBytes));
+    Write(request.command);
+    return true;
+}
+
+void SerialPortService::onRequestData() {
+    // A wait of the caller's own (under its held guard) reads for itself.
+    if (!m_pending || InWait())
+        return;
+    m_pending->bytes += ReadAll();
+    if (m_pending->complete(m_pending->bytes))
+        finishRequest(RadioReply::Answered);
+}
+
+void SerialPortService::finishRequest(RadioReply::Status status) {
+    if (!m_pending)
+        return;
+    std::unique_ptr<Pending> p = std::move(m_pending);
+    s_requestPending = false;
+    p->timer.stop();
+    if (status == RadioReply::TimedOut) // what came in the last moment still counts
+        p->bytes += ReadAll();
+    if (status == RadioReply::TimedOut && p->complete(p->bytes))
+        status = RadioReply::Answered;
+    RadioReply reply;
+    reply.status = status;
+    reply.bytes = p->bytes;
+    reply.ms = p->clock.elapsed();
+    if (p->guard)
+        p->guard->release();
+    const bool contextGone = p->hadContext && !p->context;
+    auto done = std::move(p->done);
+    // The timer that may be calling this is deleted once its signal has returned.
+    p->timer.disconnect();
+    Pending* raw = p.release();
+    QMetaObject::invokeMethod(
+        this, [raw] { delete raw; }, Qt::QueuedConnection);
+    if (done && !contextGone)
+        done(reply);
+}
+
+void SerialPortService::CancelRequest() {
+    if (!m_pending)
+        return;
+    m_pending->done = nullptr;
+    finishRequest(RadioReply::TimedOut);
+}
+
 void SerialPortService::Pause(int ms) {
     const WaitScope inWait;
     QElapsedTimer t;
@@ -245,6 +415,8 @@ void SerialPortService::onError(QSerialPort::SerialPortError e) {
     if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_port.isOpen() && !m_lineLost) {
         m_lineLost = true;
         m_lastError = m_port.errorString();
+        if (m_pending)
+            finishRequest(RadioReply::LineLost);
         emit LineCut();
     }
 }

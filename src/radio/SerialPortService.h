@@ -8,8 +8,52 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// A request whose reply comes back by callback, for engines driven by timers on the UI
+// thread (a poll, a meter reader): SerialPortService::Request writes `command`, collects
+// what the radio sends as it arrives (the port's readyRead) and calls the handler once,
+// when `complete` holds, the time-out passes or the line is cut. No event loop is run
+// and no wait counts as running, so the window stays as responsive as when idle.
+//
+//     RadioRequest r;
+//     r.what = QStringLiteral("Terminal poll");
+//     r.command = "TB;";
+//     r.timeoutMs = 500;
+//     port.Request(r, this, [this](const RadioReply& reply) {
+//         if (reply.status == RadioReply::Answered)
+//             show(reply.bytes);
+//     });
+//
+// The line belongs to the request from the write to the handler: the request takes the
+// radio guard itself (quietly: a refused poll simply tries again on its next tick), so no
+// other exchange starts and the receive dispatcher reads nothing meanwhile. Code running
+// inside a tool launched with Window1::RunRadioTool already holds the guard; it sets
+// `underHeldGuard` and the request is then refused only while one of the tool's own
+// waits runs or another request is pending. The guard is given back before the handler
+// runs, so the handler may start the next request. When `context` is destroyed first,
+// the request is dropped without calling the handler (no call into a deleted window).
+struct RadioRequest {
+    QString what;       // names the request ("Terminal poll")
+    QByteArray command; // written when the request starts; may be empty (only listen)
+    // The reply is whole when this holds for what arrived; by default when it ends in ";".
+    std::function<bool(const QByteArray&)> complete;
+    int timeoutMs = 1000;        // the protocol's time, through SerialPortService::AnswerTimeoutMs
+    int replyBytes = 0;          // the reply's expected length, for the time-out's floor
+    bool underHeldGuard = false; // the caller runs under a guard it holds (a tool window)
+};
+
+struct RadioReply {
+    enum Status { Answered, TimedOut, LineLost };
+    Status status = TimedOut;
+    QByteArray bytes; // everything that arrived, also on a time-out
+    qint64 ms = 0;    // from the write to the end
+};
 
 class SerialPortService : public QObject {
     Q_OBJECT
@@ -53,6 +97,38 @@ public:
     // (at most maxMs in all): the rest of an answer nobody reads must not lead the next
     // command's reply.
     void DrainUntilQuiet(int quietMs, int maxMs);
+
+    // ---- Exchange helpers ---------------------------------------------------------------
+    // Every "send, then read until done or time-out" of the program goes through these,
+    // with one time-out rule: the protocol's time `nominalMs`, shortened by the wait scale
+    // (Z6_WAIT_SCALE, so that tests of a silent radio do not wait out real seconds) but
+    // never below what the line needs: the time of `bytesOnWire` bytes at the port's rate
+    // plus a margin, so a shortened wait still sees a prompt radio. A closed or cut line
+    // ends every wait at once. The waits run the event loop (see WaitForData).
+    int AnswerTimeoutMs(int nominalMs, int bytesOnWire = 0) const;
+    // Tests that time the real waits set the scale (negative: Z6_WAIT_SCALE again).
+    static void SetWaitScaleForTests(double scale) { s_scaleOverride = scale; }
+    // Appends what arrives to `into` until done(into) holds or the time-out passes;
+    // returns done(into). Reads everything that is there each time.
+    bool ReadUntil(QByteArray& into, int nominalMs, const std::function<bool(const QByteArray&)>& done,
+                   int bytesOnWire = 0);
+    // Appends bytes up to and including the first `terminator`; what follows it stays in
+    // the port. True when the terminator came within the time-out.
+    bool ReadThrough(QByteArray& into, char terminator, int nominalMs, int bytesOnWire = 0);
+    // One received byte, or empty when none comes within the time-out. Returns the moment
+    // a byte is there; a prompt byte is waited for on the port alone (a boot loader's
+    // acknowledgement comes thousands of times a load), a longer wait runs the event loop.
+    QByteArray ReadByte(int nominalMs) { return ReadByteWithin(AnswerTimeoutMs(nominalMs, 1)); }
+    // The same with a wait already worked out by AnswerTimeoutMs (the loaders add the
+    // line time of the block the byte answers).
+    QByteArray ReadByteWithin(int msTimeout);
+    // The callback form (see RadioRequest above). False when it was not started (the line
+    // is busy or closed); the handler then never runs.
+    bool Request(const RadioRequest& request, QObject* context, std::function<void(const RadioReply&)> done);
+    // True while a request started by Request waits for its reply.
+    static bool RequestPending() { return s_requestPending; }
+    // Drops the pending request without calling its handler (a window that closes).
+    void CancelRequest();
     QByteArray LookAhead() const;
     QByteArray Read(int count);
     QByteArray ReadAll();
@@ -73,7 +149,7 @@ public:
     // Turns RTS off; on lines that cannot (a pseudo-terminal) the refusal is logged.
     void RequestToSendOff();
 
-    // Direct access for the few places that need the raw port (tests).
+    // The raw port, for tests only: production code uses the operations above.
     QSerialPort& port() { return m_port; }
 
 signals:
@@ -82,8 +158,12 @@ signals:
 
 private:
     SerialPortService();
+    ~SerialPortService() override;
     void onError(QSerialPort::SerialPortError e);
     void requestLowLatency();
+    struct Pending;
+    void onRequestData();
+    void finishRequest(RadioReply::Status status);
 
     QSerialPort m_port;
     QString m_name;
@@ -91,6 +171,9 @@ private:
     QString m_lastError;
     int m_baud = 38400;
     bool m_lineLost = false;
+    std::unique_ptr<Pending> m_pending;
     static inline int s_waitDepth = 0;
+    static inline bool s_requestPending = false;
+    static inline double s_scaleOverride = -1.0;
     friend struct WaitScope;
 };

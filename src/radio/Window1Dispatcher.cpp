@@ -1,10 +1,10 @@
 // The serial receive dispatcher: only the Terminal tab and the Command Tester tab (while
 // the macro editor is closed) take what the radio sends as it comes, and never during
-// start-up; in every other state the bytes stay in the port for the synchronous readers.
+// start-up nor while the radio guard is held: then the bytes belong to the exchange that
+// holds the line. In every other state they stay in the port for the synchronous readers.
 
 #include "mainwindow/Window1.h"
-
-#include <QTextCursor>
+#include "radio/RadioGuard.h"
 
 QString Window1::HighAsciiToHex(const QByteArray& s) {
     QString out;
@@ -20,19 +20,12 @@ QString Window1::HighAsciiToHex(const QByteArray& s) {
 }
 
 void Window1::Serial1_DataAvailable() {
-    if (Globals::mstartup)
+    if (Globals::mstartup || RadioGuard::Busy())
         return;
     if (Globals::m_TabPanel == 5) {
         Terminal_Receive();
         return;
     }
-    if (Globals::m_TabPanel == 4 && !mEditingMacros && TesterTermField) {
-        const QByteArray bytes = Serial1.ReadAll();
-        QTextCursor c(TesterTermField->document());
-        c.movePosition(QTextCursor::End);
-        QTextCharFormat black;
-        black.setForeground(QColor(0, 0, 0));
-        c.insertText(HighAsciiToHex(bytes), black);
-        TesterTermField->setTextCursor(c);
-    }
+    if (Globals::m_TabPanel == 4 && !mEditingMacros)
+        Tester_DataAvailable();
 }

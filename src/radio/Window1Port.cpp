@@ -4,12 +4,15 @@
 
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
+#include "radio/PortProblem.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace {
 // Hands the path field's focus loss and the window's close to their handlers.
@@ -75,7 +78,16 @@ void Window1::SerialPortMenu_Change() {
     // Removing all rows reports a change to no row: there is no port to open then.
     if (row < 0)
         return;
+    RadioGuard guard(QStringLiteral("Port change"));
+    if (!guard) {
+        // The line stays as it is: so does the menu.
+        const QSignalBlocker keep(SerialPortMenu);
+        SerialPortMenu->setCurrentIndex(static_cast<int>(m_Port));
+        return;
+    }
     if (Globals::m_PortCheck) {
+        // Not through its handler: this change owns the line already.
+        const QSignalBlocker quiet(PortCheck);
         PortCheck->setChecked(false);
         Globals::m_PortCheck = false;
     }
@@ -84,10 +96,12 @@ void Window1::SerialPortMenu_Change() {
     m_PortName = row < names.size() ? names.at(row) : SerialPortMenu->itemText(row);
     Serial1.Close();
     Serial1.SetPort(m_PortName);
-    if (Serial1.Open())
+    if (Serial1.Open()) {
+        const QSignalBlocker quiet(PortCheck);
         PortCheck->setChecked(false);
-    else
-        UserDialogs::MsgBox(QStringLiteral("Unable to open serial port ") + m_PortName);
+    } else
+        UserDialogs::MsgBox(
+            PortProblem::WithReason(QStringLiteral("Unable to open serial port ") + m_PortName));
 }
 
 void Window1::SerialPortMenu_Close() {
@@ -100,13 +114,23 @@ void reopenOnPath(SerialPortService& port, const QString& path) {
     port.Close();
     port.SetPort(path);
     if (!port.Open())
-        UserDialogs::MsgBox(QStringLiteral("Unable to open serial port ") + path);
+        UserDialogs::MsgBox(PortProblem::WithReason(QStringLiteral("Unable to open serial port ") + path));
 }
 } // namespace
 
 void Window1::PortCheck_Action() {
+    if (Globals::mstartup) {
+        Globals::m_PortCheck = PortCheck->isChecked();
+        return;
+    }
+    RadioGuard guard(QStringLiteral("Port change"));
+    if (!guard) {
+        const QSignalBlocker keep(PortCheck);
+        PortCheck->setChecked(Globals::m_PortCheck);
+        return;
+    }
     Globals::m_PortCheck = PortCheck->isChecked();
-    if (PortCheck->isChecked() && !Globals::mstartup) {
+    if (PortCheck->isChecked()) {
         const QString path = PortField->text();
         if (path.isEmpty())
             return; // the open port is left alone
@@ -124,6 +148,10 @@ void Window1::PortField_TextChange() {
 void Window1::PortField_LostFocus() {
     if (!bPortFieldChange)
         return;
+    // Refused, the edit stays pending: the next focus loss tries again.
+    RadioGuard guard(QStringLiteral("Port change"));
+    if (!guard)
+        return;
     if (PortCheck->isChecked() && !Globals::mstartup) {
         const QString path = PortField->text();
         if (path.isEmpty())
@@ -136,6 +164,10 @@ void Window1::PortField_LostFocus() {
 }
 
 void Window1::RefreshPortButton_Action() {
+    // A link test names the menu's row in the title when it ends: the list stays meanwhile.
+    RadioGuard guard(QStringLiteral("Port list refresh"));
+    if (!guard)
+        return;
     Globals::mstartup = true; // the change handler ignores the rebuild
     SerialPortMenu->clear();
     for (const QString& name : systemPortNames())
@@ -145,6 +177,9 @@ void Window1::RefreshPortButton_Action() {
 }
 
 void Window1::TestCommsButton_Action() {
+    RadioGuard guard(QStringLiteral("Link test"));
+    if (!guard)
+        return;
     const bool refreshed = RadioState::Refresh(0);
     if (!RadioState::IsUnknown() && !isZ6()) {
         DeviceNotZ6();
@@ -162,6 +197,12 @@ void Window1::TestCommsButton_Action() {
         Globals::SetStatusText(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision +
                                    QStringLiteral(". RS-232 speed ") + speed + QStringLiteral(" bps."),
                                false);
+    } else if (!Serial1.IsOpen() && PortProblem::Classify(Serial1.DevicePath(), Serial1.LastError()) ==
+                                        PortProblem::Kind::NoPortChosen) {
+        // Nothing was asked of any radio: say so, not that the radio is silent.
+        const QString why = PortProblem::Explain(Serial1.DevicePath(), Serial1.LastError());
+        MyMsgBox(why);
+        Globals::SetStatusText(QStringLiteral("No serial port is chosen"), false);
     } else {
         MyMsgBox(QStringLiteral("Z6 is not responding."));
     }

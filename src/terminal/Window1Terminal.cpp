@@ -23,9 +23,21 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <optional>
+
 namespace {
 
 const QString kPollHolder = QStringLiteral("Terminal poll");
+// The terminal itself holds the line (a tab change, the close): its commands go out
+// without a guard of their own.
+bool g_lineHeld = false;
+// A poll was dropped when the tab was left: its reply is still to come.
+bool g_pollDropped = false;
+// After "TT0;" the radio may still send terminal text that was under way: it comes within
+// a round trip (the first byte) and then without pauses.
+constexpr int kLateTextFirstMs = 100;
+constexpr int kLateTextQuietMs = 30;
+constexpr int kLateTextMaxMs = 1000;
 
 bool radioInMain() {
     return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
@@ -144,12 +156,21 @@ public:
             w->TerminalTBtimer->start();
     }
 
-    bool canWrite() const override { return !RadioGuard::Busy(); }
+    // The terminal's own poll may be waiting for its reply: a "KY" command, which has no
+    // reply, can go out meanwhile without disturbing it.
+    bool canWrite() const override {
+        return g_lineHeld || !RadioGuard::Busy() ||
+               (RadioGuard::Holder() == kPollHolder && !SerialPortService::InWait());
+    }
     bool writeCommand(const QByteArray& command) override {
         if (Globals::m_Verbose)
             w->DisplayStatus->setText(QString::fromLatin1(command));
-        if (!radioInMain())
+        if (!radioInMain() || !canWrite())
             return false;
+        if (RadioGuard::Busy()) { // held by the terminal itself
+            w->Serial1.Write(command);
+            return true;
+        }
         RadioGuard guard(QStringLiteral("Terminal"), /*quiet*/ true);
         if (!guard)
             return false;
@@ -298,24 +319,18 @@ void Window1::ConnectTerminalTab() {
 
 // ---- Entering and leaving terminal mode -----------------------------------------
 
+// Runs under the tab change's radio guard.
 void Window1::Terminal_Enter() {
     if (!radioInMain()) {
         Terminal_EnableControls(false);
         return;
     }
-    {
-        RadioGuard guard(QStringLiteral("Terminal mode"));
-        if (!guard) {
-            Terminal_EnableControls(false);
-            return;
-        }
-        Terminal::m_fCommunicating = true;
-        DisplayStatus->setText(QStringLiteral("Ready"));
-        DisplayStatus->show();
-        m_TerminalActive = true;
-        Terminal::SetXmitAllowed(false);
-        Serial1.Write(TerminalMode::EnterCommand(Globals::m_dwMcuRevision));
-    }
+    Terminal::m_fCommunicating = true;
+    DisplayStatus->setText(QStringLiteral("Ready"));
+    DisplayStatus->show();
+    m_TerminalActive = true;
+    Terminal::SetXmitAllowed(false);
+    Serial1.Write(TerminalMode::EnterCommand(Globals::m_dwMcuRevision));
     if (TerminalMode::PollsTextBuffer(Globals::m_dwMcuRevision)) {
         TerminalTBtimer->setSingleShot(false);
         TerminalTBtimer->start();
@@ -334,23 +349,35 @@ void Window1::Terminal_Enter() {
     TerminalKeyboardTimer->start();
 }
 
-void Window1::Terminal_Leave() {
+// Runs under the tab change's radio guard.
+void Window1::Terminal_Leave(int newTab) {
     // A transmission still running would go on without its terminal: end it first.
     Terminal_StopIfTransmitting();
     m_TerminalActive = false;
+    TerminalTBtimer->stop();
+    if (g_pollDropped) {
+        // The dropped poll's reply is the terminal's, not the next page's.
+        g_pollDropped = false;
+        QByteArray rest;
+        Serial1.ReadThrough(rest, ';', TerminalMode::PollIntervalMs);
+        if (!rest.isEmpty())
+            Terminal::Receive(rest, Globals::m_dwMcuRevision);
+    }
     const QByteArray leave = TerminalMode::LeaveCommand(Globals::m_dwMcuRevision);
     if (!leave.isEmpty()) {
-        RadioGuard guard(QStringLiteral("Leaving terminal mode"));
-        if (guard) {
-            Serial1.Write(leave);
-            Serial1.XmitWait();
-            // The radio may still send some terminal text; let it arrive, then drop it.
-            // Not scaled down in tests: this window is what the drop relies on.
-            SerialPortService::Pause(25);
+        Serial1.Write(leave);
+        Serial1.XmitWait();
+        // The radio may still send some terminal text: it is let arrive until the line is
+        // quiet, then shown in the tester when that is the new tab, else dropped.
+        QElapsedTimer t;
+        t.start();
+        if (Serial1.BytesAvailable() > 0 || Serial1.WaitForData(kLateTextFirstMs))
+            while (t.elapsed() < kLateTextMaxMs && Serial1.WaitForData(kLateTextQuietMs)) {
+            }
+        if (newTab == 4 && !mEditingMacros)
+            Tester_DataAvailable();
+        else
             Serial1.ReadAll();
-        }
-    } else {
-        TerminalTBtimer->stop();
     }
     TerminalTimer->stop();
     TerminalKeyboardTimer->stop();
@@ -375,7 +402,13 @@ void Window1::Terminal_EnableControls(bool enable) {
 void Window1::Terminal_StopIfTransmitting() {
     if (!Terminal::m_fTransmitAllowed)
         return;
+    // Called under the tab change's guard, or at the close with the line free.
+    std::optional<RadioGuard> own;
+    if (!RadioGuard::Busy())
+        own.emplace(QStringLiteral("Terminal"), /*quiet*/ true);
+    g_lineHeld = true;
     Terminal::StopTransmitting();
+    g_lineHeld = false;
     // The end of transmission must leave before the port changes or closes.
     if (Serial1.IsOpen())
         Serial1.XmitWait(500);
@@ -395,12 +428,25 @@ void Window1::Terminal_Receive() {
 // ---- Timers -------------------------------------------------------------------------
 
 void Window1::TerminalTBtimer_Action() {
-    RadioGuard guard(kPollHolder, /*quiet*/ true);
-    if (!guard)
-        return; // the line is busy: the next tick asks again
-    // The reply comes through the receive dispatcher (Terminal_Receive), which parses
-    // it as it arrives, an unfinished one joined to the next read.
-    Serial1.Write(TerminalMode::PollCommand);
+    RadioRequest r;
+    r.what = kPollHolder;
+    r.command = TerminalMode::PollCommand;
+    r.timeoutMs = TerminalMode::PollIntervalMs;
+    // Refused while the line is busy: the next tick asks again. An unfinished reply is
+    // kept and joined to the next read.
+    Serial1.Request(r, this, [](const RadioReply& reply) {
+        if (!reply.bytes.isEmpty())
+            Terminal::Receive(reply.bytes, Globals::m_dwMcuRevision);
+        if (Terminal::m_fSendPending && Terminal::m_fTransmitAllowed)
+            Terminal::PostSend(); // typed while the poll had the line
+    });
+}
+
+void Window1::Terminal_DropPoll() {
+    if (SerialPortService::RequestPending() && RadioGuard::Holder() == kPollHolder) {
+        Serial1.CancelRequest();
+        g_pollDropped = true;
+    }
 }
 
 void Window1::TerminalTimer_Action() {

@@ -111,6 +111,25 @@ private slots:
         QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("Folder"), QString()), QStringLiteral("a b c"));
     }
 
+    // A hand-edited file (CR LF line ends, a value that itself ends in CR) reads the same
+    // after any number of saves.
+    void valueEndingInCrSurvivesSaves() {
+        writeFile("Folder\r\n/home/x\r\r\nCR\r\r\n\r\r\nPlain\r\nv\r\n");
+        load();
+        QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("Folder"), QString()), QStringLiteral("/home/x\r"));
+        QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("CR\r"), QString()), QStringLiteral("\r"));
+        QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("Plain"), QString()), QStringLiteral("v"));
+        for (int save = 0; save < 3; ++save) {
+            QVERIFY(EasyPrefs::WritePrefsFile());
+            load();
+            QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("Folder"), QString()),
+                     QStringLiteral("/home/x\r"));
+            QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("CR\r"), QString()), QStringLiteral("\r"));
+            QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("Plain"), QString()), QStringLiteral("v"));
+        }
+        QCOMPARE(readFile(), QByteArray("Folder\n/home/x\r\r\nCR\r\r\n\r\r\nPlain\nv\n"));
+    }
+
     void failedWriteKeepsOldFile() {
         if (::geteuid() == 0)
             QSKIP("root can write into a read-only folder");

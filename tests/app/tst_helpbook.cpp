@@ -5,6 +5,7 @@
 #include "app/HelpBook.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -112,7 +113,9 @@ private slots:
         for (const QString& p : pages) {
             QVERIFY2(m_book.pageTitle(p) != QFileInfo(p).completeBaseName(),
                      qPrintable(p)); // a <title> of its own
-            QVERIFY(!m_book.pageText(p).contains(QLatin1Char('<')));
+            // No markup is left in the text; an escaped "<" of the page's own words may be.
+            QVERIFY2(!m_book.pageText(p).contains(QRegularExpression(QStringLiteral("<[A-Za-z/!]"))),
+                     qPrintable(p));
         }
         QCOMPARE(m_book.pageTitle(m_book.resolve(QStringLiteral("Z6Util.htm"))),
                  QStringLiteral("Z6 Utility"));
@@ -241,6 +244,18 @@ private slots:
             << QStringLiteral("z");
         QTest::newRow("entities") << QStringLiteral("&lt;&amp;&gt; &#233;&#x20AC;&nbsp;&deg; &bogus;")
                                   << QStringLiteral("<&> \u00e9\u20ac \u00b0 &bogus;");
+        QTest::newRow("closing tags with blanks, any case")
+            << QStringLiteral("a<SCRIPT type=x>b</Script >c<style>d</style\n>e") << QStringLiteral("ace");
+        QTest::newRow("longer names are ordinary tags")
+            << QStringLiteral("<header>a</header><scripts>b</scripts>") << QStringLiteral("a b");
+        QTest::newRow("unclosed head keeps its text")
+            << QStringLiteral("<head>a <b>b") << QStringLiteral("a b");
+        QTest::newRow("unclosed head, a later one closed")
+            << QStringLiteral("<head>a<style>b</style>c") << QStringLiteral("ac");
+        QTest::newRow("unclosed comment") << QStringLiteral("a <!-- b") << QStringLiteral("a <!-- b");
+        QTest::newRow("comment inside a tag pass") << QStringLiteral("a<!-->b-->c") << QStringLiteral("ac");
+        QTest::newRow("tag without its end") << QStringLiteral("a <b c") << QStringLiteral("a <b c");
+        QTest::newRow("two openings, one end") << QStringLiteral("a<<b>c") << QStringLiteral("a c");
     }
     void htmlToText() {
         QFETCH(QString, html);
@@ -273,6 +288,54 @@ private slots:
         QCOMPARE(book.contents().size(), entries);
         QVERIFY(!book.errors().isEmpty());
         QVERIFY(book.index().isEmpty());
+    }
+
+    // Contents nested without bound (unclosed elements) must neither overflow the stack nor
+    // keep what lies deeper than the limit.
+    void deepContentsAreCut() {
+        QTemporaryDir tmp;
+        QByteArray toc = "<helpbook name='b'>";
+        for (int i = 0; i < 21000; ++i)
+            toc += "<page name='p' source='a.htm'>";
+        QVERIFY(writeFile(tmp.filePath(QStringLiteral("uhtoc.xml")), toc));
+        QVERIFY(writeFile(tmp.filePath(QStringLiteral("uhindex.xml")), "<helpindex/>"));
+        HelpBook book;
+        book.load(tmp.path());
+        QCOMPARE(book.contents().size(), 1);
+        int depth = 0;
+        for (const QList<HelpEntry>* level = &book.contents(); !level->isEmpty();
+             level = &level->first().children)
+            ++depth;
+        QCOMPARE(depth, 16);
+        QVERIFY(book.errors().filter(QStringLiteral("nested deeper than 16 levels")).size() == 1);
+    }
+
+    // Pages at the size limit made of openings that are never closed are read in linear
+    // time: a search over them answers at once.
+    void unclosedElementsAreLinear_data() {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::newRow("head") << QByteArray("<head>x ");
+        QTest::newRow("script") << QByteArray("<script>");
+        QTest::newRow("style and comment") << QByteArray("<style><!--");
+        QTest::newRow("title") << QByteArray("<title>t");
+        QTest::newRow("tag start") << QByteArray("<");
+    }
+    void unclosedElementsAreLinear() {
+        QFETCH(QByteArray, unit);
+        QTemporaryDir tmp;
+        QByteArray page = "<html><body>needle ";
+        while (page.size() < 1024 * 1024)
+            page += unit;
+        QVERIFY(writeFile(tmp.filePath(QStringLiteral("big.htm")), page));
+        QVERIFY(writeFile(tmp.filePath(QStringLiteral("uhtoc.xml")), "<helpbook/>"));
+        QVERIFY(writeFile(tmp.filePath(QStringLiteral("uhindex.xml")), "<helpindex/>"));
+        HelpBook book;
+        book.load(tmp.path());
+        QElapsedTimer clock;
+        clock.start();
+        const QList<HelpSearchHit> hits = book.search(QStringLiteral("needle"));
+        QCOMPARE(hits.size(), 1);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void missingFolder() {

@@ -8,11 +8,14 @@
 #include "mainwindow/Window1.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -20,6 +23,10 @@
 namespace {
 QString helpDir() {
     return QDir(qEnvironmentVariable("Z6_HELP_DIR")).absolutePath();
+}
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 QString canonical(const QString& name) {
     return QFileInfo(QDir(helpDir()).filePath(name)).canonicalFilePath();
@@ -222,6 +229,88 @@ private slots:
         emit v->Browser->anchorClicked(QUrl(QStringLiteral("CommandTester.htm")));
         v->HomeButton->click();
         QCOMPARE(v->CurrentFile(), home);
+    }
+
+    // A long page of a folder of its own: a search hit far down the page opens scrolled
+    // into view, and the next search takes the old marks away.
+    void searchHitIsScrolledIntoView() {
+        QTemporaryDir dir;
+        QByteArray page = "<html><head><title>Long</title></head><body>";
+        for (int i = 0; i < 200; ++i)
+            page += "<p>Line " + QByteArray::number(i) + " of filler text.</p>";
+        page += "<p>The needle is here.</p></body></html>";
+        QVERIFY(writeFile(dir.filePath("Long.htm"), page));
+        QVERIFY(writeFile(dir.filePath("uhtoc.xml"),
+                          "<helpbook name='b'><page name='Long' source='Long.htm'/></helpbook>"));
+        QVERIFY(writeFile(dir.filePath("uhindex.xml"), "<helpindex/>"));
+        HelpEngine engine;
+        engine.HelpFolder = dir.path();
+        HelpViewer v(&engine);
+        v.resize(800, 400);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.ShowHome();
+        v.SearchField->setText(QStringLiteral("needle"));
+        QTest::keyClick(v.SearchField, Qt::Key_Return);
+        QCOMPARE(v.SearchResults->count(), 1);
+        emit v.SearchResults->itemClicked(v.SearchResults->item(0));
+        QCoreApplication::processEvents();
+        const QList<QTextEdit::ExtraSelection> marks = v.Browser->extraSelections();
+        QCOMPARE(marks.size(), 1);
+        QVERIFY(v.Browser->verticalScrollBar()->value() > 0);
+        QTextCursor at(v.Browser->document());
+        at.setPosition(marks.first().cursor.selectionStart());
+        QVERIFY(v.Browser->viewport()->rect().contains(v.Browser->cursorRect(at)));
+        v.SearchField->setText(QStringLiteral("filler"));
+        QTest::keyClick(v.SearchField, Qt::Key_Return);
+        QVERIFY(v.Browser->extraSelections().isEmpty());
+    }
+
+    // A section's entry in the contents is the one selected when its section is shown,
+    // whether picked there or reached otherwise.
+    void contentsSelectTheSection() {
+        HelpViewer* v = viewer();
+        v->Tabs->setCurrentIndex(0);
+        QTreeWidgetItem* menus = nullptr;
+        for (QTreeWidgetItemIterator it(v->ContentsTree); *it; ++it)
+            if ((*it)->text(0) == QLatin1String("Menus"))
+                menus = *it;
+        QVERIFY(menus);
+        HelpEngine::RunPage(QStringLiteral("Tcxo.htm"));
+        v->ContentsTree->scrollToItem(menus);
+        QTest::mouseClick(v->ContentsTree->viewport(), Qt::LeftButton, {},
+                          v->ContentsTree->visualItemRect(menus).center());
+        QCOMPARE(v->Browser->source().fragment(), QStringLiteral("menus"));
+        QCOMPARE(v->ContentsTree->currentItem(), menus);
+        HelpEngine::RunPage(QStringLiteral("Tcxo.htm"));
+        emit v->Browser->anchorClicked(QUrl(QStringLiteral("Z6Util.htm#menus")));
+        QCOMPARE(v->ContentsTree->currentItem(), menus);
+        HelpEngine::RunPage(QStringLiteral("Z6Util.htm"));
+        QCOMPARE(v->ContentsTree->currentItem()->text(0), QStringLiteral("Z6 Utility"));
+    }
+
+    // Every title can be read whole: from its tooltip, and by scrolling a narrow pane.
+    void titlesShowWhole() {
+        HelpViewer* v = viewer();
+        for (QTreeWidgetItemIterator it(v->ContentsTree); *it; ++it)
+            QCOMPARE((*it)->toolTip(0), (*it)->text(0));
+        for (int i = 0; i < v->IndexList->count(); ++i)
+            QCOMPARE(v->IndexList->item(i)->toolTip(), v->IndexList->item(i)->text().trimmed());
+        QCOMPARE(v->ContentsTree->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        QVERIFY(v->Tabs->width() >= 240);
+    }
+
+    void escapeCloses() {
+        HelpEngine::RunPage(QStringLiteral("Tcxo.htm"));
+        HelpViewer* v = viewer();
+        QVERIFY(v->isVisible());
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        v->IndexField->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!v->isVisible());
+        HelpEngine::RunPage(QStringLiteral("Tcxo.htm")); // and it opens again
+        QVERIFY(viewer()->isVisible());
     }
 
     void cleanupTestCase() { delete HelpGlobals::Engine; }

@@ -102,7 +102,7 @@ private slots:
         QTEST(int(asked.size()), "requests");
         QCOMPARE(asked[0].form, QStringLiteral("MessageWindow"));
         if (asked.size() == 3)
-            QCOMPARE(asked[1].message, QStringLiteral("ERROR: File not found! (hfwnotes.rtf)"));
+            QVERIFY(asked[1].message.startsWith(QStringLiteral("ERROR: File not found! (hfwnotes.rtf)")));
     }
 
     void noticeDialogItself() {
@@ -124,7 +124,8 @@ private slots:
             d->PushButton2->click();
         });
         MessageWindow::ShowModal();
-        QCOMPARE(notFound, QStringList{QStringLiteral("ERROR: File not found! (hfwnotes.rtf)")});
+        QCOMPARE(notFound.size(), 1);
+        QVERIFY(notFound[0].startsWith(QStringLiteral("ERROR: File not found! (hfwnotes.rtf)")));
         QCOMPARE(Globals::m_MessageWindowResponse, QStringLiteral("Ok"));
     }
 

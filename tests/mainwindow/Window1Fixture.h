@@ -63,7 +63,6 @@ struct Window1Fixture {
         Globals::m_SerialNumber = 0;
         Globals::m_ANT = 0;
         Terminal::ResetState();
-        Window1::s_radioOperations = 0;
         // The line starts at the window's design rate, whatever a sensing left before.
         SerialPortService::instance().SetBaudRate(38400);
     }

@@ -2,6 +2,7 @@
 // of numbers, booleans and styles, unknown entries kept, and the close handling.
 
 #include "Window1Fixture.h"
+#include "radio/RadioGuard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -249,7 +250,7 @@ private slots:
             fx.w->show();
             fx.w->LoadPreferences();
             {
-                Window1::RadioOperation op;
+                RadioGuard op(QStringLiteral("Test work"));
                 fx.w->close();
                 QVERIFY(fx.w->isVisible());
                 QVERIFY(!fx.w->m_closed);
@@ -278,7 +279,7 @@ private slots:
         Window1Fixture fx;
         fx.w->show();
         fx.w->LoadPreferences();
-        auto* op = new Window1::RadioOperation;
+        auto* op = new RadioGuard(QStringLiteral("Test work"));
         bool heldOff = false;
         QTimer::singleShot(0, fx.w, [&] { fx.w->FileQuit->trigger(); });
         QTimer::singleShot(300, fx.w, [&] {

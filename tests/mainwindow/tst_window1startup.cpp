@@ -59,7 +59,12 @@ private slots:
                                   << 0 << false;
         QTest::newRow("open fails") << QByteArray("First\n1\nPortName\nttyZ6missing\nTab\n2\n") << true << -1
                                     << QStringList{QStringLiteral("ttyZ6missing")} << false
-                                    << QStringList{QStringLiteral("Error opening serial port")} << 2 << false;
+                                    << QStringList{QStringLiteral(
+                                           "Error opening serial port\n\n/dev/ttyZ6missing: no such device. "
+                                           "Check that the radio's cable or USB serial "
+                                           "adapter is plugged in, or choose another "
+                                           "port on the \"Port\" tab.")}
+                                    << 2 << false;
         QTest::newRow("modem is never opened")
             << QByteArray("First\n1\nPortName\nMODEM\nTab\n3\n") << true << -1
             << QStringList{QStringLiteral("modem")} << false << noMessage << 3 << false;

@@ -14,6 +14,15 @@
 
 #include <memory>
 
+// The radio's real time-outs for the cases that time them (the tests otherwise run with
+// the waits scaled down).
+struct RealWaits {
+    RealWaits() { SerialPortService::SetWaitScaleForTests(1.0); }
+    ~RealWaits() { SerialPortService::SetWaitScaleForTests(-1.0); }
+    RealWaits(const RealWaits&) = delete;
+    RealWaits& operator=(const RealWaits&) = delete;
+};
+
 struct RecordingSink : StatusSink {
     QStringList lines; // messages without their time stamps
     void SetStatus() override { lines << Globals::m_StatusMsg; }

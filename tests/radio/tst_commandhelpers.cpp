@@ -82,6 +82,8 @@ private slots:
         QTest::newRow("non-hex checksum") << "ER83FA023039Z8;" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("unknown-command answer") << "?;" << false;
+        QTest::newRow("last character not the terminator") << "ER83FA02303918X" << false;
+        QTest::newRow("terminator doubled in place of a digit") << "ER83FA023039;;" << false;
     }
     void parseResponse() {
         QFETCH(QString, reply);
@@ -246,6 +248,7 @@ private slots:
         faults.splitGapMs = 100;
         faults.everyReplyDelayMs = delayMs;
         f.radio->setFaults(faults);
+        const RealWaits real;               // a slow reply within the radio's real time-out
         f.radio->sendUnsolicited("stale;"); // flushed before the command goes out
         QVERIFY(f.port.WaitForData(1000));
         QElapsedTimer t;
@@ -261,6 +264,7 @@ private slots:
                 return true;
             });
         }));
+        const RealWaits real;
         QElapsedTimer t;
         t.start();
         QCOMPARE(SendCommandGetResponse(QStringLiteral("XX;")), QString());

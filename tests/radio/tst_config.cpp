@@ -466,6 +466,10 @@ void TstConfig::badFiles_data() {
         << "mem after" << z << false
         << QStringList{"The configuration file has been modified since it was written.\n\nCannot  restore"}
         << true;
+    QTest::newRow("serial number after the CRC line")
+        << "serial after" << z << false
+        << QStringList{QStringLiteral("The configuration file is damaged: line 1025 follows the CRC line.")}
+        << true;
     QTest::newRow("empty file") << "empty" << z << false << incomplete << true;
     QTest::newRow("binary garbage") << "garbage" << z << false << incomplete << true;
     QTest::newRow("not a Z6Config name")
@@ -517,6 +521,10 @@ void TstConfig::badFiles() {
         file.remove(file.size() - 3, 1);
     } else if (edit == QLatin1String("mem after")) {
         file += "MEM 001.007 = 000\r\n";
+    } else if (edit == QLatin1String("serial after")) {
+        // Without the serial line before the CRC, a serial line after it must not bind the file.
+        body.removeAt(5);
+        file = withCrc(body) + "Z6 Serial Number = 00124\r\n";
     } else if (edit == QLatin1String("empty")) {
         file.clear();
     } else if (edit == QLatin1String("garbage")) {

@@ -170,9 +170,20 @@ void TstConfigFile::verdicts_data() {
         << QByteArray(good).replace(good.mid(good.lastIndexOf("0x") + 2, 8),
                                     good.mid(good.lastIndexOf("0x") + 2, 8).toLower())
         << int(V::Valid) << QString();
-    QTest::newRow("text and a blank line after the CRC")
-        << QByteArray(good).replace(good.size() - 2, 2, " ok\r\n\r\n*comment\r\n") << int(V::Valid)
-        << QString();
+    QTest::newRow("text on the CRC line and a blank line after it")
+        << QByteArray(good).replace(good.size() - 2, 2, " ok\r\n\r\n") << int(V::Valid) << QString();
+    // The CRC covers nothing after its own line: whatever follows would pass unchecked.
+    const int lines = int(good.count('\n'));
+    QTest::newRow("comment after the CRC line")
+        << QByteArray(good).replace(good.size() - 2, 2, "\r\n\r\n*comment\r\n") << int(V::Damaged)
+        << QStringLiteral("line %1 follows the CRC line").arg(lines + 2);
+    QTest::newRow("serial number after the CRC line, other radio")
+        << good + "Z6 Serial Number = 00999\r\n"
+        << int(V::Damaged) << QStringLiteral("line %1 follows the CRC line").arg(lines + 1);
+    QTest::newRow("text after the CRC line without a line end")
+        << good + "x" << int(V::Damaged) << QStringLiteral("line %1 follows the CRC line").arg(lines + 1);
+    QTest::newRow("CRC line twice") << good + good.mid(good.lastIndexOf("CRC32")) << int(V::Damaged)
+                                    << QStringLiteral("line %1 follows the CRC line").arg(lines + 1);
     QTest::newRow("no serial line") << buildFile(bodyLines(img, false)) << int(V::Valid) << QString();
 
     QByteArray crOnly = good;

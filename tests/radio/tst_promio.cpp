@@ -182,7 +182,9 @@ private slots:
         t.start();
         QVERIFY(!PromIO::ReadByte(3, 15, v));
         QCOMPARE(int(v), 255);
-        QVERIFY(t.elapsed() > 8000 && t.elapsed() < 14000);
+        // Five attempts of two reads and five probes each: with the waits scaled, a silent
+        // radio no longer costs the test its real 8 to 14 seconds.
+        QVERIFY2(t.elapsed() < 6000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(
             f.sink.lines.count(QStringLiteral("Z6 did not respond to semicolon command after 5 attempts")),
             5);
@@ -317,6 +319,7 @@ private slots:
         QCOMPARE(answer, QStringLiteral("AB;"));
         QTest::qWait(20);
         QCOMPARE(f.port.LookAhead(), QByteArray("CD;"));
+        const RealWaits real;
         QElapsedTimer t;
         t.start();
         QVERIFY(!PromIO::SendMainCommandReadToSemicolon(QStringLiteral("XZ;"), answer));

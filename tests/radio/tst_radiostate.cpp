@@ -165,6 +165,7 @@ private slots:
         RadioFixture::setMain();
         qint64 n = 0;
         QString text;
+        const RealWaits real;
         QElapsedTimer t;
         t.start();
         QVERIFY(!RadioState::SendReadDtblRevisionCommand(QStringLiteral("!0f000000;"), n, text));

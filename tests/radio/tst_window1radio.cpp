@@ -15,6 +15,10 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QSerialPort>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 class TestWindow1Radio : public QObject {
     Q_OBJECT
@@ -211,6 +215,55 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Zelmora Z6 Utility Revision ") + Globals::AppVersion());
     }
 
+    // No port chosen: nothing was asked of a radio, and the box says what to do.
+    void linkTestNoPortChosen() {
+        QVERIFY(startRadio());
+        w->SetInstalledLabels("1", "2", "3", "4", "5");
+        w->Serial1.SetPort(QString());
+        f.radio->clearReceived();
+        w->TestCommsButton->click();
+        QCOMPARE(msgBoxText(),
+                 QStringLiteral("No serial port is chosen. Choose the Z6's port on the \"Port\" tab, "
+                                "or tick the box there and type its device path."));
+        QCOMPARE(f.sink.lines.last(), QStringLiteral("No serial port is chosen"));
+        QCOMPARE(labels(), QStringList(5, QStringLiteral("--")));
+        QVERIFY(f.radio->receivedBytes().isEmpty());
+    }
+
+    // Why a port does not open, for each reason the system gives.
+    void openFailureReasons() {
+        QVERIFY(startRadio());
+        // In use: the simulator's terminal held by another opener.
+        QSerialPort other(f.radio->slavePath());
+        w->Serial1.Close();
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        w->PortCheck->setChecked(true);
+        w->PortField->setText(f.radio->slavePath());
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(w->PortField, &out);
+        QVERIFY(!w->Serial1.IsOpen());
+        QCOMPARE(
+            f.dialogs.last().message,
+            QStringLiteral("Unable to open serial port %1\n\n%1: the port is busy: another program is using "
+                           "it. Close that program, then try again.")
+                .arg(f.radio->slavePath()));
+        other.close();
+        // No permission (not testable as root, who may open anything).
+        if (::geteuid() != 0) {
+            QTemporaryDir dir;
+            const QString locked = dir.filePath(QStringLiteral("ttyLocked"));
+            QFile file(locked);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.setPermissions(QFileDevice::Permissions());
+            w->PortField->setText(locked);
+            QApplication::sendEvent(w->PortField, &out);
+            QVERIFY(f.dialogs.last().message.contains(
+                locked +
+                QStringLiteral(": permission denied. Your user may not use serial ports: add it to the "
+                               "\"dialout\" group (sudo usermod -aG dialout $USER)")));
+        }
+    }
+
     void linkTestBootLoader() {
         QVERIFY(startRadio([](SimRadio& r) { r.firmware = SimRadio::Firmware::BootLoader; }));
         w->TestCommsButton->click();
@@ -320,7 +373,11 @@ private slots:
         QCOMPARE(w->m_PortName, QStringLiteral("does-not-exist-z6"));
         QVERIFY(!w->Serial1.IsOpen());
         QCOMPARE(f.dialogs.size(), 1);
-        QCOMPARE(f.dialogs[0].message, QStringLiteral("Unable to open serial port does-not-exist-z6"));
+        QCOMPARE(
+            f.dialogs[0].message,
+            QStringLiteral("Unable to open serial port does-not-exist-z6\n\n/dev/does-not-exist-z6: no such "
+                           "device. Check that the radio's cable or USB serial adapter is plugged in, or "
+                           "choose another port on the \"Port\" tab."));
     }
 
     void typedPath() {
@@ -353,8 +410,9 @@ private slots:
         w->PortField->setText(QStringLiteral("/dev/does-not-exist-z6"));
         QApplication::sendEvent(w->PortField, &out);
         QVERIFY(!w->Serial1.IsOpen());
-        QCOMPARE(f.dialogs.last().message,
-                 QStringLiteral("Unable to open serial port /dev/does-not-exist-z6"));
+        QVERIFY(f.dialogs.last().message.startsWith(QStringLiteral(
+            "Unable to open serial port /dev/does-not-exist-z6\n\n/dev/does-not-exist-z6: no such "
+            "device.")));
         // Editing while the box is clear closes the port when the field is left.
         w->PortField->setText(f.radio->slavePath());
         QApplication::sendEvent(w->PortField, &out);

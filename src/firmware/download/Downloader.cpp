@@ -167,13 +167,20 @@ bool VerifyHex(const QByteArray& data, QString* why) {
     };
     int pos = 0;
     const int n = int(data.size());
-    int record = 0;
+    int lineEnds = 0;
+    // Skips line ends (CR LF, LF or a lone CR each end one line).
+    auto skipLineEnds = [&] {
+        while (pos < n && (data[pos] == '\r' || data[pos] == '\n')) {
+            if (data[pos] == '\n' || pos + 1 >= n || data[pos + 1] != '\n')
+                ++lineEnds;
+            ++pos;
+        }
+    };
     // Reads the next hex digit pair, line ends skipped; -1 at a fault.
     auto nextByte = [&]() -> int {
         int digits[2];
         for (int& d : digits) {
-            while (pos < n && (data[pos] == '\r' || data[pos] == '\n'))
-                ++pos;
+            skipLineEnds();
             if (pos >= n)
                 return -1;
             d = HexDigitValue(data[pos++]);
@@ -183,19 +190,19 @@ bool VerifyHex(const QByteArray& data, QString* why) {
         return digits[0] * 16 + digits[1];
     };
     while (true) {
-        while (pos < n && (data[pos] == '\r' || data[pos] == '\n'))
-            ++pos;
+        skipLineEnds();
         if (pos >= n)
             return fail(QStringLiteral("no end-of-file record"));
-        ++record;
+        const int line = lineEnds + 1;
         if (data[pos] != ':')
-            return fail(QStringLiteral("record %1 does not start with \":\"").arg(record));
+            return fail(QStringLiteral("line %1 does not start with \":\"").arg(line));
         ++pos;
         int bytes[4];
         for (int& b : bytes) {
             b = nextByte();
             if (b < 0)
-                return fail(QStringLiteral("record %1 is cut short or not hexadecimal").arg(record));
+                return fail(
+                    QStringLiteral("the record on line %1 is cut short or not hexadecimal").arg(line));
         }
         int sum = bytes[0] + bytes[1] + bytes[2] + bytes[3];
         const int length = bytes[0];
@@ -203,13 +210,24 @@ bool VerifyHex(const QByteArray& data, QString* why) {
         for (int i = 0; i <= length; ++i) { // the data, then the checksum
             const int b = nextByte();
             if (b < 0)
-                return fail(QStringLiteral("record %1 is cut short or not hexadecimal").arg(record));
+                return fail(
+                    QStringLiteral("the record on line %1 is cut short or not hexadecimal").arg(line));
             sum += b;
         }
         if ((sum & 0xFF) != 0)
-            return fail(QStringLiteral("record %1 has a wrong checksum").arg(record));
+            return fail(QStringLiteral("the record on line %1 has a wrong checksum").arg(line));
         if (type > 5)
-            return fail(QStringLiteral("record %1 has the unknown type %2").arg(record).arg(type));
+            return fail(QStringLiteral("the record on line %1 has the unknown type %2").arg(line).arg(type));
+        // Data records carry any count; the others one count each (an extended address two
+        // bytes, a start address four, the end none).
+        static constexpr int kLengthOfType[6] = {-1, 0, 2, 4, 2, 4};
+        if (kLengthOfType[type] >= 0 && length != kLengthOfType[type])
+            return fail(
+                QStringLiteral("the record on line %1 holds %2 data bytes; a record of type %3 holds %4")
+                    .arg(line)
+                    .arg(length)
+                    .arg(type, 2, 10, QLatin1Char('0'))
+                    .arg(kLengthOfType[type]));
         if (type == 1)
             return true;
     }

@@ -4,11 +4,11 @@
 // themselves live in FirmwareScan, VersionCheck and RevisionCompare (z6core).
 
 #include "mainwindow/Window1.h"
+#include "radio/RadioGuard.h"
 
 #include "app/MessageDialogs.h"
 #include "app/ProgressWin.h"
 #include "app/UserDialogs.h"
-#include "firmware/download/FirmwareBusy.h"
 #include "firmware/download/FirmwareScan.h"
 #include "firmware/download/RevisionCompare.h"
 #include "firmware/download/VersionCheck.h"
@@ -288,9 +288,9 @@ void Window1::PartCheck_Action(QCheckBox* box) {
 }
 
 void Window1::DefaultButton_Action() {
-    if (FirmwareBusy::Refuse(QStringLiteral("Default folder")))
+    RadioGuard guard(QStringLiteral("Default folder"));
+    if (!guard)
         return;
-    RadioOperation busy;
     if (FirmwareScan::HomeFolderAvailable()) {
         Globals::m_FolderPath = FirmwareScan::DefaultFirmwareFolder(false);
         FolderPath->setText(Globals::m_FolderPath);
@@ -382,9 +382,9 @@ void Window1::CheckFolderPath() {
 }
 
 void Window1::GetRevButton_Action() {
-    if (FirmwareBusy::Refuse(QStringLiteral("Revision check")))
+    RadioGuard guard(QStringLiteral("Revision check"));
+    if (!guard)
         return;
-    RadioOperation busy;
     GetRevButton->setEnabled(false);
     Checklocalfiles();
     CheckZ6Revisions();
@@ -395,7 +395,9 @@ void Window1::GetRevButton_Action() {
 bool Window1::ShowReleaseNotes() {
     const QString path = Globals::m_FolderPath + FirmwareScan::ReleaseNotesName;
     if (Globals::m_FolderPath.isEmpty() || !QFileInfo(path).isFile()) {
-        UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (hfwnotes.rtf)"));
+        UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (hfwnotes.rtf)\n\nThe release notes come "
+                                           "with the firmware files: \"Copy New Files from Zelmora\" on the "
+                                           "Firmware tab fetches them."));
         return false;
     }
     // The path is one argument of the opener: no shell ever reads it.

@@ -6,7 +6,7 @@
 #include "mainwindow/Window1.h"
 
 #include "firmware/download/Downloader.h"
-#include "firmware/download/FirmwareBusy.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 
 #include <QCheckBox>
@@ -23,14 +23,17 @@ bool statusIs(const char* name) {
 
 void Window1::DoDownload() {
     // One shell, one output buffer: a second check waits for none, it is simply not started.
-    if (m_FirmwareCheckRunning || FirmwareBusy::Refuse(QStringLiteral("Firmware check")))
+    if (m_FirmwareCheckRunning)
+        return;
+    // The check ends with a fresh look at the radio: it holds the line throughout.
+    RadioGuard guard(QStringLiteral("Firmware check"));
+    if (!guard)
         return;
     struct Running {
         bool& flag;
         explicit Running(bool& f) : flag(f) { flag = true; }
         ~Running() { flag = false; }
     } running(m_FirmwareCheckRunning);
-    RadioOperation busy;
     CopyNewFilesButton->setEnabled(false);
     CopyNewFilesButton->repaint();
     // No send may start while the radio is asked again at the end of the check.
@@ -180,7 +183,7 @@ void Window1::Timer1_Action() {
     // Never between the bytes of another radio exchange: the check ends with a fresh look at
     // the radio, whose rate probes would land in a boot-loader transfer or an EEPROM write.
     // It waits until the work is done: tried again a little later rather than six hours on.
-    if (RadioWorkRunning() || m_FirmwareCheckRunning || FirmwareBusy::OtherWorkRunning()) {
+    if (RadioWorkRunning() || m_FirmwareCheckRunning) {
         Globals::SetStatusText(QStringLiteral("Automatic firmware check postponed: the radio is busy"), true);
         QTimer::singleShot(Globals::ScaledMs(kAutoCheckRetryMs), this, [this] {
             if (AutoAlertCheck->isChecked())

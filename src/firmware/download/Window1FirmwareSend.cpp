@@ -7,12 +7,12 @@
 
 #include "app/Progress.h"
 #include "app/UserDialogs.h"
-#include "firmware/download/FirmwareBusy.h"
 #include "firmware/download/RevisionCompare.h"
 #include "firmware/loaders/DSPLoader.h"
 #include "firmware/loaders/FPFLoader.h"
 #include "firmware/loaders/MCULoader.h"
 #include "firmware/loaders/RevisionedFilename.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 
 #include <QApplication>
@@ -51,9 +51,9 @@ public:
     SendRun(Window1* w, QPushButton* button, bool sendNew) : m_w(w), m_button(button), m_sendNew(sendNew) {}
 
     void run() {
-        if (FirmwareBusy::Refuse(QStringLiteral("Firmware send")))
+        RadioGuard guard(QStringLiteral("Firmware send"));
+        if (!guard)
             return;
-        Window1::RadioOperation busy;
         m_w->TabPanel1->setEnabled(false);
         m_start = QDateTime::currentSecsSinceEpoch();
         if (m_sendNew)
@@ -97,11 +97,10 @@ public:
         }
         // What the panadapter probe left unread must not reach the first loader's handshake:
         // drop replies until the line has been quiet for a moment.
-        SerialPortService& port = SerialPortService::instance();
-        for (int i = 0; i < 20 && (port.BytesAvailable() > 0 || port.WaitForData(30)); ++i)
-            port.Flush();
+        SerialPortService::instance().DrainUntilQuiet(30, 600);
 
         ProgressSink& p = Progress::Win();
+        m_windowOpened = true;
         p.SetTitle(QStringLiteral("Loading Z6 Firmware"));
         p.PlaceBesideMainWindow();
         p.SetCloseEnabled(false);
@@ -250,7 +249,8 @@ private:
         Globals::SetStatusText(
             QStringLiteral("Elapsed time: %1 seconds").arg(QDateTime::currentSecsSinceEpoch() - m_start),
             true);
-        if (Globals::m_TraceMode) {
+        // A run refused before its work started opened no window, and leaves none behind.
+        if (Globals::m_TraceMode && m_windowOpened) {
             ProgressSink& p = Progress::Win();
             p.Show();
             p.SetCloseEnabled(true);
@@ -288,6 +288,7 @@ private:
     bool m_sendNew;
     qint64 m_start = 0;
     qint64 m_rate = 0; // none before the identity checks
+    bool m_windowOpened = false;
 };
 
 } // namespace

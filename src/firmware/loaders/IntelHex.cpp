@@ -34,6 +34,8 @@ bool OpenHex(const QString& path) {
     m_fIsReadOK = true;
     m_fIsEndOfFile = false;
     m_dwOffset = 0;
+    m_nLineEnds = 0;
+    m_nRecordLine = 0;
     return true;
 }
 
@@ -44,6 +46,9 @@ void CloseHex() {
 QString ReadChar() {
     while (!bs.atEnd()) {
         const char c = bs.data.at(bs.pos++);
+        // CR LF, LF and a lone CR each end one line.
+        if (c == '\n' || (c == '\r' && (bs.atEnd() || bs.data.at(bs.pos) != '\n')))
+            ++m_nLineEnds;
         if (c != '\n' && c != '\r')
             return QString(QChar(uchar(c))); // one byte, one character, no decoding
     }
@@ -81,6 +86,23 @@ quint16 ReadWord() {
     return quint16((high << 8) | low);
 }
 
+int RecordLengthFor(int type) {
+    switch (type) {
+    case 0x00:
+        return -1;
+    case 0x01:
+        return 0;
+    case 0x02:
+    case 0x04:
+        return 2;
+    case 0x03:
+    case 0x05:
+        return 4;
+    default:
+        return -2;
+    }
+}
+
 bool ReadNext() {
     for (;;) {
         if (!m_fIsReadOK)
@@ -90,6 +112,7 @@ bool ReadNext() {
             m_fIsReadOK = false;
             return false;
         }
+        m_nRecordLine = m_nLineEnds + 1;
         m_wCheckSum = 0;
         m_bcb = ReadByte();
         const quint16 address = ReadWord();
@@ -102,6 +125,20 @@ bool ReadNext() {
             return false;
         if ((m_wCheckSum & 0xFF) != 0) {
             Globals::SetStatusText(QStringLiteral("Intel Hex checksum verification failed"), false);
+            m_fIsReadOK = false;
+            return false;
+        }
+        // An extended address built from too few bytes would take stale ones for the base
+        // and misplace every record after it.
+        const int expected = RecordLengthFor(type);
+        if (expected >= 0 && m_bcb != expected) {
+            Globals::SetStatusText(QStringLiteral("Intel Hex record on line %1 holds %2 data bytes; a record "
+                                                  "of type %3 holds %4")
+                                       .arg(m_nRecordLine)
+                                       .arg(m_bcb)
+                                       .arg(type, 2, 16, QLatin1Char('0'))
+                                       .arg(expected),
+                                   false);
             m_fIsReadOK = false;
             return false;
         }

@@ -10,12 +10,6 @@ namespace {
 SerialPortService& port() {
     return SerialPortService::instance();
 }
-// Beyond the line's own time: a radio answers within a few milliseconds.
-constexpr int AnswerMarginMs = 80;
-// A prompt answer is waited for on the port alone, without a pass through the event loop
-// (a block's acknowledgement comes within a few milliseconds, thousands of times a load);
-// a longer wait lets the window's events run.
-constexpr int QuietWaitMs = 20;
 } // namespace
 
 void PauseMs(int ms) {
@@ -23,32 +17,11 @@ void PauseMs(int ms) {
 }
 
 int AnswerTimeoutMs(int ms, int bytesOnWire) {
-    const int baud = qMax(1, port().BaudRate());
-    const int lineMs = static_cast<int>((qint64(bytesOnWire) * 10 * 1000 + baud - 1) / baud);
-    const int floor = qMin(ms, AnswerMarginMs + lineMs);
-    return qMax(Globals::ScaledMs(ms), floor);
+    return port().AnswerTimeoutMs(ms, bytesOnWire);
 }
 
 QByteArray WaitByte(int msTimeout) {
-    SerialPortService& p = port();
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        if (p.BytesAvailable() > 0)
-            return p.Read(1);
-        const int left = msTimeout - static_cast<int>(t.elapsed());
-        if (left <= 0)
-            return QByteArray();
-        const int quiet = QuietWaitMs - static_cast<int>(t.elapsed());
-        if (quiet > 0 && p.IsOpen()) {
-            p.port().waitForReadyRead(qMin(left, quiet));
-            if (p.LineLost())
-                return QByteArray();
-            continue;
-        }
-        if (!p.WaitForData(left) && (!p.IsOpen() || p.LineLost()))
-            return QByteArray();
-    }
+    return port().ReadByteWithin(msTimeout);
 }
 
 QByteArray WaitForByte(char wanted, int msTimeout) {

@@ -38,6 +38,8 @@ inline quint32 m_dwAddress = 0;            // load address of the last data reco
 inline quint32 m_dwOffset = 0;             // extended base address of the current file
 inline std::array<quint8, 256> m_abData{}; // data bytes, then the checksum at index m_bcb
 inline quint16 m_wCheckSum = 0;
+inline int m_nLineEnds = 0;   // line ends read so far in the open file
+inline int m_nRecordLine = 0; // the line (from 1) on which the last record started
 
 // ---- Handshake state ------------------------------------------------------------------
 inline QByteArray tcResponse;     // the reply of the latest handshake step
@@ -54,7 +56,9 @@ inline quint32 m_dwTotalBlockRetries = 0;
 bool OpenHex(const QString& path);
 void CloseHex();
 // The next data record or the end-of-file record (told apart by m_fIsEndOfFile); false
-// for a faulty record (reported) or after an earlier failure.
+// for a faulty record (reported) or after an earlier failure. A record whose byte count
+// does not fit its type (an extended address without its two bytes, an end record with
+// data) is faulty: its line is named in the status log.
 bool ReadNext();
 QString ReadChar();
 quint8 ReadByte();
@@ -62,6 +66,9 @@ quint16 ReadWord();
 quint8 NibbleToBin(const QString& c);
 // True only when every record of the file is good and its end-of-file record was read.
 bool Verify(const QString& path);
+// The byte count a record of `type` must carry; -1 for any count (data), -2 for an
+// unknown type.
+int RecordLengthFor(int type);
 // Verify on Globals::m_FolderPath + name with its status and activity-log lines.
 bool ValidateIntelHex(const QString& name);
 

@@ -164,6 +164,12 @@ private slots:
         QTest::newRow("not hex") << QByteArray("hello\n") << false;
         QTest::newRow("unknown type") << QByteArray(":00000006FA\r\n:00000001FF\r\n") << false;
         QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("type 04 without data")
+            << QByteArray(":020800001234B0\r\n:00000004FC\r\n:0108000056A1\r\n:00000001FF\r\n") << false;
+        QTest::newRow("type 02 with one byte") << QByteArray(":0100000210ED\r\n:00000001FF\r\n") << false;
+        QTest::newRow("type 03 with four bytes")
+            << QByteArray(":0400000300001000E9\r\n:00000001FF\r\n") << true;
+        QTest::newRow("end record with data") << QByteArray(":0100000100FE\r\n") << false;
     }
     void verifyHex() {
         QFETCH(QByteArray, data);
@@ -171,6 +177,11 @@ private slots:
         QString why;
         QCOMPARE(VerifyHex(data, &why), ok);
         QCOMPARE(why.isEmpty(), ok);
+    }
+    void verifyHexNamesTheLine() {
+        QString why;
+        QVERIFY(!VerifyHex(":020800001234B0\r\n\r\n:00000004FC\r\n:00000001FF\r\n", &why));
+        QCOMPARE(why, QStringLiteral("the record on line 3 holds 0 data bytes; a record of type 04 holds 2"));
     }
 
     void outputLines() {

@@ -3,6 +3,7 @@
 // the parts, the switch to 38400 bit/s and back, and what the simulated radio holds after.
 
 #include "app/Progress.h"
+#include "app/ProgressWin.h"
 #include "firmware/loaders/RevisionedFilename.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioState.h"
@@ -10,6 +11,7 @@
 #include "FtpFixture.h"
 #include "PtyRadio.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QTest>
 
@@ -181,6 +183,27 @@ private slots:
         QVERIFY(!radio->receivedBytes().contains("BR"));
         QVERIFY(fx.w->TabPanel1->isEnabled());
         QCOMPARE(RevisionedFilename::m_strpath, QString("hmcu0460.hex"));
+    }
+
+    // Refused with every file missing, Trace and Verbose on: the real window must not be made
+    // (it would stand at the screen's corner, full, over the menu bar).
+    void refusedSendLeavesNoWindow() {
+        Window1Fixture fx;
+        startRadio();
+        prepare(fx, {});
+        ProgressWin::Register();
+        Globals::m_TraceMode = Globals::m_Verbose = true;
+        fx.messages.clear();
+        fx.w->SendZ6Button_Action();
+        QCOMPARE(fx.messages,
+                 QStringList({"One or more required firmware files is missing.\n\nCopy new files "
+                              "from Zelmora server"}));
+        QVERIFY(log(fx).endsWith("Ready\n"));
+        QVERIFY(!Progress::IsOpen());
+        QVERIFY(!ProgressWin::exists());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible() || top->objectName() != QLatin1String("ProgressWin"),
+                     "a progress window was left open");
     }
 
     void sendNewWithNothingNewer() {

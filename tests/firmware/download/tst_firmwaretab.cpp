@@ -5,6 +5,7 @@
 
 #include "firmware/loaders/RevisionedFilename.h"
 #include "mainwindow/Window1Fixture.h"
+#include "radio/RadioGuard.h"
 
 #include "FtpFixture.h"
 #include "PtyRadio.h"
@@ -255,7 +256,11 @@ private slots:
             return true;
         };
         QVERIFY(!fx.w->ShowReleaseNotes());
-        QCOMPARE(fx.messages, QStringList({"ERROR: File not found! (hfwnotes.rtf)"}));
+        // Where the notes come from, for a user who has not fetched the firmware files yet.
+        QCOMPARE(
+            fx.messages,
+            QStringList({"ERROR: File not found! (hfwnotes.rtf)\n\nThe release notes come with the firmware "
+                         "files: \"Copy New Files from Zelmora\" on the Firmware tab fetches them."}));
         touch(Globals::m_FolderPath + "hfwnotes.rtf", "{\\rtf1 notes}");
         QVERIFY(fx.w->ShowReleaseNotes());
         QCOMPARE(opened, QStringList({Globals::m_FolderPath + "hfwnotes.rtf"})); // one argument, as it is
@@ -357,7 +362,7 @@ private slots:
             ranDuringWork = log(fx).contains("Connecting to");
         };
         if (work == "send or save") {
-            Window1::RadioOperation sending;
+            RadioGuard sending(QStringLiteral("Test work"));
             fire();
         } else if (work == "tool window") {
             fx.w->TabPanel1->setEnabled(false);

@@ -92,6 +92,28 @@ private slots:
             << QByteArray(":00000001FE\r\n") << false << QStringList{kChecksum} << 0;
         QTest::newRow("type 06 with a right checksum")
             << Hex::record(6, 0, QByteArray::fromHex("01")) + kEof << false << QStringList{kType} << 0;
+        // An extended address without its two bytes would build its base from the bytes of
+        // the record before it and misplace every record after it.
+        QTest::newRow("type 04 without data")
+            << QByteArray(":020800001234B0\r\n:00000004FC\r\n:0108000056A1\r\n") + kEof << false
+            << QStringList{QStringLiteral(
+                   "Intel Hex record on line 2 holds 0 data bytes; a record of type 04 holds 2")}
+            << 0;
+        QTest::newRow("type 02 with one byte, LF line ends")
+            << QByteArray("\n") + kData + Hex::record(2, 0, QByteArray::fromHex("10")) + kEof << false
+            << QStringList{QStringLiteral(
+                   "Intel Hex record on line 3 holds 1 data bytes; a record of type 02 holds 2")}
+            << 0;
+        QTest::newRow("type 05 with two bytes")
+            << Hex::record(5, 0, QByteArray::fromHex("0800")) + kEof << false
+            << QStringList{QStringLiteral(
+                   "Intel Hex record on line 1 holds 2 data bytes; a record of type 05 holds 4")}
+            << 0;
+        QTest::newRow("end record with data")
+            << kData + Hex::record(1, 0, QByteArray::fromHex("00")) << false
+            << QStringList{QStringLiteral(
+                   "Intel Hex record on line 2 holds 1 data bytes; a record of type 01 holds 0")}
+            << 0;
         QTest::newRow("two bad digits")
             << QByteArray(":0108000GX0FF\r\n") + kEof << false << QStringList() << 2;
     }
@@ -140,6 +162,24 @@ private slots:
         QCOMPARE(MCULoader::bs.pos, pos);
         QCOMPARE(status.lines, QStringList{kNoStart});
         MCULoader::CloseHex();
+    }
+
+    void shortExtendedAddressFailsTheLoadCheck() {
+        // Sixteen-byte records in whole blocks after a type 04 record that lost its bytes: the
+        // shape check must not pass the file with its later blocks dropped.
+        QByteArray file = Hex::record(0, 0x0800, Hex::randomBytes(16, 7)) + ":00000004FC\r\n";
+        for (int i = 0; i < 4; ++i)
+            file += Hex::record(0, quint16(0x0840 + 16 * i), Hex::randomBytes(16, 8 + i));
+        write(file + kEof);
+        QCOMPARE(MCULoader::ValidateForLoad(QStringLiteral("hmcu0518.hex"), MCULoader::Shape::Mcu),
+                 MCULoader::ShapeResult::Misfit);
+        QVERIFY(status.lines.contains(
+            QStringLiteral("Intel Hex record on line 2 holds 0 data bytes; a record of type 04 holds 2")));
+        QCOMPARE(status.lines.last(),
+                 QStringLiteral("Verification of MCU firmware file \"hmcu0518.hex\" failed"));
+        QString reason;
+        QCOMPARE(MCULoader::CheckShape(dir.path() + "/hmcu0518.hex", MCULoader::Shape::Mcu, reason),
+                 MCULoader::ShapeResult::Misfit);
     }
 
     void validateNamesTheKind_data() {

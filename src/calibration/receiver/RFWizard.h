@@ -1,0 +1,123 @@
+#pragma once
+// The receiver RF gain calibration wizard: 14 pages that lead the user from connecting a
+// signal generator through the main (and sub) receiver's calibration to the end, where
+// every radio setting the wizard changed is put back. The radio work is the engine's
+// (RFWizardEngine); this window moves between pages, enables its buttons and shows the
+// engine's log lines. It is shown modally under the radio guard its launcher holds, so
+// the window itself never takes the guard; a page change that talks to the radio
+// disables the four buttons until it is done.
+
+#include "calibration/receiver/RFWizardEngine.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTimer;
+
+// A filled oval without border (the welcome page's bullets).
+class RFWizardOval : public QWidget {
+public:
+    RFWizardOval(QWidget* parent, const QColor& fill);
+    void setFill(const QColor& fill);
+    QColor fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor m_fill;
+};
+
+// The small spinning busy indicator below the pages.
+class RFWizardWheel : public QWidget {
+public:
+    explicit RFWizardWheel(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    QTimer* m_timer;
+    int m_step = 0;
+};
+
+class RFWizard : public QDialog {
+    Q_OBJECT
+public:
+    explicit RFWizard(QWidget* parent = nullptr);
+    ~RFWizard() override;
+
+    // The one open wizard, or null.
+    static RFWizard* current() { return s_current; }
+
+    // The opening: resets the state and runs the opening exchange with the radio; the
+    // buttons are enabled when it ends. The launcher calls it before the modal show.
+    void Event_Open();
+    // Run when the window closes by any path.
+    void Event_Close();
+    static bool IsTxTest() { return RFWizardEngine::TxTestOn(); }
+
+    // Handlers.
+    void NextButton_Action();
+    void BackButton_Action();
+    void CancelButton_Action();
+    void HelpButton_Action();
+    void CalibrateMainButton_Action();
+    void CalibrateHighMainButton_Action();
+    void CalibrateSubButton_Action();
+    void CalibrateHighSubButton_Action();
+    bool FinalState();
+
+    int page() const;
+    void showPage(int page);
+    QPlainTextEdit* logArea(int area) const;
+    bool closing() const { return m_closing; }
+
+    RFWizardEngine engine;
+
+    // Controls, by the names the help text and the tests use.
+    QStackedWidget* Wizardpanel = nullptr;
+    QPushButton *BackButton = nullptr, *NextButton = nullptr, *CancelButton = nullptr, *HelpButton = nullptr;
+    RFWizardWheel* ProgressWheel1 = nullptr;
+    QLabel* advancedtext = nullptr;
+    QTimer* CloseTimer = nullptr;
+    QLabel* sPerformSubCal = nullptr;
+    RFWizardOval* BulletsubRx = nullptr;
+    QRadioButton *RFComputeButton = nullptr, *RFDefaultButton = nullptr, *RFCurrentButton = nullptr;
+    QLabel *MainCalText = nullptr, *SubCalText = nullptr;
+    QPushButton *CalibrateMainButton = nullptr, *CalibrateHighMainButton = nullptr, *CalibrateSubButton = nullptr,
+                *CalibrateHighSubButton = nullptr;
+    QLabel *ClickNextTextMain = nullptr, *ClickNextTextMain1 = nullptr, *ClickNextTextSub = nullptr,
+           *ClickNextTextMain11 = nullptr;
+    QPlainTextEdit *RFCalibrateMainText = nullptr, *RFCalibrateHighMainText = nullptr, *RFCalibrateSubText = nullptr,
+                   *RFCalibrateHighSubText = nullptr;
+
+    // The two pictures, drawn once for the program's life.
+    static const QPixmap& WizardPic1();
+    static const QPixmap& Wiz();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPages();
+    void runCalibrate(int receiver, bool high);
+    void endRun(RFWizardEngine::RunEnd end, QPushButton* button, QLabel* label);
+    void finishClose();
+    void setNavigation(bool enabled);
+    void logMenu(QPlainTextEdit* area, const QPoint& pos);
+    bool withSub() { return engine.IsZSR6Enabled(); }
+
+    bool m_closing = false;
+    bool m_pageWork = false;
+    static inline RFWizard* s_current = nullptr;
+};

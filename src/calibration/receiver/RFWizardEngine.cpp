@@ -1,0 +1,983 @@
+#include "calibration/receiver/RFWizardEngine.h"
+
+#include "app/Globals.h"
+#include "app/Revisions.h"
+#include "radio/PromIO.h"
+#include "radio/SaveRestoreZ6Config.h"
+#include "radio/SerialPortService.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+SerialPortService& port() {
+    return SerialPortService::instance();
+}
+
+QString elapsedMs(const QElapsedTimer& t) {
+    return QString::number(qRound64(t.nsecsElapsed() / 1000000.0));
+}
+
+// A reply for a trace line: control and non-ASCII characters as \xNN.
+QString printable(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 32 || u > 126)
+            out += QStringLiteral("\\x") + QString::number(u, 16).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool bitsSet(const QString& reply, int position, int mask, bool any = false) {
+    if (reply.size() < position)
+        return false;
+    const int code = reply.at(position - 1).unicode();
+    return any ? (code & mask) != 0 : (code & mask) == mask;
+}
+
+QString hexUpper(int v) {
+    return QString::number(v & 0xff, 16).toUpper();
+}
+
+} // namespace
+
+RxCalTiming& RxCalTiming::current() {
+    static RxCalTiming t;
+    return t;
+}
+
+const std::array<quint8, 128>& RFWizardEngine::FactoryDefault() {
+    static const std::array<quint8, 128> table = {
+        32, 0,  116, 1,  53, 1,  55, 2,  56, 2,  57, 1,  57, 3,  60, 3,  58, 2,  60, 3,  59, 3,
+        61, 4,  62,  5,  62, 6,  61, 6,  60, 8,  63, 9,  60, 12, 60, 13, 62, 14, 61, 16, 63, 15,
+        60, 15, 64,  14, 63, 15, 63, 16, 62, 20, 63, 26, 64, 31, 65, 34, 63, 39, 63, 45, 65, 51,
+        63, 62, 64,  74, 65, 80, 64, 59, 63, 17, 62, 2,  68, 1,  62, 0,  63, 0,  65, 0,  63, 0,
+        63, 1,  64,  0,  64, 0,  64, 1,  65, 3,  61, 6,  67, 19, 65, 32, 65, 36, 63, 24, 64, 11,
+        65, 7,  66,  3,  60, 4,  66, 1,  65, 0,  238, 0, 116, 81, 35, 109, 83, 56};
+    return table;
+}
+
+RFWizardEngine::RFWizardEngine() : timing(RxCalTiming::current()) {
+    for (int i = 0; i < 128; ++i)
+        s_rgbFactoryDefault[i] = FactoryDefault()[i];
+}
+
+bool RFWizardEngine::TxTestOn() {
+    RFWizardEngine probe;
+    return probe.IsTxTest();
+}
+
+// ---- Logs ---------------------------------------------------------------------------------
+
+int RFWizardEngine::CurrentArea() const {
+    const bool main = IsCalibratingMain();
+    return main ? (m_calibrateHigh ? MainHigh : MainLow) : (m_calibrateHigh ? SubHigh : SubLow);
+}
+
+void RFWizardEngine::AppendText(const QString& text) {
+    if (onAppend)
+        onAppend(CurrentArea(), text);
+}
+
+void RFWizardEngine::AppendTrace(const QString& text) {
+    if (Globals::m_TraceMode && m_fCalibrating)
+        AppendText(text);
+}
+
+void RFWizardEngine::method(const char* name) {
+    Globals::m_MethodName = QString::fromLatin1(name);
+}
+
+QString RFWizardEngine::sub(const char* main, const char* subForm) const {
+    return QString::fromLatin1(IsCalibratingMain() ? main : subForm);
+}
+
+void RFWizardEngine::pause(int ms) {
+    if (ms > 0)
+        SerialPortService::Pause(ms);
+}
+
+// ---- Command I/O ----------------------------------------------------------------------------
+
+void RFWizardEngine::sendCommandnoResponse(const QString& command) {
+    QElapsedTimer t;
+    t.start();
+    AppendTrace(Globals::m_MethodName + QStringLiteral("   Send \"") + command + QLatin1Char('"'));
+    port().Write(command);
+    port().XmitWait();
+    pause(timing.writePauseMs);
+    AppendTrace(Globals::m_MethodName + QStringLiteral("   Elapsed ") + elapsedMs(t) + QStringLiteral(" ms"));
+}
+
+QString RFWizardEngine::sendCommandgetResponse(const QString& command) {
+    QElapsedTimer t;
+    t.start();
+    AppendTrace(Globals::m_MethodName + QStringLiteral(" Send \"") + command + QLatin1Char('"'));
+    port().Flush();
+    port().Write(command);
+    QString reply;
+    if (port().WaitForTerminator(';', timing.replyTimeoutMs))
+        reply = QString::fromLatin1(port().ReadAll());
+    AppendTrace(Globals::m_MethodName + QStringLiteral(" Response \"") + printable(reply) + QStringLiteral("\" ") +
+                elapsedMs(t) + QStringLiteral(" ms"));
+    return reply;
+}
+
+QString RFWizardEngine::SendDSPCommandGetResponse(const QString& chunk) {
+    QElapsedTimer t;
+    t.start();
+    AppendTrace(Globals::m_MethodName + QStringLiteral("   Send \"") + chunk + QLatin1Char('"'));
+    port().Flush();
+    port().ReadAll();
+    port().Write(chunk);
+    if (!port().WaitForTerminator(')', timing.dspTimeoutMs))
+        return QString();
+    const QString reply = QString::fromLatin1(port().ReadAll());
+    AppendTrace(Globals::m_MethodName + QStringLiteral("   Response \"") + reply + QStringLiteral("\" ") +
+                elapsedMs(t) + QStringLiteral(" ms"));
+    return reply;
+}
+
+void RFWizardEngine::fail(const QString& message) {
+    m_fCancelRequested = true;
+    m_failError = true;
+    m_failMessage = message;
+}
+
+void RFWizardEngine::DspCommand() {
+    m_dwcRetry = 0;
+    m_strDspResponse.clear();
+    m_ixDspCommand = 0;
+    m_phase = 0;
+    m_dwcConsecutiveFlushedResponsesNeeded = 1;
+    const QString command = m_strSetCommand;
+    const qint64 length = command.size();
+    if (!IsValidDspCommand(command)) {
+        fail(QStringLiteral("Invalid DSP command ") + command);
+        return;
+    }
+    const QString noAnswer = QStringLiteral("Z6 did not respond to DSP command ") + command +
+                             QLatin1Char('\n') + QStringLiteral("Power cycle Z6 and try calibration again.");
+    for (;;) {
+        // Every start counts its own attempts and its own synchronisation replies.
+        int attempts = 0;
+        m_dwcConsecutiveFlushedResponsesReceived = 0;
+        while (m_phase != 3) {
+            if (attempts > 19 || port().LineLost()) {
+                fail(noAnswer);
+                return;
+            }
+            if (m_phase == 2) {
+                m_strCommand = QStringLiteral(";");
+                sendCommandnoResponse(m_strCommand);
+                m_phase = 3;
+                continue;
+            }
+            m_strCommand = m_phase == 0 ? command.left(1) + QStringLiteral("02") : QStringLiteral("02");
+            m_strDspResponse = SendDSPCommandGetResponse(m_strCommand);
+            if (m_strDspResponse.isEmpty()) {
+                AppendTrace(Globals::m_MethodName + QStringLiteral("   Elapsed 500 ms"));
+                ++attempts;
+                m_phase = 0;
+                continue;
+            }
+            if (m_phase == 0) {
+                m_phase = 1;
+                continue;
+            }
+            if (m_strDspResponse.compare(QLatin1String("(FD)"), Qt::CaseInsensitive) == 0) {
+                ++m_dwcConsecutiveFlushedResponsesReceived;
+            } else {
+                m_dwcConsecutiveFlushedResponsesReceived = 0;
+                ++attempts;
+            }
+            if (m_dwcConsecutiveFlushedResponsesReceived >= m_dwcConsecutiveFlushedResponsesNeeded)
+                m_phase = 2;
+        }
+
+        m_strDspResponse.clear();
+        m_ixDspCommand = 0;
+        bool restart = false;
+        while (m_ixDspCommand < length) {
+            const qint64 left = length - m_ixDspCommand;
+            const int chunkLength = (m_ixDspCommand == 0 && length > 2) ? 3 : (left >= 2 ? 2 : 1);
+            QString chunk = command.mid(m_ixDspCommand, chunkLength);
+            if (m_ixDspCommand == 0 && !m_tcDspPrefix.isEmpty())
+                chunk[0] = m_tcDspPrefix.at(0);
+            if (chunk == QLatin1String(";")) {
+                sendCommandnoResponse(chunk);
+            } else {
+                m_strCurrentResponse = SendDSPCommandGetResponse(chunk);
+                if (IsDspResponse()) {
+                    m_strDspResponse += m_strCurrentResponse.mid(1, 2);
+                } else if (m_dwcRetry < 10) {
+                    restart = true;
+                    break;
+                }
+            }
+            m_ixDspCommand += chunkLength;
+        }
+        if (!restart) {
+            if (VerifyResponse() == 0)
+                return;
+            if (m_dwcRetry >= 10) {
+                fail(QStringLiteral("DSP response failed verification ") + command);
+                return;
+            }
+        }
+        ++m_dwcRetry;
+        m_phase = 0;
+        m_dwcConsecutiveFlushedResponsesNeeded = 1;
+    }
+}
+
+QString RFWizardEngine::FormDspCommand(const QString& prefix, const quint8* bytes, qint64 count) {
+    QString out = prefix;
+    for (qint64 i = 0; i < count; ++i)
+        out += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+    return out + QLatin1Char(';');
+}
+
+bool RFWizardEngine::IsValidDspCommand(const QString& command) {
+    if (command.isEmpty() || command.size() % 2 != 0)
+        return false;
+    if (command.front() != QLatin1Char('!') && command.front() != QLatin1Char('@'))
+        return false;
+    if (command.back() != QLatin1Char(';'))
+        return false;
+    return IsHex(command.mid(1, command.size() - 2));
+}
+
+bool RFWizardEngine::IsHexDigit(const QString& c) {
+    return !c.isEmpty() && QStringLiteral("ABCDEFabcdef0123456789").contains(c);
+}
+
+bool RFWizardEngine::IsHex(const QString& text) {
+    for (QChar c : text)
+        if (!IsHexDigit(QString(c)))
+            return false;
+    return true;
+}
+
+bool RFWizardEngine::IsDspResponse() const {
+    const QString& r = m_strCurrentResponse;
+    return r.size() == 4 && r.at(0) == QLatin1Char('(') && IsHexDigit(QString(r.at(1))) &&
+           IsHexDigit(QString(r.at(2))) && r.at(3) == QLatin1Char(')');
+}
+
+double RFWizardEngine::VerifyResponse() {
+    const QString& cmd = m_strSetCommand;
+    const QString& resp = m_strDspResponse;
+    quint8 code = 0, complement = 0;
+    if (cmd.size() < 4 || !SaveRestoreZ6Config::HexPairToBin(cmd.mid(1, 2), code))
+        return 0xE2000091;
+    if (resp.size() + 2 != cmd.size())
+        return 0xE2000092;
+    if (resp.size() < 4 || !SaveRestoreZ6Config::HexPairToBin(resp.mid(2, 2), complement))
+        return 0xE2000094;
+    if (((code + complement) & 0xff) != 0xff)
+        return 0xE2000093;
+    if (!IsHex(resp))
+        return 0xE2000094;
+    AppendTrace(Globals::m_MethodName + QStringLiteral("::VerifyResponse sent DSP command 0x") + hexUpper(code) +
+                QStringLiteral(" and received expected response complement 0x") + hexUpper(complement));
+    return 0;
+}
+
+bool RFWizardEngine::NibbleToBin(const QString& c, qint8& value) {
+    quint8 v = 0;
+    if (!NibbleToBin1(c, v))
+        return false;
+    value = qint8(v);
+    return true;
+}
+
+bool RFWizardEngine::NibbleToBin1(const QString& c, quint8& value) {
+    if (c.isEmpty())
+        return false;
+    const ushort u = c.at(0).unicode();
+    if (u >= '0' && u <= '9')
+        value = quint8(u - '0');
+    else if (u >= 'a' && u <= 'f')
+        value = quint8(u - 'a' + 10);
+    else if (u >= 'A' && u <= 'F')
+        value = quint8(u - 'A' + 10);
+    else
+        return false;
+    return true;
+}
+
+bool RFWizardEngine::mHexPairToBin1(const QString& text, quint8& value) {
+    quint8 high = 0xCC, low = 0xCC;
+    bool ok = NibbleToBin1(text.left(1), high);
+    if (ok)
+        ok = NibbleToBin1(text.right(1), low);
+    value = quint8((16 * high + low) & 0xff);
+    return ok;
+}
+
+bool RFWizardEngine::mHexPairToBin(const QString& text, qint8& value) {
+    quint8 v = 0;
+    const bool ok = mHexPairToBin1(text, v);
+    value = qint8(v);
+    return ok;
+}
+
+bool RFWizardEngine::DspResponseToByteArray(const QString& text, quint8* bytes, qint64 count) {
+    if (text.size() != 2 * count)
+        return false;
+    for (qint64 i = 0; i < count; ++i) {
+        quint8 b = 0;
+        const QString pair = text.mid(2 * i, 2);
+        if (!IsHexDigit(pair.left(1)) || !IsHexDigit(pair.right(1)) || !mHexPairToBin1(pair, b))
+            return false;
+        bytes[i] = b;
+    }
+    return true;
+}
+
+QString RFWizardEngine::LastReply(const QString& text, const QString& letters) {
+    int end = text.lastIndexOf(QLatin1Char(';'));
+    while (end >= 0) {
+        const int start = text.lastIndexOf(QLatin1Char(';'), end - 1) + 1;
+        const QString piece = text.mid(start, end - start + 1);
+        if (piece.startsWith(letters, Qt::CaseInsensitive))
+            return piece;
+        end = start - 2 >= 0 ? start - 1 : -1;
+    }
+    return QString();
+}
+
+bool RFWizardEngine::IsSingleReply(const QString& reply, const QString& command) {
+    const QString letters = command.left(command.size() - 1);
+    if (!reply.startsWith(letters, Qt::CaseInsensitive) || !reply.endsWith(QLatin1Char(';')) ||
+        reply.count(QLatin1Char(';')) != 1)
+        return false;
+    const QString value = reply.mid(letters.size(), reply.size() - letters.size() - 1);
+    if (value.isEmpty())
+        return false;
+    for (QChar c : value)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+// ---- Opening and status tests -------------------------------------------------------------
+
+void RFWizardEngine::BeginWelcome() {
+    m_fCalibrating = false;
+    m_pEntries = {QStringLiteral("MN255;"), QStringLiteral("TT0;"), QStringLiteral("AI;"),
+                  QStringLiteral("Z6;"),    QStringLiteral("Z61;"), QStringLiteral("IC;"),
+                  QStringLiteral("OM;"),    QStringLiteral("DS;")};
+    method("BeginWelcome");
+    for (m_ix = 0; m_ix < m_pEntries.size(); ++m_ix) {
+        const QString& entry = m_pEntries.at(m_ix);
+        switch (m_ix) {
+        case 0:
+        case 1:
+        case 4:
+            sendCommandnoResponse(entry);
+            break;
+        case 2:
+            m_strAutoInfoRestore = LastReply(sendCommandgetResponse(entry), QStringLiteral("AI"));
+            if (!IsSingleReply(m_strAutoInfoRestore, entry))
+                m_strAutoInfoRestore.clear();
+            break;
+        case 3:
+            m_strZ6Restore = LastReply(sendCommandgetResponse(entry), QStringLiteral("Z6"));
+            if (!IsSingleReply(m_strZ6Restore, entry))
+                m_strZ6Restore.clear();
+            break;
+        case 5:
+            m_strIconDataResponse = LastReply(sendCommandgetResponse(entry), QStringLiteral("IC"));
+            m_strOriginalIconData = m_strIconDataResponse;
+            m_fOriginalBset = IsBSetOn();
+            m_fOriginalSubRxNoiseReduction = IsSubRxNoiseReductionOn();
+            m_fOriginalSubRxAntennaMain = IsSubRxAntennaMainOn();
+            break;
+        case 6:
+            m_optionModules = LastReply(sendCommandgetResponse(entry), QStringLiteral("OM"));
+            break;
+        case 7:
+            GetVfoADisplay();
+            m_bOriginalNotch = IsNotchOn();
+            m_fOriginalCWTune = IsCWTuneOn();
+            m_fOriginalMainNoiseReduction = IsNoiseReductionOn();
+            m_fOriginalRxAntenna = isRxAntennaOn();
+            break;
+        }
+    }
+    OnGetInitialComplete();
+}
+
+void RFWizardEngine::OnGetInitialComplete() {
+    if (m_strAutoInfoRestore.compare(QLatin1String("AI0;"), Qt::CaseInsensitive) == 0)
+        m_strAutoInfoRestore.clear();
+    if (m_strZ6Restore.compare(QLatin1String("Z61;"), Qt::CaseInsensitive) == 0)
+        m_strZ6Restore.clear();
+}
+
+void RFWizardEngine::getIconData() {
+    m_strIconDataResponse = LastReply(sendCommandgetResponse(QStringLiteral("IC;")), QStringLiteral("IC"));
+}
+
+void RFWizardEngine::GetVfoADisplay() {
+    m_strVfoADisplayResponse = LastReply(sendCommandgetResponse(QStringLiteral("DS;")), QStringLiteral("DS"));
+}
+
+bool RFWizardEngine::IsBSetOn() {
+    getIconData();
+    return bitsSet(m_strIconDataResponse, 3, 0x40);
+}
+bool RFWizardEngine::IsTxTest() {
+    getIconData();
+    return bitsSet(m_strIconDataResponse, 3, 0x20);
+}
+bool RFWizardEngine::IsSubRxOn() {
+    getIconData();
+    return bitsSet(m_strIconDataResponse, 4, 0x01);
+}
+bool RFWizardEngine::IsSubRxAntennaMainOn() {
+    getIconData();
+    return bitsSet(m_strIconDataResponse, 4, 0x08);
+}
+bool RFWizardEngine::IsSubRxNoiseReductionOn() {
+    getIconData();
+    return bitsSet(m_strIconDataResponse, 7, 0x04);
+}
+bool RFWizardEngine::IsCWTuneOn() {
+    GetVfoADisplay();
+    return bitsSet(m_strVfoADisplayResponse, 12, 0x08);
+}
+bool RFWizardEngine::IsNoiseReductionOn() {
+    GetVfoADisplay();
+    return bitsSet(m_strVfoADisplayResponse, 12, 0x04);
+}
+bool RFWizardEngine::IsNotchOn() {
+    GetVfoADisplay();
+    return bitsSet(m_strVfoADisplayResponse, 12, 0x03, true);
+}
+bool RFWizardEngine::isRxAntennaOn() {
+    GetVfoADisplay();
+    return bitsSet(m_strVfoADisplayResponse, 12, 0x20);
+}
+bool RFWizardEngine::IsAtuOn() {
+    GetVfoADisplay();
+    return bitsSet(m_strVfoADisplayResponse, 12, 0x10);
+}
+
+bool RFWizardEngine::IsZSR6Enabled() {
+    if (m_bZSR6Option == 0xCC) {
+        if (!m_optionModules.isEmpty()) {
+            m_bZSR6Option =
+                m_optionModules.size() >= 7 && m_optionModules.at(6).toUpper() == QLatin1Char('S') ? 1 : 0;
+        } else {
+            bool enabled = false;
+            if (PromIO::ReadZsr6OptionEnable(enabled)) {
+                m_bZSR6Option = enabled ? 1 : 0;
+                // Leaving the hidden mode put back the saved command set: the wizard
+                // works with the extended one.
+                sendCommandnoResponse(QStringLiteral("Z61;"));
+            }
+        }
+    }
+    return m_bZSR6Option == 1;
+}
+
+// ---- Set-up steps -------------------------------------------------------------------------
+
+void RFWizardEngine::readRecordSet(const QString& log, const QString& read, const QString& target,
+                                   const QString& set, QString& field, bool always) {
+    if (m_fCalibrating)
+        AppendText(log);
+    const QString reply = sendCommandgetResponse(read);
+    // Only one clean answer to the read may become the text that restores the setting.
+    if (field.isEmpty() && IsSingleReply(reply, read))
+        field = reply + read;
+    if (always || reply.compare(target, Qt::CaseInsensitive) != 0)
+        sendCommandgetResponse(set);
+}
+
+void RFWizardEngine::switchIf(bool test, bool wanted, const QString& log, const QString& command) {
+    if (test != wanted)
+        return;
+    if (m_fCalibrating && !log.isEmpty())
+        AppendText(log);
+    sendCommandnoResponse(command);
+}
+
+void RFWizardEngine::SetVfoBDisplayNormal() {
+    method("SetVfoBDisplayNormal");
+    sendCommandnoResponse(QStringLiteral("DB00;"));
+}
+void RFWizardEngine::SetBSetOff() {
+    method("SetBSetOff");
+    switchIf(IsBSetOn(), true, QString(), QStringLiteral("SWH11;"));
+}
+void RFWizardEngine::SetBSetOn() {
+    method("SetBSetOn");
+    switchIf(IsBSetOn(), false, QString(), QStringLiteral("SWH11;"));
+}
+void RFWizardEngine::SetSubRxOff() {
+    method("SetSubRxOff");
+    readRecordSet(QStringLiteral("Turning sub receiver off"), QStringLiteral("SB;"), QStringLiteral("SB0;"),
+                  QStringLiteral("SB0;SB;"), m_strOriginalSubRx);
+}
+void RFWizardEngine::SetSubRxOn() {
+    method("SetSubRxOn");
+    readRecordSet(QStringLiteral("Turning sub receiver on"), QStringLiteral("SB;"), QStringLiteral("SB1;"),
+                  QStringLiteral("SB1;SB;"), m_strOriginalSubRx);
+}
+void RFWizardEngine::UnLinkVFO() {
+    method("UnLinkVFO");
+    readRecordSet(QStringLiteral("Unlinking VFOs"), QStringLiteral("LN;"), QStringLiteral("LN0;"),
+                  QStringLiteral("LN0;LN;"), m_strOriginalLinkVfo);
+}
+void RFWizardEngine::SetAntenna1() {
+    method("SetAntenna1");
+    readRecordSet(QStringLiteral("Selecting Antenna 1"), QStringLiteral("AN;"), QStringLiteral("AN1;"),
+                  QStringLiteral("AN1;AN;"), m_strOriginalAntenna);
+}
+void RFWizardEngine::SetAtuBypass() {
+    method("SetAtuBypass");
+    const bool on = IsAtuOn();
+    if (!m_fOriginalAtuSaved) {
+        m_fOriginalAtu = on;
+        m_fOriginalAtuSaved = true;
+    }
+    switchIf(on, true, QStringLiteral("Setting ATU to bypass"), QStringLiteral("SWH19;"));
+}
+void RFWizardEngine::SetRxAntennaOff() {
+    method("SetRxAntennaOff");
+    switchIf(isRxAntennaOn(), true, QStringLiteral("Turning Rx Antenna off"), QStringLiteral("SWT25;"));
+}
+void RFWizardEngine::SetMainSubModeCW() {
+    method("SetMainSubModeCW");
+    readRecordSet(QStringLiteral("Setting mode to CW"), sub("MD;", "MD$;"), sub("MD3;", "MD$3;"),
+                  sub("MD3;MD;", "MD$3;MD$;"), IsCalibratingMain() ? m_strOriginalMainMode : m_strOriginalSubMode);
+}
+void RFWizardEngine::SetMainSubSquelchOff() {
+    method("SetMainSubSquelchOff");
+    readRecordSet(QStringLiteral("Turning squelch off"), sub("SQ;", "SQ$;"), sub("SQ000;", "SQ$000;"),
+                  sub("SQ000;SQ;", "SQ$000;SQ$;"),
+                  IsCalibratingMain() ? m_strOriginalMainSquelch : m_strOriginalSubSquelch);
+}
+void RFWizardEngine::SetMainSubPreampOff() {
+    method("SetMainSubPreampOff");
+    readRecordSet(QStringLiteral("Turning Preamplifier off"), sub("PA;", "PA$;"), sub("PA0;", "PA$0;"),
+                  sub("PA0;PA;", "PA$0;PA$;"), IsCalibratingMain() ? m_strOriginalMainPreamp : m_strOriginalSubPreamp);
+}
+void RFWizardEngine::SetMainSubAttenuatorOff() {
+    method("SetMainSubAttenuatorOff");
+    readRecordSet(QStringLiteral("Turning Attenuator off"), sub("RA;", "RA$;"), sub("RA00;", "RA$00;"),
+                  sub("RA00;RA;", "RA$00;RA$;"),
+                  IsCalibratingMain() ? m_strOriginalMainAttenuator : m_strOriginalSubAttenuator);
+}
+void RFWizardEngine::SetMainSubFilterWidth100() {
+    method("SetMainSubFilterWidth100");
+    readRecordSet(QStringLiteral("Setting Filter Width to 100 Hertz"), sub("FW;", "FW$;"),
+                  sub("FW0010;", "FW$0010;"), sub("FW0010;FW;", "FW$0010;FW$;"),
+                  IsCalibratingMain() ? m_strOriginalMainFilterWidth : m_strOriginalSubFilterWidth);
+}
+void RFWizardEngine::SetMainSubRfGainMax() {
+    method("SetMainSubRfGainMax");
+    readRecordSet(QStringLiteral("Setting RF Gain to maximum"), sub("RG;", "RG$;"), QString(),
+                  sub("RG250;RG;", "RG$250;RG$;"), IsCalibratingMain() ? m_strOriginalMainRFGain : m_strOriginalSubRFGain,
+                  true);
+}
+void RFWizardEngine::SetMainSubPreampOn() {
+    method("SetMainSubPreampOn");
+    readRecordSet(QStringLiteral("Turning Preamplifier on"), sub("PA;", "PA$;"), sub("PA1;", "PA$1;"),
+                  sub("PA1;PA;", "PA$1;PA$;"), IsCalibratingMain() ? m_strOriginalMainPreamp : m_strOriginalSubPreamp);
+}
+void RFWizardEngine::SetMainSubAttenuatorOn() {
+    method("SetMainSubAttenuatorOn");
+    readRecordSet(QStringLiteral("Turning Attenuator on"), sub("RA;", "RA$;"), sub("RA01;", "RA$01;"),
+                  sub("RA01;RA;", "RA$01;RA$;"),
+                  IsCalibratingMain() ? m_strOriginalMainAttenuator : m_strOriginalSubAttenuator);
+}
+void RFWizardEngine::SetMainNrOff() {
+    method("SetMainNrOff");
+    switchIf(IsNoiseReductionOn(), true, QStringLiteral("Turning Noise Reduction off"), QStringLiteral("SWT34;"));
+}
+void RFWizardEngine::SetNotchOff() {
+    method("SetNotchOff");
+    switchIf(IsNotchOn(), true, QStringLiteral("Turning Notch off"), QStringLiteral("SWT32;"));
+}
+void RFWizardEngine::SetCWTuningOn() {
+    method("SetCWTuningOn");
+    switchIf(IsCWTuneOn(), false, QStringLiteral("Turning CW Tune on"), QStringLiteral("SWT40;"));
+}
+void RFWizardEngine::SetCWTuningOff() {
+    method("SetCWTuningOff");
+    switchIf(IsCWTuneOn(), true, QStringLiteral("Turning CW Tune off"), QStringLiteral("SWT40;"));
+}
+void RFWizardEngine::SetSubRxAntennaMain() {
+    method("SetSubRxAntennaMain");
+    if (IsSubRxAntennaMainOn())
+        return;
+    if (!IsSubRxOn())
+        SetSubRxOn();
+    if (!IsBSetOn())
+        SetBSetOn();
+    method("SetSubRxAntennaMain");
+    sendCommandnoResponse(QStringLiteral("SWT26;"));
+}
+void RFWizardEngine::SetSubNrOff() {
+    method("SetSubNrOff");
+    if (!IsSubRxNoiseReductionOn())
+        return;
+    if (!IsBSetOn())
+        SetBSetOn();
+    method("SetSubNrOff");
+    sendCommandnoResponse(QStringLiteral("SWT34;"));
+}
+void RFWizardEngine::SetTxTest() {
+    if (!IsTxTest())
+        sendCommandnoResponse(QStringLiteral("SWH18;"));
+}
+
+void RFWizardEngine::resend(const QString& text) {
+    if (!text.isEmpty())
+        sendCommandgetResponse(text);
+}
+
+void RFWizardEngine::BeginRestore() {
+    if (onRestoring)
+        onRestoring();
+    if (!m_fRestoreRequired)
+        return;
+    method("BeginRestore");
+    auto toggle = [this](const char* command) {
+        sendCommandnoResponse(QString::fromLatin1(command));
+        pause(timing.settleMs);
+    };
+    if (m_fOriginalAtuSaved && IsAtuOn() != m_fOriginalAtu)
+        toggle("SWH19;");
+    resend(m_strOriginalMainAttenuator);
+    resend(m_strOriginalSubAttenuator);
+    if (IsCWTuneOn() != m_fOriginalCWTune)
+        toggle("SWT40;");
+    for (const QString* text :
+         {&m_strOriginalMainFilterWidth, &m_strOriginalSubFilterWidth, &m_strOriginalMainMode, &m_strOriginalSubMode,
+          &m_strOriginalMainPreamp, &m_strOriginalSubPreamp, &m_strOriginalMainRFGain, &m_strOriginalSubRFGain,
+          &m_strOriginalMainSquelch, &m_strOriginalSubSquelch})
+        resend(*text);
+    if (IsNotchOn() != m_bOriginalNotch)
+        toggle("SWT32;");
+    if (IsSubRxNoiseReductionOn() != m_fOriginalSubRxNoiseReduction) {
+        if (!IsBSetOn())
+            toggle("SWH11;");
+        toggle("SWT34;");
+    }
+    SetBSetOff();
+    method("BeginRestore");
+    if (IsNoiseReductionOn() != m_fOriginalMainNoiseReduction)
+        toggle("SWT34;");
+    if (IsSubRxAntennaMainOn() != m_fOriginalSubRxAntennaMain) {
+        if (!IsSubRxOn())
+            toggle("SWT48;");
+        if (!IsBSetOn())
+            toggle("SWH11;");
+        toggle("SWT26;");
+    }
+    resend(m_strOriginalSubRx);
+    resend(m_strOriginalLinkVfo);
+    if (IsBSetOn() != m_fOriginalBset)
+        toggle("SWH11;");
+    resend(m_strOriginalAntenna);
+    if (isRxAntennaOn() != m_fOriginalRxAntenna)
+        toggle("SWT25;");
+    resend(m_strAutoInfoRestore);
+    resend(m_strZ6Restore);
+}
+
+// ---- The run ------------------------------------------------------------------------------
+
+void RFWizardEngine::SetReceiver(int receiver) {
+    m_tcDspPrefix = receiver == 0 ? QStringLiteral("!") : QStringLiteral("@");
+}
+
+void RFWizardEngine::BeginKnobs() {
+    m_fCalibrating = false;
+    SetTxTest();
+}
+
+void RFWizardEngine::Delay100ms() {
+    AppendText(QStringLiteral("Delay 100 ms"));
+    pause(timing.delay100Ms);
+}
+
+void RFWizardEngine::Delay8000ms() {
+    AppendText(QStringLiteral("Wait 8 seconds for DSP to compute calibration table"));
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        pause(timing.computeSliceMs);
+        if (m_fCancelRequested)
+            return;
+        if (qRound64(t.nsecsElapsed() / 1000000.0) > timing.computeWaitMs)
+            return;
+    }
+}
+
+void RFWizardEngine::BeginSendFactoryDefaultToDsp() {
+    m_strDspResponse.clear();
+    m_strSetCommand = FormDspCommand(m_tcDspPrefix + QStringLiteral("bc"), s_rgbFactoryDefault.data(), 128);
+    method(IsCalibratingMain() ? "WriteFactoryMainDspTable" : "WriteFactorySubDspTable");
+    m_fRestoreRequired = true;
+    AppendText(QStringLiteral("Writing factory default calibration data"));
+    AppendText(QStringLiteral("Writing calibration table to DSP"));
+    DspCommand();
+}
+
+bool RFWizardEngine::ParseReadSignalLevelResponse() {
+    if (m_strDspResponse.size() < 6)
+        return false;
+    const QString pair = m_strDspResponse.mid(4, 2);
+    if (!IsHex(pair))
+        return false;
+    return mHexPairToBin(pair, m_bSignalLevel);
+}
+
+int RFWizardEngine::CheckSignalLevel() {
+    AppendText(QStringLiteral("Received signal level is ") + QString::number(int(m_bSignalLevel)) +
+               QStringLiteral(" dBm"));
+    if (m_bSignalLevel > -100)
+        return 1;
+    AppendText(QStringLiteral("Input signal level is too low for RF Gain Calibration"));
+    return onLowSignal ? onLowSignal() : 0;
+}
+
+bool RFWizardEngine::CheckMainSubSignalLevel() {
+    AppendText(QStringLiteral("Reading signal level"));
+    method("CheckMainSubSignalLevel");
+    m_strSetCommand = m_tcDspPrefix + QStringLiteral("bd0000;");
+    DspCommand();
+    if (m_fCancelRequested)
+        return false; // the failure ends the run at the next check
+    if (!ParseReadSignalLevelResponse()) {
+        AppendText(QStringLiteral("Unable to read signal level"));
+        return true;
+    }
+    const int answer = CheckSignalLevel();
+    if (answer == 2)
+        m_Abort = true;
+    else if (answer == 3)
+        m_Retry = true;
+    return true;
+}
+
+void RFWizardEngine::measure(const char* name, const QString& log, const char* code) {
+    AppendText(log);
+    method(name);
+    m_strSetCommand = m_tcDspPrefix + QString::fromLatin1(code);
+    DspCommand();
+}
+
+void RFWizardEngine::BeginReadDspTable() {
+    AppendText(QStringLiteral("Reading calibration table from DSP"));
+    m_strDspResponse.clear();
+    m_rgbRFGainData.fill(0);
+    m_strSetCommand = FormDspCommand(m_tcDspPrefix + QStringLiteral("bb00"), m_rgbRFGainData.data(), 128);
+    method(IsCalibratingMain() ? "ReadMainDspTable" : "ReadSubDspTable");
+    DspCommand();
+}
+
+bool RFWizardEngine::ParseReadDspTableResponse() {
+    std::array<quint8, 128> table{};
+    if (!DspResponseToByteArray(m_strDspResponse.mid(4), table.data(), 128))
+        return false;
+    std::copy(table.begin(), table.end(), m_rgbRFGainData.begin());
+    return true;
+}
+
+RFWizardEngine::RunEnd RFWizardEngine::BeginCommon(bool calibrate) {
+    m_fRestoreRequired = true;
+    m_ix = 0;
+    if (calibrate && !m_calibrateHigh) {
+        AppendText(QStringLiteral("Zelmora Z6 Utility for Linux Revision ") + Globals::AppVersion());
+        AppendText(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision + QStringLiteral(". RS-232 speed ") +
+                   QString::number(Globals::m_dwBaudRate) + QStringLiteral(" bps."));
+    }
+    const qint64 source = GetCalibrationSource();
+    auto result = [this]() {
+        if (m_dwErrorCode != 0)
+            return RunEnd::Error;
+        AppendText(QStringLiteral("Ready"));
+        if (!m_calibrateHigh)
+            m_rgfLowLevelCalibrationComplete[IsCalibratingMain() ? 0 : 1] = true;
+        return RunEnd::Success;
+    };
+    if (source == 1) {
+        BeginSendFactoryDefaultToDsp();
+        if (m_fCancelRequested)
+            return RunEnd::Stopped;
+        WriteFactoryDefaultToProm();
+        return result();
+    }
+    if (source != 0)
+        return result();
+
+    if (!m_calibrateHigh) {
+        SetVfoBDisplayNormal();
+        SetBSetOff();
+        if (IsCalibratingMain())
+            SetSubRxOff();
+        UnLinkVFO();
+        SetAntenna1();
+        SetAtuBypass();
+        SetRxAntennaOff();
+        SetMainSubModeCW();
+        SetMainSubSquelchOff();
+        SetMainSubPreampOff();
+        SetMainSubAttenuatorOff();
+        SetMainSubFilterWidth100();
+        SetMainSubRfGainMax();
+        if (IsCalibratingMain()) {
+            SetMainNrOff();
+            SetNotchOff();
+            SetCWTuningOn();
+        } else {
+            SetSubRxOn();
+            SetSubRxAntennaMain();
+            SetSubNrOff();
+        }
+        if (!calibrate)
+            return RunEnd::SetupDone;
+        if (m_fCancelRequested)
+            return RunEnd::Stopped;
+        SetCWTuningOff();
+        if (IsCalibratingSub())
+            SetBSetOff();
+        pause(timing.settleMs);
+        BeginSendFactoryDefaultToDsp();
+        Delay100ms();
+        if (m_fCancelRequested)
+            return RunEnd::Stopped;
+    }
+
+    do {
+        m_Abort = false;
+        m_Retry = false;
+        CheckMainSubSignalLevel();
+        if (m_fCancelRequested)
+            return RunEnd::Stopped;
+        if (m_Abort)
+            return RunEnd::Aborted;
+    } while (m_Retry);
+
+    Delay100ms();
+    if (m_fCancelRequested)
+        return RunEnd::Stopped;
+    if (!m_calibrateHigh) {
+        measure("CalibrateMainSubBase", QStringLiteral("Measuring reference value"), "b800;");
+        SetMainSubPreampOn();
+        Delay100ms();
+        measure("CalibrateMainSubPreamp", QStringLiteral("Measuring and recording Preamp gain"), "b801;");
+        SetMainSubPreampOff();
+        SetMainSubAttenuatorOn();
+        Delay100ms();
+        if (m_fCancelRequested)
+            return RunEnd::Stopped;
+        measure("CalibrateMainSubAttenuator", QStringLiteral("Measuring and recording Attenuator gain"), "b802;");
+        SetMainSubPreampOn();
+        Delay100ms();
+        measure("CalibrateMainSubPreampAttenuator", QStringLiteral("Measuring and recording Preamp + Attenuator gain"),
+                "b803;");
+        SetMainSubAttenuatorOff();
+        SetMainSubPreampOff();
+        Delay100ms();
+        if (m_fCancelRequested)
+            return RunEnd::Stopped;
+    }
+    if (m_calibrateHigh)
+        measure("CalibrateMainSubFirst40dB", QStringLiteral("Computing -33 dBm calibration data"), "b805;");
+    else
+        measure("CalibrateMainSubFirst40dB", QStringLiteral("Computing -73 dBm calibration data"), "b804;");
+    Delay8000ms();
+    if (m_fCancelRequested)
+        return RunEnd::Stopped;
+    SetMainSubRfGainMax();
+    pause(timing.settleMs);
+
+    BeginReadDspTable();
+    if (!m_fCancelRequested) {
+        // A table that did not convert whole is never written to the radio.
+        if (ParseReadDspTableResponse())
+            WriteCalibrationToProm();
+        else
+            fail(QStringLiteral("Calibration table read from DSP is not valid; nothing was written to EEPROM"));
+    }
+    if (m_fCancelRequested)
+        return RunEnd::Stopped;
+    return result();
+}
+
+// ---- EEPROM write -------------------------------------------------------------------------
+
+void RFWizardEngine::WriteCalibrationToProm() {
+    AppendText(QStringLiteral("Writing calibration table to EEPROM"));
+    BeginWriteProm(m_rgbRFGainData.data());
+}
+
+void RFWizardEngine::WriteFactoryDefaultToProm() {
+    AppendText(QStringLiteral("Writing calibration table to EEPROM"));
+    BeginWriteProm(s_rgbFactoryDefault.data());
+}
+
+void RFWizardEngine::BeginWriteProm(const quint8* table) {
+    const bool main = IsCalibratingMain();
+    m_bOffset = main ? 0 : 128;
+    method(main ? "WriteMainProm" : "WriteSubProm");
+    m_ix = 0;
+    m_ixLimit = 128;
+    m_dwErrorCode = 0;
+    const bool bytewise = Globals::m_dwMcuRevision < Revisions::EepromBlocks;
+    if (bytewise)
+        sendCommandnoResponse(QStringLiteral("Z6H;"));
+    WriteProm(table);
+    if (m_dwErrorCode == 0 && onHighLevelAllowed)
+        onHighLevelAllowed(main ? 0 : 1);
+    if (bytewise)
+        sendCommandnoResponse(QStringLiteral("Z61;"));
+}
+
+void RFWizardEngine::WriteProm(const quint8* table) {
+    if (Globals::m_dwMcuRevision < Revisions::EepromBlocks) {
+        for (; m_ix < m_ixLimit; ++m_ix)
+            if (!BeginSetPromByte(quint8((m_bOffset + m_ix) & 0xff), table[m_ix]))
+                return;
+        return;
+    }
+    for (int block = 0; block < 2; ++block) {
+        const QByteArray data(reinterpret_cast<const char*>(table) + 64 * block, 64);
+        if (!SaveRestoreZ6Config::WriteBlock(Bank, quint8(m_bOffset + 64 * block), data)) {
+            AppendText(QStringLiteral("EEPROM write failed.. Retry calibration.."));
+            m_dwErrorCode = ErrorWriteFailed;
+            return;
+        }
+    }
+}
+
+bool RFWizardEngine::BeginSetPromByte(quint8 offset, quint8 value) {
+    m_dwcRetry = 0;
+    m_dwErrorCode = 0;
+    m_fCancelRequested = false;
+    m_strSetCommand = PromIO::FormatWriteByteCommand(Bank, offset, value);
+    m_strGetCommand = PromIO::FormatReadByteCommand(Bank, offset);
+    m_strExpectedResponse = PromIO::FormatReadByteResponse(Bank, offset, value);
+    for (;;) {
+        sendCommandnoResponse(m_strSetCommand);
+        m_strCurrentResponse = sendCommandgetResponse(m_strGetCommand);
+        if (m_strCurrentResponse.compare(m_strExpectedResponse, Qt::CaseInsensitive) == 0)
+            return true;
+        if (++m_dwcRetry > 9) {
+            m_dwErrorCode = ErrorWriteFailed;
+            return false;
+        }
+    }
+}

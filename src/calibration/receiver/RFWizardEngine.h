@@ -1,0 +1,203 @@
+#pragma once
+// The work behind the receiver RF gain calibration wizard, without its window: the
+// wizard's two command routines and the DSP byte-echo exchange, the opening exchange
+// that records the radio's state, the set-up of a receiver for measuring and the restore
+// of every setting it changed, the calibration run itself and the write of the 128-byte
+// gain table to EEPROM bank 0x4D. Everything runs on the UI thread over the serial port
+// service; every wait lets the event loop run, so the window's Cancel is seen between
+// steps. The window shows what the engine reports through the callbacks below.
+//
+// IsTxTest is also what the transmitter gain calibration asks before it starts.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+#include <functional>
+
+// Waits and time-outs of the wizard, in milliseconds. Tests shorten them; the defaults
+// are the radio's.
+struct RxCalTiming {
+    int replyTimeoutMs = 2001;   // a reply ending in ";" (2001 polls of 1 ms)
+    int dspTimeoutMs = 401;      // one DSP chunk's answer ending in ")"
+    int writePauseMs = 15;       // after a write that awaits no reply
+    int settleMs = 100;          // the event pauses of the run and the restore
+    int delay100Ms = 200;        // "Delay 100 ms" (the radio's firmware needs 200)
+    int computeWaitMs = 8000;    // the DSP computing its table
+    int computeSliceMs = 5;      // how often that wait looks at Cancel
+    static RxCalTiming& current(); // what new engines use
+};
+
+class RFWizardEngine {
+public:
+    // The outcome of one BeginCommon.
+    enum class RunEnd {
+        SetupDone, // calibrate false: the radio was set up
+        Stopped,   // a cancel check found the stop flag (Cancel or a failed exchange)
+        Aborted,   // the user chose Abort at the low-signal question
+        Success,   // "Ready"
+        Error      // m_dwErrorCode is not 0 (the EEPROM write failed)
+    };
+    // The four log areas: main low, main high, sub low, sub high.
+    enum Area { MainLow = 0, MainHigh = 1, SubLow = 2, SubHigh = 3 };
+
+    static constexpr qint64 ErrorWriteFailed = 0xE2000003;
+    static constexpr int Bank = 0x4D; // the RF gain calibration bank
+    static const std::array<quint8, 128>& FactoryDefault();
+
+    RFWizardEngine();
+    // Asks the radio whether it is in TX TEST ("IC;"), without a wizard: the transmitter
+    // gain calibration refuses to start then. The caller holds the radio guard.
+    static bool TxTestOn();
+
+    // ---- What the window provides ----
+    std::function<void(int area, const QString& line)> onAppend;
+    // The low-signal question: 4 Ignore, 3 Retry, 2 Abort, 0 anything else.
+    std::function<int()> onLowSignal;
+    // The restore began: the window shows its wheel and "Restoring Z6...".
+    std::function<void()> onRestoring;
+    // The gain table of this receiver (0 main, 1 sub) is in EEPROM: its high-level
+    // Calibrate button may be used.
+    std::function<void(int receiver)> onHighLevelAllowed;
+    RxCalTiming timing;
+
+    // ---- Logs ----
+    int CurrentArea() const;
+    void AppendText(const QString& text);
+    void AppendTrace(const QString& text); // only in trace mode inside a Calibrate run
+
+    // ---- Command I/O and the DSP exchange ----
+    void sendCommandnoResponse(const QString& command);
+    QString sendCommandgetResponse(const QString& command);
+    QString SendDSPCommandGetResponse(const QString& chunk);
+    void DspCommand();
+    static QString FormDspCommand(const QString& prefix, const quint8* bytes, qint64 count);
+    static bool IsValidDspCommand(const QString& command);
+    static bool IsHexDigit(const QString& c);
+    static bool IsHex(const QString& text);
+    bool IsDspResponse() const;
+    double VerifyResponse();
+    static bool DspResponseToByteArray(const QString& text, quint8* bytes, qint64 count);
+    static bool NibbleToBin(const QString& c, qint8& value);
+    static bool NibbleToBin1(const QString& c, quint8& value);
+    static bool mHexPairToBin(const QString& text, qint8& value);
+    static bool mHexPairToBin1(const QString& text, quint8& value);
+    // The last reply "XX...;" in `text` that begins with `letters` and holds no other
+    // ";" (empty when there is none): a status test reads its bits from that one.
+    static QString LastReply(const QString& text, const QString& letters);
+    // True when `reply` is exactly one answer to the read `command` ("MD;" -> "MD3;").
+    static bool IsSingleReply(const QString& reply, const QString& command);
+
+    // ---- Opening, status tests, set-up and restore ----
+    void BeginWelcome();
+    void OnGetInitialComplete();
+    void getIconData();
+    void GetVfoADisplay();
+    bool IsBSetOn();
+    bool IsTxTest();
+    bool IsSubRxOn();
+    bool IsSubRxAntennaMainOn();
+    bool IsSubRxNoiseReductionOn();
+    bool IsCWTuneOn();
+    bool IsNoiseReductionOn();
+    bool IsNotchOn();
+    bool isRxAntennaOn();
+    bool IsAtuOn();
+    bool IsZSR6Enabled();
+    void SetVfoBDisplayNormal();
+    void SetBSetOff();
+    void SetBSetOn();
+    void SetSubRxOff();
+    void SetSubRxOn();
+    void UnLinkVFO();
+    void SetAntenna1();
+    void SetAtuBypass();
+    void SetRxAntennaOff();
+    void SetMainSubModeCW();
+    void SetMainSubSquelchOff();
+    void SetMainSubPreampOff();
+    void SetMainSubAttenuatorOff();
+    void SetMainSubFilterWidth100();
+    void SetMainSubRfGainMax();
+    void SetMainNrOff();
+    void SetNotchOff();
+    void SetCWTuningOn();
+    void SetCWTuningOff();
+    void SetSubRxAntennaMain();
+    void SetSubNrOff();
+    void SetTxTest();
+    void BeginRestore();
+
+    // ---- The run ----
+    void SetReceiver(int receiver);
+    void BeginKnobs();
+    RunEnd BeginCommon(bool calibrate);
+    bool IsCalibratingMain() const { return m_tcDspPrefix == QLatin1String("!"); }
+    bool IsCalibratingSub() const { return m_tcDspPrefix == QLatin1String("@"); }
+    qint64 GetCalibrationSource() const { return m_iCalibrationSource; }
+
+    // ---- EEPROM write ----
+    void WriteCalibrationToProm();
+    void WriteFactoryDefaultToProm();
+    void BeginWriteProm(const quint8* table);
+
+    // ---- State (names as the window and the tests know them) ----
+    QString m_tcDspPrefix = QStringLiteral("!");
+    qint64 m_iCalibrationSource = 0;
+    bool m_fCalibrating = false;
+    bool m_calibrateHigh = false;
+    bool m_fCancelRequested = false;
+    bool m_failError = false;
+    QString m_failMessage;
+    bool m_fRestoreRequired = false;
+    std::array<bool, 3> m_rgfLowLevelCalibrationComplete{};
+    qint64 m_dwErrorCode = 0;
+    quint8 m_bZSR6Option = 0xCC;
+    QString m_optionModules, m_strIconDataResponse, m_strVfoADisplayResponse;
+    QStringList m_pEntries;
+    QString m_strAutoInfoRestore, m_strZ6Restore, m_strOriginalIconData;
+    QString m_strOriginalSubRx, m_strOriginalLinkVfo, m_strOriginalAntenna;
+    QString m_strOriginalMainAttenuator, m_strOriginalMainFilterWidth, m_strOriginalMainMode,
+        m_strOriginalMainPreamp, m_strOriginalMainRFGain, m_strOriginalMainSquelch;
+    QString m_strOriginalSubAttenuator, m_strOriginalSubFilterWidth, m_strOriginalSubMode,
+        m_strOriginalSubPreamp, m_strOriginalSubRFGain, m_strOriginalSubSquelch;
+    bool m_fOriginalAtuSaved = false, m_fOriginalAtu = false;
+    bool m_bOriginalNotch = false, m_fOriginalCWTune = false, m_fOriginalMainNoiseReduction = false,
+         m_fOriginalRxAntenna = false, m_fOriginalBset = false, m_fOriginalSubRxNoiseReduction = false,
+         m_fOriginalSubRxAntennaMain = false;
+    QString m_strSetCommand, m_strCommand, m_strDspResponse, m_strCurrentResponse;
+    qint64 m_phase = 0, m_dwcConsecutiveFlushedResponsesReceived = 0,
+           m_dwcConsecutiveFlushedResponsesNeeded = 0, m_ixDspCommand = 0, m_dwcRetry = 0;
+    qint8 m_bSignalLevel = 0;
+    bool m_Abort = false, m_Retry = false;
+    std::array<quint8, 129> m_rgbRFGainData{};
+    std::array<quint8, 129> s_rgbFactoryDefault{};
+    quint8 m_bOffset = 0;
+    qint64 m_ix = 0, m_ixLimit = 0;
+    QString m_strGetCommand, m_strExpectedResponse;
+
+private:
+    void fail(const QString& message);
+    void readRecordSet(const QString& log, const QString& read, const QString& target, const QString& set,
+                       QString& field, bool always = false);
+    void switchIf(bool test, bool wanted, const QString& log, const QString& command);
+    void resend(const QString& text);
+    void pause(int ms);
+    void method(const char* name);
+    bool CheckMainSubSignalLevel();
+    bool ParseReadSignalLevelResponse();
+    int CheckSignalLevel();
+    void measure(const char* name, const QString& log, const char* code);
+    void SetMainSubPreampOn();
+    void SetMainSubAttenuatorOn();
+    void Delay100ms();
+    void Delay8000ms();
+    void BeginSendFactoryDefaultToDsp();
+    void BeginReadDspTable();
+    bool ParseReadDspTableResponse();
+    void WriteProm(const quint8* table);
+    bool BeginSetPromByte(quint8 offset, quint8 value);
+    QString sub(const char* main, const char* sub) const;
+};

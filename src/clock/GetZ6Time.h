@@ -1,0 +1,63 @@
+#pragma once
+// The clock reader: one run reads the radio's time from its time menu entry's display,
+// and its date as well when asked (or when the time reads midnight). It is a state
+// machine driven by a timer on the UI thread, never a thread of its own (the serial port
+// is not thread-safe): each step writes or polls and returns to the event loop. Cancel
+// returns it to idle at once, so whoever cancels finds the line free. It hands its
+// results over through Globals::m_Z6Time and Globals::m_Z6Date (empty for a reply that is
+// not a valid reading) and through its own reading state.
+
+#include "clock/ClockDisplay.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class SerialPortService;
+
+class GetZ6Time : public QObject {
+    Q_OBJECT
+public:
+    explicit GetZ6Time(SerialPortService& port, QObject* parent = nullptr);
+
+    // Starts one run; does nothing while a run is going.
+    void start();
+    bool isRunning() const { return m_state != State::Idle; }
+    // Stops a run wherever it is; the reader is idle when this returns.
+    void cancel();
+
+    // The last time reading and whether it was valid; the number of valid time readings
+    // since this reader was made.
+    bool timeValid() const { return m_timeValid; }
+    ClockDisplay::Fields time() const { return m_time; }
+    int validTimeReadings() const { return m_validTimes; }
+    // False after a run was cancelled in the middle of its date read: the radio may then
+    // show its date entry (or no entry), and a time setting must open the time entry first.
+    bool inTimeEntry() const { return m_inTimeEntry; }
+    // The last date reading of this reader (none until a run has read the date).
+    bool dateValid() const { return m_dateValid; }
+    ClockDisplay::Fields date() const { return m_date; }
+
+signals:
+    void finished(); // a run ended (not emitted by cancel)
+
+private:
+    enum class State { Idle, TimeReply, DateSettle, DateReply, TimeMenuSettle };
+    void step();
+    void enter(State s, int delayMs);
+    void poll(bool exact13, void (GetZ6Time::*done)(const QByteArray&));
+    void timeRead(const QByteArray& reply);
+    void dateRead(const QByteArray& reply);
+    void finish();
+
+    SerialPortService& m_port;
+    QTimer m_timer;
+    QElapsedTimer m_waiting;
+    State m_state = State::Idle;
+    bool m_timeValid = false, m_dateValid = false;
+    bool m_inTimeEntry = true;
+    int m_validTimes = 0;
+    ClockDisplay::Fields m_time, m_date;
+    QString m_dateText;
+};

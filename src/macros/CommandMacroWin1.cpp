@@ -1,0 +1,408 @@
+#include "macros/CommandMacroWin1.h"
+
+#include "app/Globals.h"
+#include "app/HelpEngine.h"
+#include "app/Revisions.h"
+#include "app/UserDialogs.h"
+#include "mainwindow/Window1.h"
+#include "radio/RadioGuard.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QValidator>
+
+namespace {
+CommandMacroWin1* s_editor = nullptr;
+
+QString joinNumbers(const QVector<int>& macros) {
+    QStringList n;
+    for (int i : macros)
+        n << QString::number(i + 1);
+    return n.join(QStringLiteral(", "));
+}
+} // namespace
+
+namespace {
+// Typing and pasting may not make the text longer than the limit; shortening is always
+// allowed. Texts the program sets are not validated, so they stay whole.
+class TypedLimit : public QValidator {
+public:
+    TypedLimit(QLineEdit* field, int limit) : QValidator(field), m_field(field), m_limit(limit) {}
+    State validate(QString& input, int&) const override {
+        return input.size() <= m_limit || input.size() < m_field->text().size() ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* m_field;
+    int m_limit;
+};
+} // namespace
+
+MacroLineEdit::MacroLineEdit(int index, int typedLimit, QWidget* parent)
+    : QLineEdit(parent), Index(index), m_limit(typedLimit) {
+    if (m_limit > 0)
+        setValidator(new TypedLimit(this, m_limit));
+}
+
+CommandMacroWin1* CommandMacroWin1::instance() {
+    return s_editor;
+}
+
+void CommandMacroWin1::ShowEditor() {
+    if (!s_editor) {
+        s_editor = new CommandMacroWin1;
+        s_editor->Event_Open();
+        s_editor->show();
+    }
+    s_editor->raise();
+    s_editor->activateWindow();
+}
+
+CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::instance() : nullptr) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Edit Command Tester/Z6 Macros"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setModal(false);
+    setFixedSize(606, 616);
+
+    TabPanel1 = new QTabWidget(this);
+    TabPanel1->setGeometry(12, 14, 584, 558);
+    QWidget* pages[2] = {new QWidget, new QWidget};
+    TabPanel1->addTab(pages[0], QStringLiteral("Macros Assignable to Z6"));
+    TabPanel1->addTab(pages[1], QStringLiteral("Additional Macros"));
+    // Design places are in the window; a page starts below the panel.s top and tab bar.
+    const int pageTop = 14 + TabPanel1->tabBar()->sizeHint().height() + 1;
+
+    auto heading = [&](QWidget* page, const char* text, int left) {
+        auto* l = new QLabel(QString::fromLatin1(text), page);
+        l->setGeometry(left, 47 - pageTop, left == 36 ? 83 : 184, 20);
+        return l;
+    };
+    heading(pages[0], "Macro Label", 36);
+    heading(pages[0], "Macro Commands", 131);
+    MacroLabelText = heading(pages[1], "Macro Label", 36);
+    MacroCommandsText = heading(pages[1], "Macro Commands", 131);
+
+    QFont numberFont = font();
+    numberFont.setPointSize(10);
+    MacroField.resize(32);
+    MacroCommand.resize(32);
+    MacroNumbers.resize(16);
+    for (int i = 0; i < 32; ++i) {
+        QWidget* page = pages[i / 16];
+        const int r = i % 16;
+        const int top = 69 + 28 * r - pageTop;
+        auto* number = new QLabel(QString::number(i + 1), page);
+        number->setFont(numberFont);
+        number->setStyleSheet(QStringLiteral("color: rgb(0, 128, 255)"));
+        number->setGeometry(i >= 24 ? 20 : 21, top, 15, 22);
+        if (i >= 16)
+            MacroNumbers[i - 16] = number;
+        const int labelLimit = i < 16 ? RadioMacros::LabelMax : 0;
+        const int commandLimit = (i < 16 || i >= 24) ? 120 : 0;
+        MacroField[i] = new MacroLineEdit(i, labelLimit, page);
+        MacroField[i]->setObjectName(QStringLiteral("MacroField%1").arg(i));
+        MacroField[i]->setGeometry(37, top, 80, 22);
+        MacroCommand[i] = new MacroLineEdit(i, commandLimit, page);
+        MacroCommand[i]->setObjectName(QStringLiteral("MacroCommand%1").arg(i));
+        MacroCommand[i]->setGeometry(131, top, 445, 22);
+    }
+
+    auto button = [this](QWidget* parent, const char* caption, int left, int top, int width) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setGeometry(left, top, width, 20);
+        return b;
+    };
+    LoadMacrosButton = button(pages[0], "Read from Z6", 36, 533 - pageTop, 100);
+    StoreMacrosButton = button(pages[0], "Write to Z6", 148, 533 - pageTop, 100);
+    ProgressWheel1 = new QProgressBar(pages[0]);
+    ProgressWheel1->setRange(0, 0); // busy
+    ProgressWheel1->setTextVisible(false);
+    ProgressWheel1->setGeometry(519, 527 - pageTop, 32, 32);
+    ProgressWheel1->hide();
+
+    AdditionalMacrosText = new QLabel(
+        QStringLiteral("Select \"Advanced Mode\" from the \"View\" menu to enable additional macros"),
+        pages[1]);
+    QFont bold = font();
+    bold.setPointSize(13);
+    bold.setBold(true);
+    AdditionalMacrosText->setFont(bold);
+    AdditionalMacrosText->setAlignment(Qt::AlignCenter);
+    AdditionalMacrosText->setGeometry(0, 266 - pageTop, 580, 20);
+
+    SaveButton = button(this, "Save", 364, 584, 70);
+    CancelButton = button(this, "Cancel", 446, 584, 70);
+    HelpButton = button(this, "Help", 526, 584, 70);
+    connect(LoadMacrosButton, &QPushButton::clicked, this, &CommandMacroWin1::LoadMacrosButton_Action);
+    connect(StoreMacrosButton, &QPushButton::clicked, this, &CommandMacroWin1::StoreMacrosButton_Action);
+    connect(SaveButton, &QPushButton::clicked, this, &CommandMacroWin1::SaveButton_Action);
+    connect(CancelButton, &QPushButton::clicked, this, &CommandMacroWin1::CancelButton_Action);
+    connect(HelpButton, &QPushButton::clicked, this, &CommandMacroWin1::HelpButton_Action);
+
+    // Focus: row by row, label before command; the first tab's buttons after its rows.
+    for (int i = 0; i < 32; ++i) {
+        if (i > 0 && i != 16)
+            setTabOrder(MacroCommand[i - 1], MacroField[i]);
+        setTabOrder(MacroField[i], MacroCommand[i]);
+    }
+    setTabOrder(MacroCommand[15], LoadMacrosButton);
+    setTabOrder(LoadMacrosButton, StoreMacrosButton);
+    setTabOrder(SaveButton, CancelButton);
+    setTabOrder(CancelButton, HelpButton);
+}
+
+CommandMacroWin1::~CommandMacroWin1() {
+    if (s_editor == this)
+        s_editor = nullptr;
+}
+
+void CommandMacroWin1::Event_Open() {
+    Window1* w = Window1::exists() ? Window1::instance() : nullptr;
+    if (w) {
+        // Just below the main window's title, kept on the screen it is on.
+        QPoint at(w->x() - 3, w->y() + 80);
+        if (const QScreen* screen = w->screen()) {
+            const QRect area = screen->availableGeometry();
+            at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - width())));
+            at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() - height())));
+        }
+        move(at);
+        w->EnlargeButtonsForLinux(this, true);
+        for (int i = 0; i < 32; ++i) {
+            MacroField[i]->setText(w->mCommandMacroButtonText.value(i));
+            MacroCommand[i]->setText(w->mCommandMacroCommandText.value(i));
+        }
+        w->mEditingMacros = true;
+    }
+    const bool advanced = Globals::m_AdvancedMode;
+    for (int i = 16; i < 32; ++i) {
+        MacroField[i]->setVisible(advanced);
+        MacroCommand[i]->setVisible(advanced);
+        MacroNumbers[i - 16]->setVisible(advanced);
+    }
+    MacroLabelText->setVisible(advanced);
+    MacroCommandsText->setVisible(advanced);
+    AdditionalMacrosText->setVisible(!advanced);
+    m_pCurrentState = m_finalstate;
+    TabPanel1->setCurrentIndex(0);
+    MacroField[0]->setFocus();
+    MacroField[0]->selectAll();
+}
+
+void CommandMacroWin1::Event_Close() {
+    if (!Window1::exists())
+        return;
+    Window1* w = Window1::instance();
+    w->mEditingMacros = false;
+    // What the radio sent and nobody read while the editor was open never reaches the
+    // tester's transcript; another exchange's bytes are left alone.
+    if (!RadioGuard::Busy())
+        w->Serial1.Flush();
+}
+
+void CommandMacroWin1::closeEvent(QCloseEvent* e) {
+    if (!IsIdle()) {
+        // A transfer runs inside a handler of this window: ask it to stop; the window
+        // closes when it has.
+        m_fCancelled = true;
+        e->ignore();
+        return;
+    }
+    Event_Close();
+    e->accept();
+}
+
+void CommandMacroWin1::reject() {
+    CancelButton_Action();
+}
+
+void CommandMacroWin1::LoadMacrosButton_Action() {
+    LoadZ6Macros();
+}
+
+void CommandMacroWin1::StoreMacrosButton_Action() {
+    StoreZ6Macros();
+}
+
+void CommandMacroWin1::SaveButton_Action() {
+    SaveMacros();
+    close();
+}
+
+void CommandMacroWin1::CancelButton_Action() {
+    if (IsIdle())
+        close();
+    else
+        m_fCancelled = true;
+}
+
+void CommandMacroWin1::HelpButton_Action() {
+    HelpEngine::RunPage(QStringLiteral("CommandTester.htm"));
+}
+
+void CommandMacroWin1::LoadZ6Macros() {
+    StartRequest(false);
+}
+
+void CommandMacroWin1::StoreZ6Macros() {
+    SaveMacros();
+    FillEmptyCaptions();
+    UpcaseCaptions();
+    if (!VerifyCaptionLengths() || !VerifyTextLengths())
+        return;
+    // A record holds seven label characters: the field shows the form that is sent.
+    for (int i = 0; i < RadioMacros::Count; ++i)
+        MacroField[i]->setText(RadioMacros::FitLabel(MacroField[i]->text()));
+    StartRequest(true);
+}
+
+void CommandMacroWin1::SaveMacros() {
+    if (!Window1::exists())
+        return;
+    Window1* w = Window1::instance();
+    w->mCommandMacroButtonText.resize(32);
+    w->mCommandMacroCommandText.resize(32);
+    for (int i = 0; i < 32; ++i) {
+        w->mCommandMacroButtonText[i] = MacroField[i]->text();
+        w->mCommandMacroCommandText[i] = MacroCommand[i]->text();
+        if (i < w->CommandMacroButton.size())
+            w->CommandMacroButton[i]->setText(MacroField[i]->text());
+    }
+}
+
+void CommandMacroWin1::FillEmptyCaptions() {
+    for (int i = 0; i < RadioMacros::Count; ++i)
+        if (MacroField[i]->text().isEmpty())
+            MacroField[i]->setText(QStringLiteral("Macro%1").arg(i + 1));
+}
+
+void CommandMacroWin1::UpcaseCaptions() {
+    for (int i = 0; i < RadioMacros::Count; ++i) {
+        QString t = MacroField[i]->text();
+        while (!t.isEmpty() && t.back().isSpace())
+            t.chop(1);
+        MacroField[i]->setText(RadioMacros::AsciiUpper(t));
+    }
+}
+
+bool CommandMacroWin1::VerifyCaptionLengths() {
+    for (int i = 0; i < RadioMacros::Count; ++i)
+        if (MacroField[i]->text().size() >= 16) {
+            UserDialogs::MsgBox(
+                QStringLiteral("Macro Caption Length Error!\n\nCaption %1 is too long, must be no "
+                               "longer than 15 characters")
+                    .arg(i + 1));
+            return false;
+        }
+    return true;
+}
+
+bool CommandMacroWin1::VerifyTextLengths() {
+    for (int i = 0; i < RadioMacros::Count; ++i)
+        if (MacroCommand[i]->text().size() >= 120) {
+            UserDialogs::MsgBox(
+                QStringLiteral("Macro Text Length Error!\n\nMacro Text %1 is too long, must be no "
+                               "longer than 119 characters")
+                    .arg(i + 1));
+            return false;
+        }
+    return true;
+}
+
+void CommandMacroWin1::SetUIWaitCues(bool enable) {
+    SaveButton->setEnabled(enable);
+    LoadMacrosButton->setEnabled(enable);
+    StoreMacrosButton->setEnabled(enable);
+    ProgressWheel1->setVisible(!enable);
+    for (int i = 0; i < RadioMacros::Count; ++i) {
+        MacroField[i]->setEnabled(enable);
+        MacroCommand[i]->setEnabled(enable);
+    }
+    if (enable)
+        unsetCursor();
+    else
+        setCursor(Qt::WaitCursor);
+}
+
+void CommandMacroWin1::StartRequest(bool writing) {
+    if (!IsIdle())
+        return;
+    RadioGuard guard(writing ? QStringLiteral("Macro write") : QStringLiteral("Macro read"));
+    if (!guard)
+        return;
+    m_fWriting = writing;
+    m_fCancelled = false;
+    m_pCurrentState = 0;
+    SetUIWaitCues(false);
+
+    if (m_strZ6Mode.isEmpty())
+        m_strZ6Mode = RadioMacros::Exchange(QStringLiteral("Z6;"));
+    m_pCurrentState = 1;
+    const bool bytePath = Globals::m_dwMcuRevision < Revisions::EepromBlocks;
+    if (bytePath)
+        RadioMacros::SendNoReply(QStringLiteral("Z6H;"));
+
+    QVector<RadioMacros::Macro> macros(RadioMacros::Count);
+    for (int i = 0; i < RadioMacros::Count; ++i)
+        macros[i] = {MacroField[i]->text(), MacroCommand[i]->text()};
+    RadioMacros::Hooks hooks;
+    hooks.cancelled = [this] { return m_fCancelled; };
+    QVector<bool> handled(RadioMacros::Count, false);
+    hooks.macroDone = [&](int i) {
+        handled[i] = true;
+        MacroField[i]->setEnabled(true);
+        MacroCommand[i]->setEnabled(true);
+    };
+    m_pCurrentState = writing ? 2 : 3;
+    RadioMacros::Result result;
+    if (writing)
+        result = bytePath ? RadioMacros::WriteBytes(macros, hooks) : RadioMacros::WriteBlocks(macros, hooks);
+    else
+        result = bytePath ? RadioMacros::ReadBytes(macros, hooks) : RadioMacros::ReadBlocks(macros, hooks);
+
+    if (!writing)
+        for (int i = 0; i < RadioMacros::Count; ++i)
+            if (handled[i] && !result.failed.contains(i)) {
+                MacroField[i]->setText(macros[i].label);
+                MacroCommand[i]->setText(macros[i].text);
+            }
+
+    // Leaving the hidden mode: the radio's own answer goes back only in its own form; without
+    // one the radio is set to its plain command mode rather than left hidden.
+    if (bytePath)
+        RadioMacros::SendNoReply(RadioMacros::IsZ6ModeReply(m_strZ6Mode) ? m_strZ6Mode
+                                                                         : QStringLiteral("Z60;"));
+    m_pCurrentState = m_finalstate;
+    guard.release();
+    SetUIWaitCues(true);
+    if (m_fCancelled) {
+        close();
+        return;
+    }
+    report(result, writing);
+}
+
+void CommandMacroWin1::report(const RadioMacros::Result& r, bool writing) {
+    if (r.failed.isEmpty())
+        return;
+    QString text;
+    if (r.silent)
+        text = writing
+                   ? QStringLiteral("The Z6 stopped answering. These macros were not written to the Z6: %1.")
+                   : QStringLiteral("The Z6 stopped answering. These macros were not read from the Z6: %1.");
+    else
+        text = writing
+                   ? QStringLiteral("These macros could not be written to the Z6: %1.")
+                   : QStringLiteral("These macros could not be read from the Z6 and keep their fields: %1.");
+    UserDialogs::MsgBox(text.arg(joinNumbers(r.failed)));
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The command macro editor: the 32 macros of the Command Tester tab as rows of a label
+// and a command field, macros 1-16 on the first tab (those the radio also stores, read
+// and written with "Read from Z6" and "Write to Z6"), 17-32 on the second (advanced mode
+// only). Not modal: one editor at a time, opened by "Edit Macros". While it is open the
+// receive dispatcher leaves the radio's replies in the port for its transfers. A transfer
+// holds the radio guard; Cancel, Escape and the close box then only ask it to stop, and
+// the window closes when it has.
+
+#include "macros/RadioMacros.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QVector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+// A one-line field whose length limit holds for typing and pasting only: a longer text the
+// program sets stays whole, and can still be shortened.
+class MacroLineEdit : public QLineEdit {
+public:
+    MacroLineEdit(int index, int typedLimit, QWidget* parent);
+    const int Index;
+    int typedLimit() const { return m_limit; }
+
+private:
+    int m_limit; // 0: none
+};
+
+class CommandMacroWin1 : public QDialog {
+public:
+    // The open editor, or null.
+    static CommandMacroWin1* instance();
+    // Opens the editor (created and filled from the main window) or brings the open one
+    // to the front unchanged.
+    static void ShowEditor();
+    ~CommandMacroWin1() override;
+
+    QTabWidget* TabPanel1 = nullptr;
+    QVector<MacroLineEdit*> MacroField;   // 32 labels
+    QVector<MacroLineEdit*> MacroCommand; // 32 command texts
+    QVector<QLabel*> MacroNumbers;        // "17".."32"
+    QLabel* MacroLabelText = nullptr;
+    QLabel* MacroCommandsText = nullptr;
+    QLabel* AdditionalMacrosText = nullptr;
+    QPushButton* LoadMacrosButton = nullptr;
+    QPushButton* StoreMacrosButton = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* HelpButton = nullptr;
+    QProgressBar* ProgressWheel1 = nullptr;
+
+    void LoadMacrosButton_Action();
+    void StoreMacrosButton_Action();
+    void SaveButton_Action();
+    void CancelButton_Action();
+    void HelpButton_Action();
+
+    void LoadZ6Macros();
+    void StoreZ6Macros();
+    void SaveMacros();
+    void FillEmptyCaptions();
+    void UpcaseCaptions();
+    bool VerifyCaptionLengths();
+    bool VerifyTextLengths();
+    void StartRequest(bool writing);
+    void SetUIWaitCues(bool enable);
+
+    // Transfer state: m_pCurrentState equals m_finalstate while no transfer runs.
+    qint64 m_pCurrentState = 999;
+    const qint64 m_finalstate = 999;
+    bool m_fWriting = false;
+    bool m_fCancelled = false;
+    QString m_strZ6Mode; // the radio's answer to "Z6;", kept while the window lives
+    bool IsIdle() const { return m_pCurrentState == m_finalstate; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override; // Escape: as Cancel
+
+private:
+    CommandMacroWin1();
+    void Event_Open();
+    void Event_Close();
+    void report(const RadioMacros::Result& r, bool writing);
+};

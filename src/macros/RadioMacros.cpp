@@ -1,0 +1,370 @@
+#include "macros/RadioMacros.h"
+
+#include "app/Globals.h"
+#include "radio/EepromBlocks.h"
+#include "radio/PromIO.h"
+#include "radio/SaveRestoreZ6Config.h"
+#include "radio/SerialPortService.h"
+
+#include <algorithm>
+
+namespace RadioMacros {
+
+namespace {
+
+SerialPortService& port() {
+    return SerialPortService::instance();
+}
+
+constexpr int BlockSize = 64;
+constexpr int BlockAttempts = 3;
+constexpr int ByteAttempts = 11;
+
+QByteArray toBytes(const QString& s) {
+    QByteArray b;
+    b.reserve(s.size());
+    for (QChar c : s)
+        b.append(char(c.unicode() & 0xff));
+    return b;
+}
+
+QString fromBytes(const QByteArray& b) {
+    QString s;
+    s.reserve(b.size());
+    for (char c : b)
+        s.append(QChar(quint8(c)));
+    return s;
+}
+
+// The characters of `bytes` up to (not including) the first end byte.
+QString untilEnd(const QByteArray& bytes) {
+    int n = 0;
+    while (n < bytes.size() && !IsEnd(quint8(bytes.at(n))))
+        ++n;
+    return fromBytes(bytes.left(n));
+}
+
+QString dec3(int v) {
+    return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0'));
+}
+
+bool cancelled(const Hooks& h) {
+    return h.cancelled && h.cancelled();
+}
+
+void done(const Hooks& h, int i) {
+    if (h.macroDone)
+        h.macroDone(i);
+}
+
+// Everything from macro `from` on counts as not transferred.
+void failRest(Result& r, int from) {
+    for (int i = from; i < Count; ++i)
+        if (!r.failed.contains(i))
+            r.failed << i;
+    r.silent = true;
+}
+
+enum class Outcome { Ok, Refused, Silent };
+
+// One "ER" block, tried up to three times.
+Outcome readBlock(int page, int offset, QByteArray& data) {
+    const QString command = SaveRestoreZ6Config::FormatERCommand(quint8(page), quint8(offset), BlockSize);
+    bool answered = false;
+    for (int attempt = 0; attempt < BlockAttempts && !port().LineLost(); ++attempt) {
+        const QString reply = Exchange(command);
+        answered = answered || !reply.isEmpty();
+        if (!SaveRestoreZ6Config::ParseResponse(quint8(page), BlockSize, quint8(offset), command, reply))
+            continue;
+        data.resize(BlockSize);
+        for (int k = 0; k < BlockSize; ++k) {
+            quint8 b = 0;
+            SaveRestoreZ6Config::HexPairToBin(reply.mid(8 + 2 * k, 2), b);
+            data[k] = char(b);
+        }
+        return Outcome::Ok;
+    }
+    return answered ? Outcome::Refused : Outcome::Silent;
+}
+
+// One "EW" piece, sent up to three times until the radio acknowledges it.
+Outcome writePiece(int page, int offset, const QByteArray& piece) {
+    const QString command =
+        SaveRestoreZ6Config::FormatEWCommand(quint8(page), quint8(offset), quint8(piece.size()), piece);
+    bool answered = false;
+    for (int attempt = 0; attempt < BlockAttempts && !port().LineLost(); ++attempt) {
+        const QString reply = Exchange(command);
+        answered = answered || !reply.isEmpty();
+        if (EepromBlocks::IsEWReplyValid(command, reply))
+            return Outcome::Ok;
+    }
+    return answered ? Outcome::Refused : Outcome::Silent;
+}
+
+// One byte read with "LDPR", up to eleven attempts.
+Outcome readByte(int page, int offset, quint8& value) {
+    const QString command = ReadByteCommand(page, offset);
+    bool answered = false;
+    for (int attempt = 0; attempt < ByteAttempts && !port().LineLost(); ++attempt) {
+        const QString reply = Exchange(command);
+        answered = answered || !reply.isEmpty();
+        if (PromIO::ParseReadResponse(command, reply, value))
+            return Outcome::Ok;
+    }
+    return answered ? Outcome::Refused : Outcome::Silent;
+}
+
+// One byte written with "LDPW" and read back, up to eleven attempts.
+Outcome writeByte(int page, int offset, quint8 value) {
+    const QString set = WriteByteCommand(page, offset, value);
+    const QString get = ReadByteCommand(page, offset);
+    const QString expected = get.left(get.size() - 1) + QLatin1Char('.') + dec3(value) + QLatin1Char(';');
+    bool answered = false;
+    for (int attempt = 0; attempt < ByteAttempts && !port().LineLost(); ++attempt) {
+        SendNoReply(set);
+        const QString reply = Exchange(get);
+        answered = answered || !reply.isEmpty();
+        if (reply.compare(expected, Qt::CaseInsensitive) == 0)
+            return Outcome::Ok;
+    }
+    return answered ? Outcome::Refused : Outcome::Silent;
+}
+
+} // namespace
+
+int Page(int i) {
+    return FirstPage + i / 2;
+}
+
+int Base(int i) {
+    return RecordSize * (i % 2);
+}
+
+QString AsciiUpper(const QString& s) {
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+QString FitLabel(const QString& label) {
+    return label.left(LabelMax);
+}
+
+QByteArray BlockImage(const Macro& m) {
+    const QString label = FitLabel(m.label).leftJustified(LabelMax, QLatin1Char(' '));
+    QByteArray image = toBytes(AsciiUpper(label));
+    image.append('\0');
+    image.append(toBytes(AsciiUpper(m.text.left(TextMax))));
+    image.append('\0');
+    return image;
+}
+
+QByteArray LabelBytes(const QString& label) {
+    return toBytes(FitLabel(label)) + QByteArray(1, '\0');
+}
+
+QByteArray TextBytes(const QString& text) {
+    return toBytes(text.left(TextMax)) + QByteArray(1, '\0');
+}
+
+Macro DecodeRecord(const QByteArray& record) {
+    Macro m;
+    m.label = untilEnd(record.left(TextOffset)).trimmed();
+    m.text = untilEnd(record.mid(TextOffset, RecordSize - TextOffset));
+    return m;
+}
+
+QString ReadByteCommand(int page, int offset) {
+    return QStringLiteral("LDPR") + dec3(page) + QLatin1Char('.') + dec3(offset) + QLatin1Char(';');
+}
+
+QString WriteByteCommand(int page, int offset, quint8 value) {
+    return QStringLiteral("LDPW") + dec3(page) + QLatin1Char('.') + dec3(offset) + QLatin1Char('.') +
+           dec3(value) + QLatin1Char(';');
+}
+
+QString Exchange(const QString& command) {
+    if (command.isEmpty())
+        return QString();
+    SerialPortService& p = port();
+    p.Flush();
+    p.Write(command);
+    QByteArray reply;
+    // The longest answer is an "ER" block's 139 characters.
+    if (p.ReadUntil(
+            reply, ReplyTimeoutMs, [](const QByteArray& b) { return b.endsWith(';'); },
+            int(command.size()) + 139))
+        return QString::fromLatin1(reply);
+    return QString();
+}
+
+void SendNoReply(const QString& command) {
+    if (command.isEmpty())
+        return;
+    port().Write(command);
+    port().XmitWait();
+}
+
+bool IsZ6ModeReply(const QString& reply) {
+    return reply.size() == 4 && reply.startsWith(QLatin1String("Z6")) && reply.at(2).isDigit() &&
+           reply.at(2).unicode() < 128 && reply.at(3) == QLatin1Char(';');
+}
+
+Result ReadBlocks(QVector<Macro>& macros, const Hooks& hooks) {
+    Result r;
+    macros.resize(Count);
+    for (int first = 0; first < Count; first += 2) {
+        if (cancelled(hooks)) {
+            r.cancelled = true;
+            return r;
+        }
+        const int page = Page(first);
+        QByteArray bytes(2 * RecordSize, '\0');
+        bool ok[2] = {true, true};
+        auto finishRecord = [&](int i, bool whole) {
+            if (whole)
+                macros[i] = DecodeRecord(bytes.mid(RecordSize * (i % 2), RecordSize));
+            else
+                r.failed << i;
+            ++r.handled;
+            done(hooks, i);
+        };
+        for (int j = 0; j < 4; ++j) {
+            QByteArray data;
+            const Outcome o = readBlock(page, BlockSize * j, data);
+            if (o == Outcome::Silent) {
+                // The even record may be whole already; everything after it is lost.
+                if (j >= 2)
+                    finishRecord(first, ok[0]);
+                failRest(r, first + j / 2);
+                return r;
+            }
+            if (o == Outcome::Ok)
+                bytes.replace(BlockSize * j, BlockSize, data);
+            else
+                ok[j / 2] = false;
+        }
+        finishRecord(first, ok[0]);
+        finishRecord(first + 1, ok[1]);
+    }
+    return r;
+}
+
+Result WriteBlocks(const QVector<Macro>& macros, const Hooks& hooks) {
+    Result r;
+    for (int i = 0; i < Count && i < macros.size(); ++i) {
+        if (cancelled(hooks)) {
+            r.cancelled = true;
+            return r;
+        }
+        const QByteArray image = BlockImage(macros.at(i));
+        bool ok = true;
+        for (int at = 0; at < image.size() && ok; at += BlockSize) {
+            const Outcome o = writePiece(Page(i), Base(i) + at, image.mid(at, BlockSize));
+            if (o == Outcome::Silent) {
+                failRest(r, i);
+                return r;
+            }
+            ok = o == Outcome::Ok;
+        }
+        if (!ok)
+            r.failed << i;
+        ++r.handled;
+        done(hooks, i);
+    }
+    return r;
+}
+
+// The single-byte path runs two passes, labels then texts, as the radio's own tools do;
+// a macro that failed in the label pass is not tried again in the text pass.
+Result ReadBytes(QVector<Macro>& macros, const Hooks& hooks) {
+    Result r;
+    macros.resize(Count);
+    QVector<QByteArray> labels(Count);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int first = pass == 0 ? 0 : TextOffset;
+        const int last = pass == 0 ? TextOffset - 1 : RecordSize - 1;
+        for (int i = 0; i < Count; ++i) {
+            if (r.failed.contains(i))
+                continue;
+            QByteArray got;
+            bool ok = true;
+            for (int k = first; k <= last; ++k) {
+                quint8 v = 0;
+                const Outcome o = readByte(Page(i), Base(i) + k, v);
+                if (o == Outcome::Silent) {
+                    failRest(r, i);
+                    return r;
+                }
+                if (o != Outcome::Ok) {
+                    ok = false;
+                    break;
+                }
+                if (cancelled(hooks)) {
+                    r.cancelled = true;
+                    return r;
+                }
+                if (IsEnd(v))
+                    break;
+                got.append(char(v));
+            }
+            if (!ok) {
+                r.failed << i;
+                continue;
+            }
+            if (pass == 0) {
+                labels[i] = got;
+            } else {
+                macros[i].label = fromBytes(labels.at(i)).trimmed();
+                macros[i].text = fromBytes(got);
+                ++r.handled;
+                done(hooks, i);
+            }
+        }
+    }
+    std::sort(r.failed.begin(), r.failed.end());
+    return r;
+}
+
+Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks) {
+    Result r;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < Count && i < macros.size(); ++i) {
+            if (r.failed.contains(i))
+                continue;
+            const QByteArray bytes =
+                pass == 0 ? LabelBytes(macros.at(i).label) : TextBytes(macros.at(i).text);
+            const int offset = Base(i) + (pass == 0 ? 0 : TextOffset);
+            bool ok = true;
+            for (int k = 0; k < bytes.size(); ++k) {
+                const Outcome o = writeByte(Page(i), offset + k, quint8(bytes.at(k)));
+                if (o == Outcome::Silent) {
+                    failRest(r, i);
+                    return r;
+                }
+                if (o != Outcome::Ok) {
+                    ok = false;
+                    break;
+                }
+                if (cancelled(hooks)) {
+                    r.cancelled = true;
+                    return r;
+                }
+            }
+            if (!ok) {
+                r.failed << i;
+                continue;
+            }
+            if (pass == 1) {
+                ++r.handled;
+                done(hooks, i);
+            }
+        }
+    }
+    std::sort(r.failed.begin(), r.failed.end());
+    return r;
+}
+
+} // namespace RadioMacros

@@ -1,0 +1,96 @@
+#pragma once
+// The 16 command macros the radio keeps in its EEPROM and their transfer. Macro i (0-15)
+// is a 128-byte record in page 117 + i/2 at offset 128 * (i % 2): its label in record
+// bytes 0-6 with a 0 at the latest at byte 7, its command text from byte 8 (at most 119
+// characters and a 0). From MCU revision 3.83 the records move as "ER"/"EW" blocks, below
+// it one byte at a time through the hidden command mode ("LDPR"/"LDPW", the caller enters
+// and leaves the mode). Every reply is checked: a record that could not be read is left
+// out of the result, one that could not be written is reported, and the caller tells the
+// user which.
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace RadioMacros {
+
+constexpr int Count = 16;
+constexpr int RecordSize = 128;
+constexpr int FirstPage = 117;
+constexpr int LabelMax = 7;   // characters of a label in the record
+constexpr int TextOffset = 8; // record byte of the first text character
+constexpr int TextMax = 119;  // characters of a text in the record
+
+struct Macro {
+    QString label;
+    QString text;
+};
+
+// Where macro i lives.
+int Page(int i);
+int Base(int i);
+
+// Upper case for ASCII a-z only; every other character stays as it is.
+QString AsciiUpper(const QString& s);
+// The label as the record can hold it: its first seven characters.
+QString FitLabel(const QString& label);
+
+// The block image of a macro: the label fitted and padded with blanks to 7, a 0, the text
+// (at most 119 characters), a 0, upper-cased (ASCII), one byte a character (the low 8
+// bits of its code). 9 to 128 bytes.
+QByteArray BlockImage(const Macro& m);
+// The bytes the single-byte path writes: label fitted then its 0 (from record byte 0),
+// and the text then its 0 (from record byte 8), as they stand.
+QByteArray LabelBytes(const QString& label);
+QByteArray TextBytes(const QString& text);
+// A record's 128 bytes as the editor shows them: the label up to its end (a 0 or a 255,
+// at most bytes 0-7) with white space removed at both ends, the text up to its end (at
+// most bytes 8-127) as it stands.
+Macro DecodeRecord(const QByteArray& record);
+// Byte value to character and back: codes 0-255 stand for themselves.
+inline bool IsEnd(quint8 b) {
+    return b == 0 || b == 255;
+}
+
+// ---- Transfer ------------------------------------------------------------------------
+// What a transfer reports back while it runs: `cancelled` is asked at each checkpoint
+// (before each page when reading blocks, before each macro when writing blocks, after
+// every byte on the single-byte path); `macroDone(i)` once macro i has been handled.
+struct Hooks {
+    std::function<bool()> cancelled;
+    std::function<void(int)> macroDone;
+};
+
+struct Result {
+    QVector<int> failed;    // macros (0-15) not read or not written, in order
+    bool cancelled = false; // stopped at a checkpoint
+    bool silent = false;    // the radio stopped answering; the rest was not tried
+    int handled = 0;        // macros handled before the end
+};
+
+// Reads every record; macros[i] is set only for the records read whole.
+Result ReadBlocks(QVector<Macro>& macros, const Hooks& hooks);
+Result WriteBlocks(const QVector<Macro>& macros, const Hooks& hooks);
+Result ReadBytes(QVector<Macro>& macros, const Hooks& hooks);
+Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks);
+
+// The single-byte commands for any page (the configuration's address table does not
+// list the macro pages 121 to 124).
+QString ReadByteCommand(int page, int offset);
+QString WriteByteCommand(int page, int offset, quint8 value);
+
+// Sends a command and returns what arrived once it ends in ";" (the empty text after
+// about a second without that; what came stays in the port).
+QString Exchange(const QString& command);
+// Sends a command that has no answer and lets it leave the line.
+void SendNoReply(const QString& command);
+// About a second, as the radio answers a macro command at once.
+constexpr int ReplyTimeoutMs = 1010;
+
+// The radio's answer to "Z6;" is sent back after the single-byte path only in the form
+// the radio gives itself: "Z6" + one digit + ";".
+bool IsZ6ModeReply(const QString& reply);
+
+} // namespace RadioMacros

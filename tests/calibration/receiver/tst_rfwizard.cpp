@@ -1,0 +1,395 @@
+// The RF gain wizard and the TCXO form as a user drives them, against the simulated radio:
+// the page flows, full calibrations whose end state in the radio is checked, cancelling,
+// errors that close the wizard, Escape and the close box, the launch from the main window.
+
+#include "RxCalFixture.h"
+
+#include "SimConfigFaults.h"
+#include "app/Globals.h"
+#include "calibration/receiver/RFWizard.h"
+#include "calibration/receiver/TCXO.h"
+#include "mainwindow/Window1Fixture.h"
+#include "radio/RadioGuard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+class TstRFWizard : public QObject {
+    Q_OBJECT
+    RadioFixture f;
+
+    template <class F> void start(F setup) {
+        QVERIFY(f.start(setup));
+        RadioFixture::setMain(460);
+        RxCalTiming::current() = fastTiming();
+    }
+    static void withSub(SimRadio& r, bool sub) {
+        r.optionString = sub ? "OM-APXSR---------;" : "OM-APX-R---------;";
+    }
+    RadioSnapshot snapshot() {
+        return f.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
+    }
+    QByteArray bankHalf(int half) {
+        return f.radio->withRadio([=](SimRadio& r) {
+            return QByteArray(reinterpret_cast<const char*>(r.eeprom[0x4D].data()) + 128 * half, 128);
+        });
+    }
+    QByteArray dspTable(int which) {
+        return f.radio->withRadio([=](SimRadio& r) {
+            return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
+        });
+    }
+    static void click(QPushButton* b) {
+        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static void nextTo(RFWizard& w, int page) {
+        for (int i = 0; i < 14 && w.page() != page; ++i)
+            click(w.NextButton);
+        QCOMPARE(w.page(), page);
+    }
+    static QStringList lines(QPlainTextEdit* t) {
+        return t->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void cleanup() {
+        f.stop();
+        RxCalTiming::current() = RxCalTiming();
+    }
+
+    void newWindow() {
+        RFWizard w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("RF Gain Calibration"));
+        QCOMPARE(w.size(), QSize(519, 358));
+        QCOMPARE(w.page(), 0);
+        for (QPushButton* b : {w.BackButton, w.NextButton, w.CancelButton, w.HelpButton})
+            QVERIFY(!b->isEnabled());
+        QVERIFY(w.NextButton->isDefault());
+        QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(w.RFComputeButton->isChecked());
+        QVERIFY(w.RFCurrentButton->isHidden());
+        QVERIFY(w.CalibrateMainButton->isEnabled() && w.CalibrateSubButton->isEnabled());
+        QVERIFY(!w.CalibrateHighMainButton->isEnabled() && !w.CalibrateHighSubButton->isEnabled());
+        QCOMPARE(w.MainCalText->text(), QStringLiteral("Click \"Calibrate\" to begin RF Gain calibration\nDo not "
+                                                       "change Z6 controls during calibration!"));
+        QCOMPARE(w.engine.s_rgbFactoryDefault[0], quint8(32));
+        QCOMPARE(w.engine.s_rgbFactoryDefault[127], quint8(56));
+        QCOMPARE(w.engine.s_rgbFactoryDefault.size(), size_t(129));
+    }
+
+    void pageFlows_data() {
+        QTest::addColumn<bool>("factory");
+        QTest::addColumn<bool>("sub");
+        QTest::addColumn<QList<int>>("forward");
+        QTest::addColumn<QList<int>>("back");
+        QTest::newRow("compute, no sub") << false << false << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 13}
+                                         << QList<int>{13, 7, 4, 3, 2, 1, 0};
+        QTest::newRow("compute, sub") << false << true << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}
+                                      << QList<int>{13, 12, 11, 10, 9, 8, 7, 4, 3, 2, 1, 0};
+        QTest::newRow("factory, no sub") << true << false << QList<int>{0, 1, 4, 13} << QList<int>{13, 4, 1, 0};
+        QTest::newRow("factory, sub") << true << true << QList<int>{0, 1, 4, 7, 10, 13}
+                                      << QList<int>{13, 10, 7, 4, 1, 0};
+    }
+    void pageFlows() {
+        QFETCH(bool, factory);
+        QFETCH(bool, sub);
+        QFETCH(QList<int>, forward);
+        QFETCH(QList<int>, back);
+        start([=](SimRadio& r) { withSub(r, sub); });
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        QCOMPARE(w.BulletsubRx->fill(), sub ? QColor(Qt::black) : QColor(170, 170, 170));
+        QList<int> seen{w.page()};
+        while (w.page() != 13 && seen.size() < 20) {
+            if (w.page() == 1)
+                (factory ? w.RFDefaultButton : w.RFComputeButton)->setChecked(true);
+            click(w.NextButton);
+            seen << w.page();
+            QCOMPARE(w.BackButton->isEnabled(), true);
+        }
+        QCOMPARE(seen, forward);
+        QCOMPARE(w.NextButton->text(), QStringLiteral("Finish"));
+        seen = {w.page()};
+        while (w.page() != 0 && seen.size() < 20) {
+            click(w.BackButton);
+            seen << w.page();
+        }
+        QCOMPARE(seen, back);
+        QVERIFY(!w.BackButton->isEnabled());
+        QCOMPARE(w.NextButton->text(), QStringLiteral("Next >"));
+        // The compute path puts the radio into TX TEST; the factory path never does.
+        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }),
+                 !factory);
+    }
+
+    // Every step of a full calibration of both receivers at both levels, then Finish: the
+    // radio holds the DSPs' tables and is otherwise as it was.
+    void fullCalibration() {
+        start([](SimRadio& r) {
+            awkwardRadio(r);
+            withSub(r, true);
+            r.rxcal.dsp[1].levelDbm = -75;
+        });
+        const RadioSnapshot before = snapshot();
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        nextTo(w, 4);
+        click(w.CalibrateMainButton);
+        QCOMPARE(lines(w.RFCalibrateMainText).last(), QStringLiteral("Ready"));
+        QVERIFY(lines(w.RFCalibrateMainText).contains(QStringLiteral("Received signal level is -73 dBm")));
+        QVERIFY(w.ClickNextTextMain->isVisibleTo(&w) && w.ProgressWheel1->isHidden());
+        QVERIFY(w.CalibrateHighMainButton->isEnabled());
+        QCOMPARE(bankHalf(0), dspTable(0));
+        nextTo(w, 6);
+        click(w.CalibrateHighMainButton);
+        QCOMPARE(lines(w.RFCalibrateHighMainText).last(), QStringLiteral("Ready"));
+        QVERIFY(lines(w.RFCalibrateHighMainText).contains(QStringLiteral("Computing -33 dBm calibration data")));
+        nextTo(w, 10);
+        click(w.CalibrateSubButton);
+        QCOMPARE(lines(w.RFCalibrateSubText).last(), QStringLiteral("Ready"));
+        QVERIFY(lines(w.RFCalibrateSubText).contains(QStringLiteral("Received signal level is -75 dBm")));
+        nextTo(w, 12);
+        click(w.CalibrateHighSubButton);
+        QCOMPARE(lines(w.RFCalibrateHighSubText).last(), QStringLiteral("Ready"));
+        nextTo(w, 13);
+        click(w.NextButton); // Finish
+        QVERIFY(w.closing());
+        QVERIFY(!Globals::m_RFGainCalActive);
+        QCOMPARE(bankHalf(0), dspTable(0));
+        QCOMPARE(bankHalf(1), dspTable(1));
+        QVERIFY(bankHalf(0) != bankHalf(1));
+        const RadioSnapshot after = snapshot();
+        QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
+        QVERIFY(f.dialogs.isEmpty());
+    }
+
+    void factoryRun() {
+        start([](SimRadio& r) { withSub(r, false); });
+        const RadioSnapshot before = snapshot();
+        RFWizard w;
+        w.Event_Open();
+        nextTo(w, 1);
+        w.RFDefaultButton->setChecked(true);
+        click(w.NextButton);
+        QCOMPARE(w.page(), 4);
+        QVERIFY(w.MainCalText->text().startsWith(QStringLiteral("Click \"Calibrate\" to store factory default data")));
+        click(w.CalibrateMainButton);
+        QCOMPARE(lines(w.RFCalibrateMainText).last(), QStringLiteral("Ready"));
+        QCOMPARE(bankHalf(0),
+                 QByteArray(reinterpret_cast<const char*>(RFWizardEngine::FactoryDefault().data()), 128));
+        nextTo(w, 13);
+        click(w.NextButton);
+        QVERIFY(w.closing());
+        QVERIFY(snapshot() == before);
+    }
+
+    // Cancel during the compute wait: the message, the stopped state, then a second Cancel
+    // restores and closes.
+    void cancelDuringRun() {
+        start([](SimRadio& r) { awkwardRadio(r); });
+        RxCalTiming::current().computeWaitMs = 5000;
+        const RadioSnapshot before = snapshot();
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        nextTo(w, 4);
+        bool sawWheel = false;
+        QTimer::singleShot(300, &w, [&] {
+            sawWheel = w.ProgressWheel1->isVisibleTo(&w) && !w.NextButton->isEnabled();
+            click(w.CancelButton);
+        });
+        QElapsedTimer t;
+        t.start();
+        click(w.CalibrateMainButton);
+        QVERIFY(t.elapsed() < 4000);
+        QVERIFY(sawWheel);
+        QCOMPARE(f.dialogs.size(), 1);
+        QCOMPARE(f.dialogs[0].message, QStringLiteral("The operation was canceled by the user."));
+        QVERIFY(!w.closing());
+        QVERIFY(!w.NextButton->isEnabled() && !w.CalibrateMainButton->isEnabled());
+        QVERIFY(w.CancelButton->isEnabled());
+        QVERIFY(bankHalf(0) == QByteArray(128, '\0'));
+        click(w.CancelButton);
+        QVERIFY(w.closing());
+        QVERIFY2(snapshot() == before, qPrintable(before.describe() + "\n" + snapshot().describe()));
+    }
+
+    // A failed write closes the wizard, after the radio was put back.
+    void errorRestoresAndCloses() {
+        start([](SimRadio& r) {
+            awkwardRadio(r);
+            refuseEepromBlock(r, 0x4D, 0x00);
+        });
+        const RadioSnapshot before = snapshot();
+        RFWizard w;
+        w.Event_Open();
+        nextTo(w, 4);
+        click(w.CalibrateMainButton);
+        QCOMPARE(f.dialogs.size(), 1);
+        QCOMPARE(f.dialogs[0].message, QStringLiteral("RF Gain Calibration Error!\nERROR 3791650819"));
+        QVERIFY(w.closing());
+        QVERIFY(!w.CalibrateHighMainButton->isEnabled());
+        QVERIFY2(snapshot() == before, qPrintable(before.describe() + "\n" + snapshot().describe()));
+    }
+
+    // A DSP that never answers: the failure goes into the page's log, no box, the run stops.
+    void dspFailureIsLogged() {
+        start([](SimRadio& r) { r.rxcal.dsp[0].silent = true; });
+        RFWizard w;
+        w.Event_Open();
+        nextTo(w, 4);
+        click(w.CalibrateMainButton);
+        QVERIFY(f.dialogs.isEmpty());
+        QVERIFY(w.RFCalibrateMainText->toPlainText().contains(
+            QStringLiteral("Z6 did not respond to DSP command !bc")));
+        QVERIFY(!w.closing() && !w.NextButton->isEnabled() && w.CancelButton->isEnabled());
+    }
+
+    // The radio work of a page change keeps all four buttons disabled while it waits.
+    void buttonsOffDuringPageWork() {
+        start([](SimRadio&) {});
+        RFWizard w;
+        w.Event_Open();
+        nextTo(w, 2);
+        QList<bool> states;
+        QTimer::singleShot(0, &w, [&] {
+            for (QPushButton* b : {w.BackButton, w.NextButton, w.CancelButton, w.HelpButton})
+                states << b->isEnabled();
+            w.CancelButton_Action(); // Escape or a queued click lands here too
+            w.NextButton_Action();
+        });
+        click(w.NextButton);
+        QCOMPARE(states, (QList<bool>{false, false, false, false}));
+        QCOMPARE(w.page(), 3);
+        QVERIFY(!w.closing());
+        QVERIFY(w.BackButton->isEnabled() && w.NextButton->isEnabled() && w.CancelButton->isEnabled());
+    }
+
+    // Escape and the close box follow Cancel: idle before any set-up they close without a
+    // restore; during a run they only ask the run to stop.
+    void escapeAndCloseBox() {
+        start([](SimRadio&) {});
+        {
+            RFWizard w;
+            w.show();
+            w.Event_Open();
+            f.radio->clearReceived();
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(w.closing());
+            QVERIFY(!f.radio->receivedBytes().contains("MD")); // nothing to restore
+        }
+        {
+            RFWizard w;
+            w.show();
+            w.Event_Open();
+            w.close();
+            QVERIFY(w.isVisible()); // refused; Cancel runs once the event loop turns
+            QTRY_VERIFY(w.closing());
+        }
+        RxCalTiming::current().computeWaitMs = 5000;
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        nextTo(w, 4);
+        QTimer::singleShot(300, &w, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
+        click(w.CalibrateMainButton);
+        QVERIFY(!w.closing());
+        QCOMPARE(f.dialogs.size(), 1);
+    }
+
+    void logKeysAndMenu() {
+        RFWizard w;
+        w.show();
+        w.engine.AppendText(QStringLiteral("first"));
+        w.engine.AppendText(QString());
+        w.engine.AppendText(QStringLiteral("third"));
+        QCOMPARE(w.RFCalibrateMainText->toPlainText(), QStringLiteral("first\n\nthird\n"));
+        w.engine.SetReceiver(1);
+        w.engine.AppendText(QStringLiteral("sub line"));
+        QCOMPARE(w.RFCalibrateSubText->toPlainText(), QStringLiteral("sub line\n"));
+        QTest::keyClick(w.RFCalibrateMainText, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w.RFCalibrateMainText, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first\n\nthird\n"));
+        QVERIFY(w.RFCalibrateMainText->toPlainText().isEmpty());
+    }
+
+    void tcxoForm() {
+        for (int round = 0; round < 2; ++round) {
+            TCXO form;
+            form.show();
+            QCOMPARE(form.windowTitle(), QStringLiteral("Enter TCXO Calibration Data"));
+            QCOMPARE(form.OscFreq->text(), QStringLiteral("49380000"));
+            QCOMPARE(form.freqDelta.size(), 19);
+            for (FreqDelta* d : form.freqDelta)
+                QVERIFY(d->text().isEmpty());
+            QVERIFY(!form.UseDataCheck->isChecked());
+            // Typed entries are lost on OK; the next form starts from its layout.
+            form.OscFreq->setText(QStringLiteral("abc"));
+            form.freqDelta[9]->setText(QStringLiteral("1.5"));
+            form.UseDataCheck->setChecked(true);
+            QTest::mouseClick(form.ApplyButton, Qt::LeftButton);
+            QVERIFY(form.isVisible());
+            QCOMPARE(form.freqDelta[9]->text(), QStringLiteral("1.5"));
+            QTest::mouseClick(round ? form.CancelButton : form.OKButton, Qt::LeftButton);
+            QVERIFY(!form.isVisible());
+        }
+        TCXO form;
+        form.show();
+        form.activateWindow();
+        form.OscFreq->setFocus();
+        QTRY_VERIFY(form.OscFreq->hasFocus());
+        QList<QWidget*> order;
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget();
+        }
+        QCOMPARE(order.at(0), static_cast<QWidget*>(form.UseDataCheck));
+        for (int i = 0; i < 19; ++i)
+            QCOMPARE(order.at(i + 1), static_cast<QWidget*>(form.freqDelta[i]));
+        QCOMPARE(form.OKButton->focusPolicy(), Qt::NoFocus);
+    }
+
+    // The Calibration tab's button opens the wizard under the radio guard, placed by the
+    // main window, buttons 25 high; the TCXO button opens the form.
+    void launchFromMainWindow() {
+        Window1Fixture main;
+        start([](SimRadio&) {});
+        QString shown;
+        int buttonHeight = 0;
+        bool busy = false;
+        Window1::Seams.execDialog = [&](QDialog* d) {
+            shown = d->objectName();
+            if (auto* w = qobject_cast<RFWizard*>(d)) {
+                buttonHeight = w->NextButton->height();
+                busy = RadioGuard::Busy();
+                click(w->CancelButton);
+            } else {
+                d->reject();
+            }
+        };
+        main.w->CalibrateRFButton_Action();
+        QCOMPARE(shown, QStringLiteral("RFWizard"));
+        QCOMPARE(buttonHeight, 25);
+        QVERIFY(busy);
+        QVERIFY(!RadioGuard::Busy());
+        QVERIFY(main.w->TabPanel1->isEnabled());
+        QVERIFY(RFWizard::current() == nullptr);
+        QVERIFY(f.sink.lines.filter(QStringLiteral("not part of this build")).isEmpty());
+        QVERIFY(main.w->EnterTCXOBUTTON->isHidden() && !main.w->EnterTCXOBUTTON->isEnabled());
+        main.w->EnterTCXOBUTTON_Action();
+        QCOMPARE(shown, QStringLiteral("TCXO"));
+        QVERIFY(main.w->TabPanel1->isEnabled());
+        Window1::Seams = Window1::Hooks{};
+    }
+};
+
+QTEST_MAIN(TstRFWizard)
+#include "tst_rfwizard.moc"

@@ -1,0 +1,382 @@
+// The RF gain calibration's radio work against the simulated radio through the real serial
+// path: the DSP byte-echo exchange and its faults, the runs' exact DSP sequences, the table
+// in EEPROM bank 0x4D, the set-up and restore, and the status replies.
+
+#include "RxCalFixture.h"
+
+#include "app/Globals.h"
+
+#include "SimConfigFaults.h"
+
+#include <QElapsedTimer>
+
+using RunEnd = RFWizardEngine::RunEnd;
+
+class TstRFWizardEngine : public QObject {
+    Q_OBJECT
+    RadioFixture f;
+
+    template <class F> void start(F setup, qint64 mcu = 460) {
+        QVERIFY(f.start(setup));
+        RadioFixture::setMain(mcu);
+        RxCalTiming::current() = fastTiming();
+    }
+    // The DSP commands the radio took, wakes left out.
+    QStringList dspCommands() {
+        return f.radio->withRadio([](SimRadio& r) {
+            QStringList out;
+            for (const QByteArray& c : r.rxcal.dspCommands)
+                if (!c.endsWith("0202;"))
+                    out << QString::fromLatin1(c);
+            return out;
+        });
+    }
+    QByteArray bank(int from, int count) {
+        return f.radio->withRadio([=](SimRadio& r) {
+            return QByteArray(reinterpret_cast<const char*>(r.eeprom[0x4D].data()) + from, count);
+        });
+    }
+    QByteArray dspTable(int which) {
+        return f.radio->withRadio([=](SimRadio& r) {
+            return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
+        });
+    }
+
+private slots:
+    void cleanup() {
+        f.stop();
+        RxCalTiming::current() = RxCalTiming();
+        Globals::m_TraceMode = false;
+    }
+
+    void commandTexts_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("level read") << "!bd0000;" << true;
+        QTest::newRow("upper case, sub") << "@BD0000;" << true;
+        QTest::newRow("no byte") << "!;" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("odd length") << "!bd000;" << false;
+        QTest::newRow("other receiver") << "#bd0000;" << false;
+        QTest::newRow("no end") << "!bd00000" << false;
+        QTest::newRow("not hex") << "!bg0000;" << false;
+    }
+    void commandTexts() {
+        QFETCH(QString, command);
+        QFETCH(bool, valid);
+        QCOMPARE(RFWizardEngine::IsValidDspCommand(command), valid);
+    }
+
+    void hexHelpers() {
+        const quint8 two[2] = {0x0A, 0xFF};
+        QCOMPARE(RFWizardEngine::FormDspCommand(QStringLiteral("@bc"), two, 2), QStringLiteral("@bc0AFF;"));
+        quint8 bytes[2] = {0, 0};
+        QVERIFY(RFWizardEngine::DspResponseToByteArray(QStringLiteral("0A0b"), bytes, 2));
+        QCOMPARE(bytes[1], quint8(11));
+        QVERIFY(!RFWizardEngine::DspResponseToByteArray(QStringLiteral("0A0G"), bytes, 2));
+        QVERIFY(!RFWizardEngine::DspResponseToByteArray(QStringLiteral("0A0"), bytes, 2));
+        qint8 level = 0;
+        QVERIFY(RFWizardEngine::mHexPairToBin(QStringLiteral("9C"), level));
+        QCOMPARE(int(level), -100);
+        quint8 u = 0;
+        QVERIFY(RFWizardEngine::mHexPairToBin1(QStringLiteral("A"), u));
+        QCOMPARE(u, quint8(0xAA));
+        QVERIFY(!RFWizardEngine::mHexPairToBin1(QStringLiteral("G1"), u));
+        // A status test reads the last clean reply of its kind, not whatever came first.
+        QCOMPARE(RFWizardEngine::LastReply(QStringLiteral("IC\x80\x80;AI1;IC\xa0\x81;FA1;"), QStringLiteral("IC")),
+                 QStringLiteral("IC\xa0\x81;"));
+        QVERIFY(RFWizardEngine::LastReply(QStringLiteral("?;"), QStringLiteral("IC")).isEmpty());
+        QVERIFY(RFWizardEngine::IsSingleReply(QStringLiteral("MD$3;"), QStringLiteral("MD$;")));
+        QVERIFY(!RFWizardEngine::IsSingleReply(QStringLiteral("MD3;MD3;"), QStringLiteral("MD;")));
+        QVERIFY(!RFWizardEngine::IsSingleReply(QStringLiteral("?;"), QStringLiteral("MD;")));
+        QVERIFY(!RFWizardEngine::IsSingleReply(QString(), QStringLiteral("MD;")));
+    }
+
+    // Two commands in a row: each start synchronises afresh.
+    void twoCommandsInARow() {
+        start([](SimRadio& r) { r.rxcal.dsp[0].levelDbm = -60; });
+        RFWizardEngine e;
+        for (int i = 0; i < 2; ++i) {
+            e.m_strSetCommand = QStringLiteral("!bd0000;");
+            e.DspCommand();
+            QVERIFY2(!e.m_fCancelRequested, qPrintable(e.m_failMessage));
+            QCOMPARE(e.m_strDspResponse, QStringLiteral("BD42C4"));
+        }
+        // The receiver character sent with the code is the wizard's current one.
+        e.SetReceiver(1);
+        e.m_strSetCommand = QStringLiteral("!bd0000;");
+        e.DspCommand();
+        QVERIFY(!e.m_fCancelRequested);
+        QCOMPARE(dspCommands().last(), QStringLiteral("@bd0000;"));
+    }
+
+    void dspFaults_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("failure"); // empty: the command succeeds after restarts
+        const QString noAnswer = QStringLiteral("Z6 did not respond to DSP command !bd0000;\nPower cycle Z6 and try "
+                                                "calibration again.");
+        const QString unverified = QStringLiteral("DSP response failed verification !bd0000;");
+        QTest::newRow("no answer") << 0 << -1 << noAnswer;
+        QTest::newRow("never flushed") << 1 << -1 << noAnswer;
+        QTest::newRow("wrong complement once") << 2 << 1 << QString();
+        QTest::newRow("wrong complement always") << 2 << -1 << unverified;
+        QTest::newRow("malformed chunk once") << 3 << 1 << QString();
+        QTest::newRow("malformed chunk always") << 3 << -1 << unverified;
+    }
+    void dspFaults() {
+        QFETCH(int, fault);
+        QFETCH(int, count);
+        QFETCH(QString, failure);
+        start([=](SimRadio& r) {
+            auto& d = r.rxcal.dsp[0];
+            d.silent = fault == 0;
+            d.neverFlushed = fault == 1;
+            if (fault == 2)
+                d.wrongComplement = count;
+            if (fault == 3)
+                d.malformedReplies = count;
+        });
+        RFWizardEngine e;
+        e.m_strSetCommand = QStringLiteral("!bd0000;");
+        e.DspCommand();
+        QCOMPARE(e.m_failMessage, failure);
+        QCOMPARE(e.m_fCancelRequested, !failure.isEmpty());
+        QCOMPARE(e.m_failError, !failure.isEmpty());
+        if (failure.isEmpty()) {
+            QCOMPARE(e.m_strDspResponse, QStringLiteral("BD42B7"));
+            QCOMPARE(e.m_dwcRetry, qint64(1));
+        }
+        // An invalid command is refused before anything is written.
+        const int before = f.radio->withRadio([](SimRadio& r) { return int(r.rxcal.dspCommands.size()); });
+        RFWizardEngine bad;
+        bad.m_strSetCommand = QStringLiteral("!bd000;");
+        bad.DspCommand();
+        QCOMPARE(bad.m_failMessage, QStringLiteral("Invalid DSP command !bd000;"));
+        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return int(r.rxcal.dspCommands.size()); }), before);
+    }
+
+    // The exact DSP sequence of each kind of run, and the table it leaves in EEPROM.
+    void runSequences_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("high");
+        QTest::addColumn<int>("receiver");
+        QTest::addColumn<int>("mcu");
+        const QString zeros(256, QLatin1Char('0'));
+        QTest::newRow("main low") << 0 << false << 0 << 460;
+        QTest::newRow("main high") << 0 << true << 0 << 460;
+        QTest::newRow("sub low") << 0 << false << 1 << 460;
+        QTest::newRow("factory main") << 1 << false << 0 << 460;
+        QTest::newRow("factory sub, byte writes") << 1 << false << 1 << 382;
+        QTest::newRow("sub low, byte writes") << 0 << false << 1 << 382;
+    }
+    void runSequences() {
+        QFETCH(int, source);
+        QFETCH(bool, high);
+        QFETCH(int, receiver);
+        QFETCH(int, mcu);
+        start([](SimRadio& r) { r.rxcal.dsp[0].levelDbm = r.rxcal.dsp[1].levelDbm = -73; }, mcu);
+        RFWizardEngine e;
+        bool highAllowed = false;
+        e.onHighLevelAllowed = [&](int rx) { highAllowed = rx == receiver; };
+        e.m_iCalibrationSource = source;
+        e.SetReceiver(receiver);
+        e.m_calibrateHigh = high;
+        e.m_fCalibrating = true;
+        const RunEnd end = e.BeginCommon(true);
+        QVERIFY2(end == RunEnd::Success, qPrintable(e.m_failMessage));
+        QVERIFY(highAllowed);
+
+        const QString p = receiver == 0 ? QStringLiteral("!") : QStringLiteral("@");
+        const QString factory = p + QStringLiteral("bc") + tableHex(RFWizardEngine::FactoryDefault().data()) + ";";
+        const QString read = p + QStringLiteral("bb00") + QString(256, QLatin1Char('0')) + ";";
+        QStringList expected;
+        if (source == 1)
+            expected = {factory};
+        else if (high)
+            expected = {p + "bd0000;", p + "b805;", read};
+        else
+            expected = {factory, p + "bd0000;", p + "b800;", p + "b801;", p + "b802;", p + "b803;", p + "b804;", read};
+        QCOMPARE(dspCommands(), expected);
+
+        const QByteArray stored = bank(receiver * 128, 128);
+        const QByteArray wanted =
+            source == 1 ? QByteArray(reinterpret_cast<const char*>(RFWizardEngine::FactoryDefault().data()), 128)
+                        : dspTable(receiver);
+        QCOMPARE(stored, wanted);
+        QCOMPARE(bank(128 - receiver * 128, 128), QByteArray(128, '\0')); // the other half untouched
+        QVERIFY(e.m_rgfLowLevelCalibrationComplete[receiver] == !high);
+
+        const QVector<QByteArray> writes = f.radio->withRadio([](SimRadio& r) { return r.eepromWrites; });
+        if (mcu < 383) {
+            QCOMPARE(writes.size(), 128);
+            QVERIFY(writes.first().startsWith(receiver ? "LDPW077.128." : "LDPW077.000."));
+            QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
+        } else {
+            QCOMPARE(writes.size(), 2);
+            QVERIFY(writes[0].startsWith(receiver ? "EW4D8040" : "EW4D0040"));
+            QVERIFY(writes[1].startsWith(receiver ? "EW4DC040" : "EW4D4040"));
+        }
+    }
+
+    // A refused block write is an error, never "Ready", and allows no high-level run.
+    void refusedBlockIsAnError() {
+        start([](SimRadio& r) { refuseEepromBlock(r, 0x4D, 0x40); });
+        RFWizardEngine e;
+        QStringList log;
+        e.onAppend = [&](int, const QString& line) { log << line; };
+        bool highAllowed = false;
+        e.onHighLevelAllowed = [&](int) { highAllowed = true; };
+        e.m_iCalibrationSource = 1;
+        QVERIFY(e.BeginCommon(true) == RunEnd::Error);
+        QCOMPARE(e.m_dwErrorCode, qint64(0xE2000003));
+        QVERIFY(log.contains(QStringLiteral("EEPROM write failed.. Retry calibration..")));
+        QVERIFY(!log.contains(QStringLiteral("Ready")));
+        QVERIFY(!highAllowed);
+        QVERIFY(!e.m_rgfLowLevelCalibrationComplete[0]);
+    }
+
+    void stuckByteIsAnError() {
+        start([](SimRadio& r) { stickEepromByte(r, 0x4D, 5); }, 382);
+        RFWizardEngine e;
+        e.m_iCalibrationSource = 1;
+        QVERIFY(e.BeginCommon(true) == RunEnd::Error);
+        QCOMPARE(e.m_dwErrorCode, qint64(0xE2000003));
+        const QVector<QByteArray> writes = f.radio->withRadio([](SimRadio& r) { return r.eepromWrites; });
+        QCOMPARE(writes.size(), 5); // bytes 0-4 took; byte 5 never does
+        const QByteArray sent = f.radio->receivedBytes();
+        QCOMPARE(sent.count("LDPW077.005."), 10);
+        QCOMPARE(sent.count("LDPR077.005;"), 10);
+        QVERIFY(!sent.contains("LDPW077.006."));
+        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
+    }
+
+    void lowSignal_data() {
+        QTest::addColumn<QList<int>>("answers"); // 2 Abort, 3 Retry, 4 Ignore
+        QTest::addColumn<int>("levelReads");
+        QTest::addColumn<bool>("measured");
+        QTest::newRow("abort") << QList<int>{2} << 1 << false;
+        QTest::newRow("retry, then ignore") << QList<int>{3, 3, 4} << 3 << true;
+    }
+    void lowSignal() {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, levelReads);
+        QFETCH(bool, measured);
+        start([](SimRadio& r) { r.rxcal.dsp[0].levelDbm = -100; });
+        RFWizardEngine e;
+        QStringList log;
+        e.onAppend = [&](int, const QString& line) { log << line; };
+        e.onLowSignal = [&] { return answers.takeFirst(); };
+        e.m_calibrateHigh = true; // straight to the level check
+        const RunEnd end = e.BeginCommon(true);
+        QVERIFY(end == (measured ? RunEnd::Success : RunEnd::Aborted));
+        QCOMPARE(dspCommands().count(QStringLiteral("!bd0000;")), levelReads);
+        QCOMPARE(log.count(QStringLiteral("Received signal level is -100 dBm")), levelReads);
+        QCOMPARE(dspCommands().contains(QStringLiteral("!b805;")), measured);
+        QCOMPARE(log.contains(QStringLiteral("Ready")), measured);
+        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.eepromWrites.size(); }), measured ? 2 : 0);
+    }
+
+    // A DSP that stops answering ends the run at its next check: no table, no "Ready".
+    void failedReadEndsTheRun() {
+        start([](SimRadio& r) { r.rxcal.dsp[0].malformedReplies = -1; });
+        RFWizardEngine e;
+        e.m_calibrateHigh = true;
+        QVERIFY(e.BeginCommon(true) == RunEnd::Stopped);
+        QVERIFY(e.m_failError);
+        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.eepromWrites.size(); }), 0);
+    }
+
+    // The opening records the radio; after a main and a sub set-up the restore puts back
+    // everything but TX TEST, "TT", "DB" and the menu. The sub receiver option comes from
+    // the EEPROM when "OM;" gives nothing, and the extended command set is on again after.
+    void setupAndRestore() {
+        start([](SimRadio& r) {
+            awkwardRadio(r);
+            r.optionString.clear(); // "OM;" is not answered
+            r.eeprom[0][15] = 0x08;
+        });
+        const RadioSnapshot before = f.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
+        RFWizardEngine e;
+        e.BeginWelcome();
+        QCOMPARE(e.m_strAutoInfoRestore, QStringLiteral("AI1;"));
+        QVERIFY(e.m_strZ6Restore.isEmpty() == false); // "Z60;" is put back at the end
+        QVERIFY(e.IsZSR6Enabled());
+        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
+        e.BeginKnobs();
+        QVERIFY(e.IsTxTest());
+        QVERIFY(RFWizardEngine::TxTestOn());
+        QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
+        f.radio->withRadio([](SimRadio& r) {
+            QCOMPARE(r.rxcal.rx[0].mode, 3);
+            QCOMPARE(r.rxcal.rx[0].filterWidth, 10);
+            QCOMPARE(r.rxcal.rx[0].preamp, 0);
+            QCOMPARE(r.rxcal.antenna, 1);
+            QVERIFY(!(r.rxcal.icon[1] & SimRadio::RxCal::IcSubOn));
+            QCOMPARE(int(r.displayStatus[1] & 0x3f), int(SimRadio::RxCal::DsCwTune));
+        });
+        e.SetReceiver(1);
+        QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
+        f.radio->withRadio([](SimRadio& r) {
+            QCOMPARE(r.rxcal.rx[1].mode, 3);
+            QVERIFY(r.rxcal.icon[1] & SimRadio::RxCal::IcSubAntMain);
+            QVERIFY(!(r.rxcal.icon[4] & SimRadio::RxCal::IcSubNr));
+        });
+        e.BeginRestore();
+        const RadioSnapshot after = f.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
+        QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
+        QVERIFY(f.radio->withRadio([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }));
+    }
+
+    // A set-up read answered with something else stores no restore text.
+    void restoreTextOnlyFromCleanReply() {
+        start([](SimRadio& r) {
+            r.registerCommand("MD;", [](SimRadio&, const QByteArray&, SimOutput& out) {
+                out.send("MD2;MD2;");
+                return true;
+            });
+        });
+        RFWizardEngine e;
+        e.SetMainSubModeCW();
+        QVERIFY(e.m_strOriginalMainMode.isEmpty());
+        e.SetMainSubSquelchOff();
+        QCOMPARE(e.m_strOriginalMainSquelch, QStringLiteral("SQ010;SQ;"));
+    }
+
+    void traceLines() {
+        start([](SimRadio&) {});
+        Globals::m_TraceMode = true;
+        RFWizardEngine e;
+        QStringList log;
+        e.onAppend = [&](int, const QString& line) { log << line; };
+        Globals::m_MethodName = QStringLiteral("Step");
+        e.sendCommandgetResponse(QStringLiteral("AN;")); // outside a run: no trace
+        QVERIFY(log.isEmpty());
+        e.m_fCalibrating = true;
+        e.sendCommandgetResponse(QStringLiteral("AN;"));
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0], QStringLiteral("Step Send \"AN;\""));
+        QVERIFY(log[1].startsWith(QStringLiteral("Step Response \"AN1;\" ")));
+        e.m_strSetCommand = QStringLiteral("!bd0000;");
+        e.DspCommand();
+        QVERIFY(log.contains(
+            QStringLiteral("Step::VerifyResponse sent DSP command 0xBD and received expected response complement 0x42")));
+    }
+
+    // One run with the radio's own waits: the DSP gets its full 8 seconds.
+    void realTiming() {
+        QVERIFY(f.start([](SimRadio&) {}));
+        RadioFixture::setMain(460);
+        RFWizardEngine e;
+        QCOMPARE(e.timing.computeWaitMs, 8000);
+        e.m_calibrateHigh = true;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(e.BeginCommon(true) == RunEnd::Success);
+        QVERIFY(t.elapsed() > 8000);
+        QCOMPARE(bank(0, 128), dspTable(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRFWizardEngine)
+#include "tst_rfwizardengine.moc"
