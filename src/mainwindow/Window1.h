@@ -232,9 +232,7 @@ public:
     // replace it.
     static inline std::function<bool(const QUrl&)> OpenUrlHook;
 
-    // Seams to subsystems that are not built yet. Each hook is installed by the
-    // subsystem that owns the work; while it is empty the main window does only its own
-    // part (Window1Seams.cpp).
+    // Test tooling hooks; while one is empty the program does its own work.
     struct Hooks {
         // Test tooling: the first-run agreement's answer and the system's port list
         // (the agreement window and SerialPortService::PortNames when empty).

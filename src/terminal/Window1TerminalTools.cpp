@@ -5,6 +5,7 @@
 #include "terminal/Terminal.h"
 #include "terminal/TerminalTools.h"
 
+#include <QLabel>
 #include <QRadioButton>
 
 void Window1::EditMemoriesButton_Action() {
@@ -40,6 +41,7 @@ void Window1::EditMemoriesButton_Action() {
             if (m_DataMode == m.editmode - 1)
                 ShowMemoryCaptions(m_DataMode);
         });
+    FitTextToWidth(editor->Label1, editor->Label1->width()); // 16 points may not fit this desktop's font
     editor->move(pos() + QPoint(3, 80));
 }
 
