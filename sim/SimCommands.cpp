@@ -10,6 +10,13 @@ void installRxCalCommands(SimRadio& radio);  // SimRxCal.cpp
 void installClockCommands(SimRadio& radio);  // SimClock.cpp
 void installTxCalCommands(SimRadio& radio);  // SimTxCal.cpp
 void installMemoryDefaults(SimRadio& radio); // SimMemories.cpp: the text memories' factory contents
+void installLinkCommands(SimRadio& radio);     // SimLink.cpp
+void installEepromCommands(SimRadio& radio);   // SimEeprom.cpp
+void installBootCommands(SimRadio& radio);     // SimBootMcu.cpp, SimBootLoads.cpp
+void installMenuCommands(SimRadio& radio);     // SimMenus.cpp
+void installRxCalCommands(SimRadio& radio);    // SimRxCal.cpp
+void installClockCommands(SimRadio& radio);    // SimClock.cpp
+void installTerminalCommands(SimRadio& radio); // SimTerminal.cpp
 
 void installStandardCommands(SimRadio& radio) {
     installLinkCommands(radio);
@@ -20,4 +27,5 @@ void installStandardCommands(SimRadio& radio) {
     installClockCommands(radio); // registers its entries in the menus
     installTxCalCommands(radio); // registers its menu entries
     installMemoryDefaults(radio);
+    installTerminalCommands(radio);
 }

@@ -195,6 +195,32 @@ public:
     // The eight display bytes the radio shows now.
     QByteArray displayBytes() const;
 
+    // ---- Data-mode terminal (SimTerminal.cpp) ----
+    // "KY text;" queues text to transmit; the radio puts it on the air at
+    // `drainCharsPerSecond` and, below revision 3.89 in test mode ("TT1;"), echoes each
+    // character on the line as it goes out. "KY " + code 4 + ";" ends the transmission.
+    // From 3.89 "TB;" answers "TB", the characters still queued (one digit, 9 at most),
+    // the count of received characters (two digits), those characters and ";". Text
+    // decoded from other stations is put in `incoming`: from 3.89 the next "TB;" hands it
+    // over, below 3.89 it goes out on the line unasked while test mode is on.
+    struct TerminalState {
+        double drainCharsPerSecond = 50; // 0: nothing goes on the air
+        QByteArray queue;                // taken, not transmitted yet
+        QByteArray onAir;                // every character transmitted, in order
+        QVector<QByteArray> kyTexts;     // the text of every "KY" command, in order
+        int endOfTransmissions = 0;      // "KY \x04;" commands taken
+        bool transmitting = false;       // on from the first text until the end command has drained
+        QByteArray incoming;             // received from other stations, not handed over yet
+        int polls = 0;                   // "TB;" commands answered
+        int joinReplies = 0; // hold the next this-many "TB" replies back, then send them with the next one
+        QByteArray heldReplies;
+        qint64 firstOnAirMs = -1, lastOnAirMs = -1; // when the first and the last character went out
+        bool endPending = false;
+        double credit = 0;
+        qint64 lastTickMs = -1;
+    } terminal;
+    // The MCU revision in hundredths ("4.60" gives 460).
+    int mcuRevisionHundredths() const;
     // ---- Receiver RF gain calibration (SimRxCal.cpp) ----
     // The front-panel settings the wizard reads ("MD;"), sets with read-back ("MD3;MD;") and
     // restores, for the main receiver and, in the "$" forms ("MD$;"), the sub receiver; the

@@ -40,7 +40,18 @@ int main(int argc, char** argv) {
         QStringLiteral("Revisions the radio reports after a load of its MCU, FPF, DSP1 and DSP2, "
                        "e.g. \"4.62,1.25,2.45,2.46\" (an empty field keeps the old one)."),
         QStringLiteral("mcu,fpf,dsp1,dsp2"));
-    parser.addOptions({baudOption, bootOption, serialOption, pacingOption, traceOption, newRevisionsOption});
+    const QCommandLineOption mcuOption(QStringLiteral("mcu-revision"),
+                                       QStringLiteral("The MCU revision the radio reports, e.g. \"3.88\"."),
+                                       QStringLiteral("revision"));
+    const QCommandLineOption terminalRateOption(
+        QStringLiteral("terminal-rate"), QStringLiteral("Characters a second the terminal puts on the air."),
+        QStringLiteral("rate"), QStringLiteral("50"));
+    const QCommandLineOption terminalTextOption(
+        QStringLiteral("terminal-text"),
+        QStringLiteral("Text the radio receives from another station, handed to the terminal once."),
+        QStringLiteral("text"));
+    parser.addOptions({baudOption, bootOption, serialOption, pacingOption, traceOption, newRevisionsOption,
+                       mcuOption, terminalRateOption, terminalTextOption});
     parser.process(app);
 
     PtyRadio line;
@@ -88,6 +99,10 @@ int main(int argc, char** argv) {
         radio.eeprom[0][0x2D] = 2;
         radio.eeprom[0][0x5C] = 1;
         radio.eeprom[0][15] |= 0x08; // the sub receiver option
+        if (parser.isSet(mcuOption))
+            radio.mcuRev = parser.value(mcuOption).toLatin1();
+        radio.terminal.drainCharsPerSecond = parser.value(terminalRateOption).toDouble();
+        radio.terminal.incoming = parser.value(terminalTextOption).toLatin1();
     });
     line.setPacing(parser.isSet(pacingOption));
     if (parser.isSet(traceOption)) {

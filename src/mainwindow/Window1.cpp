@@ -92,7 +92,6 @@ void Window1::CreateFrame() {
     killTimer = makeTimer("killTimer", 250, false);
     TerminalTimer = makeTimer("TerminalTimer", 500, true);
     TerminalKeyboardTimer = makeTimer("TerminalKeyboardTimer", 25, true);
-    TerminalKeyboardTimer->start(); // runs from creation; tab switching turns it on and off
     Timer1 = makeTimer("Timer1", 21600000, true);
 
     resize(kCreatedSize.width(), kCreatedSize.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));

@@ -9,6 +9,7 @@
 #include "app/Placement.h"
 #include "app/WindowKit.h"
 #include "radio/SerialPortService.h"
+#include "terminal/TerminalKeys.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -30,6 +31,7 @@ class QLineEdit;
 class QRadioButton;
 class QAction;
 class QDialog;
+class QKeyEvent;
 class QMenu;
 class QUrl;
 class MenuBar1;
@@ -128,12 +130,6 @@ public:
     // Receive dispatcher (radio/Window1Dispatcher.cpp).
     void Serial1_DataAvailable();
     static QString HighAsciiToHex(const QByteArray& s);
-    // The terminal's text-buffer parser and echo matcher, installed by the terminal.
-    struct TerminalReceiveHooks {
-        std::function<void()> processTBdata; // consumes Terminal::m_TBdata
-        std::function<void()> Match;         // shows and consumes Terminal::m_strOutput
-    };
-    static inline TerminalReceiveHooks TerminalReceive;
 
     // ---- Firmware tab (src/firmware/download/Window1Firmware*.cpp) -----------------
     // Layout (Window1FirmwareLayout.cpp); StatusField, GroupBox1 and StaticText23 above.
@@ -244,22 +240,7 @@ public:
     bool _WindowZoom_Action();
     bool _WindowSetToDefaultPosition_Action();
 
-    // Seams to subsystems that are not built yet. Each hook is installed by the
-    // subsystem that owns the work; while it is empty the main window does only its own
-    // part (Window1Seams.cpp).
-    struct Hooks {
-        std::function<void(bool)> setXmitAllowed;   // terminal: transmit allowed or not
-        std::function<void()> initializeTerminal;   // terminal: reset when terminal mode starts
-        std::function<bool()> terminalTransmitting; // terminal: text is being sent now
-        std::function<void()> stopTransmitting;     // terminal: its stop command
-    };
-    static inline Hooks Seams;
     void initMorse(); // memories/Window1Memories.cpp: the Morse tables
-    void Terminal_EnableControls(bool enable);
-    void Terminal_SetXmitAllowed(bool allowed);
-    void Terminal_InitializeTerminal();
-    // Ends a running transmission before terminal mode is left (a tab change, the close).
-    void Terminal_StopIfTransmitting();
 
     // ---- Configuration and Calibration tabs (src/mainwindow/Window1ConfigTabs.cpp; each
     // launch handler in its tool's folder) ---------------------------------------------
@@ -300,6 +281,7 @@ public:
     bool TxGainSummaryAvailable();
 
     // ---- Command tester (src/macros/Window1Tester.cpp) and terminal (src/terminal/) -
+    // Layouts: mainwindow/Window1PagesLayout.cpp (tester), terminal/Window1TerminalLayout.cpp.
     // A member of a control array: a push button that knows its index and reports it
     // when pressed; the array's one handler tells the members apart by that index.
     class IndexedButton : public QPushButton {
@@ -350,6 +332,38 @@ public:
     QStringList mPSKmemoriesButtonText, mPSKmemoriesCommandText;
     // Captions of the memory buttons from the labels of data mode `mode`.
     void ShowMemoryCaptions(qint64 mode);
+    // Terminal tab handlers (terminal/Window1Terminal.cpp).
+    void ConnectTerminalTab();
+    void Terminal_Enter();           // the Terminal tab is shown: terminal mode on the radio
+    void Terminal_Leave(int newTab); // it was left (for newTab) while terminal mode ran
+    void Terminal_EnableControls(bool enable);
+    // Ends a running transmission before terminal mode is left (a tab change, the close),
+    // with its end-of-transmission command when one is due.
+    void Terminal_StopIfTransmitting();
+    void Terminal_Receive();  // the receive dispatcher's terminal part
+    void Terminal_DropPoll(); // a text-buffer poll awaiting its reply is dropped (the tab is left)
+    void SetDataMode(qint64 mode);
+    void CWButton_Action();
+    void RTTYButton_Action();
+    void PSKButton_Action();
+    void TransmitButton_Action();
+    void MemButton_Action(int index);
+    void ClearButton_Action();
+    void EditMemoriesButton_Action();
+    void OptionsButton_Action();
+    void TermSeparator_MouseDrag(int y);
+    bool InputText_KeyDown(QKeyEvent* e); // true: handled, the pane does nothing more
+    void TerminalTBtimer_Action();
+    void TerminalTimer_Action();
+    void TerminalKeyboardTimer_Action();
+    qint64 m_chordPauseUntilMs = -1; // the keyboard timer's pause after a chord
+    // Test tooling: the keys held down, for the keyboard timer (the keyboard when empty).
+    static inline std::function<TerminalKeys::Snapshot()> KeyStateHook;
+    // Terminal preferences (terminal/Window1TerminalPrefs.cpp), in the file's key order.
+    void LoadTerminalMemories();
+    void LoadTerminalSettings();
+    void StoreTerminalMemories();
+    void StoreTerminalSettings();
 
     // ---- Properties shared across subsystems --------------------------------------
     QString hMcuRevision, hDspRevision, hauxRevision, tbootRevision;

@@ -5,12 +5,10 @@
 #include "app/EasyPrefs.h"
 #include "app/MenuBar1.h"
 #include "mainwindow/Window1.h"
-#include "terminal/Terminal.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <QRadioButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -18,9 +16,9 @@
 namespace {
 using namespace EasyPrefs;
 
-// The 160 keys of the macro and memory families, in load and store order, with their
-// arrays: "Macro1Button".."Macro32Button", "Macro1Command".."Macro32Command", then the
-// same two runs of 16 for "CW", "RTTY" and "PSK".
+// The 64 keys of the command macros, in load and store order, with their arrays:
+// "Macro1Button".."Macro32Button", "Macro1Command".."Macro32Command". The terminal's
+// memories follow them (terminal/Window1TerminalPrefs.cpp).
 struct Family {
     const char* prefix;
     const char* kind; // "Button" or "Command"
@@ -31,12 +29,6 @@ struct Family {
 const Family kFamilies[] = {
     {"Macro", "Button", 32, &Window1::mCommandMacroButtonText},
     {"Macro", "Command", 32, &Window1::mCommandMacroCommandText},
-    {"CW", "Button", 16, &Window1::mCWmemoriesButtonText},
-    {"CW", "Command", 16, &Window1::mCWmemoriesCommandText},
-    {"RTTY", "Button", 16, &Window1::mRTTYmemoriesButtonText},
-    {"RTTY", "Command", 16, &Window1::mRTTYmemoriesCommandText},
-    {"PSK", "Button", 16, &Window1::mPSKmemoriesButtonText},
-    {"PSK", "Command", 16, &Window1::mPSKmemoriesCommandText},
 };
 
 QString familyKey(const Family& f, int n) {
@@ -100,6 +92,7 @@ void Window1::LoadPreferences() {
         for (int n = 1; n <= f.count; ++n)
             array.append(GetPrefString(familyKey(f, n), familyDefault(f, n)));
     }
+    LoadTerminalMemories();
     for (int i = 0; i < CommandMacroButton.size() && i < mCommandMacroButtonText.size(); ++i)
         CommandMacroButton[i]->setText(mCommandMacroButtonText.at(i));
 
@@ -114,52 +107,7 @@ void Window1::LoadPreferences() {
                           clamp(height, 0, 32000));
 
     Globals::m_ANT = static_cast<int>(GetPrefNumber(QStringLiteral("mANT"), 1));
-    m_DataMode = GetPrefNumber(QStringLiteral("DataMode"), 0);
-    Terminal::m_dwIdleTimeout = static_cast<quint32>(GetPrefNumber(QStringLiteral("IdleTimeout"), 3000));
-    Terminal::m_termStyle = GetPrefString(QStringLiteral("TermStyle"), QStringLiteral("Regular"));
-
-    QFont font = OutputText->font();
-    font.setFamily(GetPrefString(QStringLiteral("TermFont"), QStringLiteral("System")));
-    const qint64 size = GetPrefNumber(QStringLiteral("TermSize"), 13);
-    if (size > 0 && size < 1000)
-        font.setPointSizeF(static_cast<float>(size));
-    const QString style = Terminal::m_termStyle;
-    auto is = [&style](const char* name) {
-        return style.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
-    if (is("Regular")) {
-        font.setBold(false);
-        font.setItalic(false);
-    } else if (is("Bold")) {
-        font.setBold(true);
-        font.setItalic(false);
-    } else if (is("Italic")) {
-        font.setBold(false);
-        font.setItalic(true);
-    } else if (is("Bold Italic")) {
-        font.setBold(true);
-        font.setItalic(true);
-    }
-    OutputText->setFont(font);
-    InputText->setFont(font);
-
-    // The mode buttons' own handlers stay idle during the start-up: set what they would.
-    if (m_DataMode == Terminal::CW)
-        CWButton->setChecked(true);
-    else if (m_DataMode == Terminal::RTTY)
-        RTTYButton->setChecked(true);
-    else
-        PSKButton->setChecked(true);
-    CWModeText->setVisible(m_DataMode == Terminal::CW);
-    ShowMemoryCaptions(m_DataMode);
-}
-
-void Window1::ShowMemoryCaptions(qint64 mode) {
-    const QStringList& labels = mode == Terminal::CW     ? mCWmemoriesButtonText
-                                : mode == Terminal::RTTY ? mRTTYmemoriesButtonText
-                                                         : mPSKmemoriesButtonText;
-    for (int i = 0; i < MemButton.size() && i < labels.size(); ++i)
-        MemButton[i]->setText(labels.at(i));
+    LoadTerminalSettings();
 }
 
 void Window1::StorePreferences() {
@@ -186,12 +134,9 @@ void Window1::StorePreferences() {
         for (int n = 1; n <= f.count; ++n)
             SetPrefString(familyKey(f, n), n - 1 < array.size() ? array.at(n - 1) : familyDefault(f, n));
     }
+    StoreTerminalMemories();
     SetPrefNumber(QStringLiteral("mANT"), Globals::m_ANT);
-    SetPrefNumber(QStringLiteral("DataMode"), m_DataMode);
-    SetPrefNumber(QStringLiteral("IdleTimeout"), static_cast<qint64>(Terminal::m_dwIdleTimeout));
-    SetPrefString(QStringLiteral("TermStyle"), Terminal::m_termStyle);
-    SetPrefString(QStringLiteral("TermFont"), OutputText->font().family());
-    SetPrefNumber(QStringLiteral("TermSize"), static_cast<qint64>(OutputText->font().pointSizeF()));
+    StoreTerminalSettings();
 
     // The firmware tab's check boxes keep their own keys. Qt gives a control no close
     // event of its own, so their states are taken here, before the file is written.

@@ -1,12 +1,10 @@
 // Tab switching: the tab is recorded for the receive routing and the preferences, the
-// radio goes into terminal mode on the Terminal tab and out of it when that tab is
-// left, the command tester follows the firmware status and the advanced mode; and the
-// window's Control-key shortcuts of the Firmware and Command Tester tabs.
+// terminal starts on the Terminal tab and stops when that tab is left (its part is the
+// terminal's: terminal/Window1Terminal.cpp), the command tester follows the firmware status and the advanced
+// mode; and the window's Control-key shortcuts of the Firmware and Command Tester tabs.
 
-#include "app/Revisions.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
-#include "terminal/Terminal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,14 +18,6 @@
 #include <optional>
 
 namespace {
-// From this MCU revision the terminal polls the radio's text buffer with "TB;".
-constexpr qint64 kTextBufferRevision = Revisions::TextBuffer;
-// After "TT0;" the radio may still send terminal text that was under way: it comes within
-// a round trip (the first byte) and then without pauses.
-constexpr int kLateTextFirstMs = 100;
-constexpr int kLateTextQuietMs = 30;
-constexpr int kLateTextMaxMs = 1000;
-
 bool radioInMain() {
     return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
 }
@@ -40,6 +30,8 @@ void Window1::TabPanel1_Change() {
     // holds the line. A refused change is undone, so the page shown and the receive
     // routing stay those of the tab before.
     std::optional<RadioGuard> guard;
+    if (m_TerminalActive && v != 5)
+        Terminal_DropPoll(); // the terminal's own poll does not hold the way out
     if (v == 4 || v == 5 || m_TerminalActive) {
         guard.emplace(v == 5   ? QStringLiteral("Terminal")
                       : v == 4 ? QStringLiteral("Command tester")
@@ -52,55 +44,11 @@ void Window1::TabPanel1_Change() {
     }
     Globals::m_TabPanel = v;
 
-    if (v == 5) {
-        if (radioInMain()) {
-            Terminal::m_fCommunicating = true;
-            DisplayStatus->setText(QStringLiteral("Ready"));
-            DisplayStatus->show();
-            m_TerminalActive = true;
-            Terminal::m_cchConsecutiveUnmatched = 0;
-            Terminal_SetXmitAllowed(false);
-            if (Globals::m_dwMcuRevision >= kTextBufferRevision) {
-                Serial1.Write(QByteArrayLiteral("AI0;"));
-                TerminalTBtimer->setSingleShot(false);
-                TerminalTBtimer->start();
-            } else {
-                Serial1.Write(QByteArrayLiteral("TT1;AI0;"));
-            }
-            Terminal_EnableControls(true);
-            Terminal_InitializeTerminal();
-            TerminalTimer->setSingleShot(false);
-            TerminalTimer->start();
-            TerminalKeyboardTimer->setSingleShot(false);
-            TerminalKeyboardTimer->start();
-        } else {
-            Terminal_EnableControls(false);
-        }
-    } else if (m_TerminalActive) {
-        // A transmission still running would go on without its terminal: end it first.
-        Terminal_StopIfTransmitting();
-        m_TerminalActive = false;
-        if (Globals::m_dwMcuRevision < kTextBufferRevision) {
-            Serial1.Write(QByteArrayLiteral("TT0;"));
-            Serial1.XmitWait();
-            // The radio may still send some terminal text: it is let arrive until the line
-            // is quiet, then shown in the tester when that is the new tab, else dropped.
-            QElapsedTimer t;
-            t.start();
-            if (Serial1.BytesAvailable() > 0 || Serial1.WaitForData(kLateTextFirstMs))
-                while (t.elapsed() < kLateTextMaxMs && Serial1.WaitForData(kLateTextQuietMs)) {
-                }
-            if (v == 4 && !mEditingMacros)
-                Tester_DataAvailable();
-            else
-                Serial1.ReadAll();
-        } else {
-            TerminalTBtimer->stop();
-        }
-        TerminalTimer->stop();
-        TerminalKeyboardTimer->stop();
-        DisplayStatus->hide();
-    }
+    // The terminal's part runs under the guard taken above.
+    if (v == 5)
+        Terminal_Enter();
+    else if (m_TerminalActive)
+        Terminal_Leave(v);
 
     if (v == 4) {
         const bool main = radioInMain();

@@ -3,10 +3,8 @@
 // start-up nor while the radio guard is held: then the bytes belong to the exchange that
 // holds the line. In every other state they stay in the port for the synchronous readers.
 
-#include "app/Revisions.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
-#include "terminal/Terminal.h"
 
 QString Window1::HighAsciiToHex(const QByteArray& s) {
     QString out;
@@ -25,15 +23,7 @@ void Window1::Serial1_DataAvailable() {
     if (Globals::mstartup || RadioGuard::Busy())
         return;
     if (Globals::m_TabPanel == 5) {
-        if (Globals::m_dwMcuRevision >= Revisions::TextBuffer) {
-            Terminal::m_TBdata += QString::fromLatin1(Serial1.ReadAll());
-            if (TerminalReceive.processTBdata)
-                TerminalReceive.processTBdata();
-        } else {
-            Terminal::m_strOutput = QString::fromLatin1(Serial1.ReadAll());
-        }
-        if (!Terminal::m_strOutput.isEmpty() && TerminalReceive.Match)
-            TerminalReceive.Match();
+        Terminal_Receive();
         return;
     }
     if (Globals::m_TabPanel == 4 && !mEditingMacros)

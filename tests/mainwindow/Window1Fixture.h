@@ -35,7 +35,6 @@ struct Window1Fixture {
         });
         Window1::Testing = {};
         Window1::Testing.quit = [this](int code) { quits << code; };
-        Window1::Seams = Window1::Hooks{};
         w = Window1::instance();
     }
 
@@ -43,7 +42,6 @@ struct Window1Fixture {
         delete w;
         SerialPortService::instance().Close();
         Window1::Testing = {};
-        Window1::Seams = Window1::Hooks{};
         UserDialogs::setHandler(nullptr);
         resetShared();
     }
@@ -51,9 +49,7 @@ struct Window1Fixture {
     static void resetShared() {
         EasyPrefs::Reset();
         Globals::Reset();
-        Terminal::m_dwIdleTimeout = 0;
-        Terminal::m_termStyle.clear();
-        Terminal::m_fCommunicating = false;
+        Terminal::ResetState();
         // The line starts at the window's design rate, whatever a sensing left before.
         SerialPortService::instance().SetBaudRate(38400);
     }

@@ -39,9 +39,10 @@ private slots:
     }
 
     void timersAsCreated() {
-        QVERIFY(w->TerminalKeyboardTimer->isActive());
+        // The keyboard timer runs only while terminal mode does.
         QCOMPARE(w->TerminalKeyboardTimer->interval(), 25);
-        for (QTimer* t : {w->TerminalTBtimer, w->killTimer, w->TerminalTimer, w->Timer1})
+        for (QTimer* t :
+             {w->TerminalKeyboardTimer, w->TerminalTBtimer, w->killTimer, w->TerminalTimer, w->Timer1})
             QVERIFY(!t->isActive());
         QCOMPARE(w->Timer1->interval(), 21600000);
     }

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -89,7 +90,7 @@ private slots:
             QVERIFY(w->TerminalTBtimer->interval() == 250 && !w->TerminalTBtimer->isSingleShot());
         if (main) // the idle-transmit check every 500 ms
             QVERIFY(w->TerminalTimer->interval() == 500 && !w->TerminalTimer->isSingleShot());
-        QCOMPARE(w->TerminalKeyboardTimer->isActive(), true); // runs from creation
+        QCOMPARE(w->TerminalKeyboardTimer->isActive(), main); // only while terminal mode runs
         QCOMPARE(w->DisplayStatus->isVisible(), main);
         QCOMPARE(w->InputText->isEnabled(), main);
         QCOMPARE(w->MemButton[7]->isEnabled(), main);
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(!w->m_TerminalActive);
         QVERIFY(!w->TerminalTBtimer->isActive());
         QVERIFY(!w->TerminalTimer->isActive());
-        QCOMPARE(w->TerminalKeyboardTimer->isActive(), !main); // stopped once terminal mode is left
+        QVERIFY(!w->TerminalKeyboardTimer->isActive());
         QVERIFY(!w->DisplayStatus->isVisible());
     }
 
@@ -153,53 +154,58 @@ private slots:
         });
     }
 
-    // Leaving terminal mode while text is being sent ends the transmission first.
+    // Leaving terminal mode while transmitting ends the transmission first, with its
+    // end-of-transmission command, before the radio leaves terminal mode.
     void transmissionEndsBeforeTerminalModeIsLeft() {
         Globals::m_FirmwareStatus = QStringLiteral("Main");
         Globals::m_dwMcuRevision = 300;
-        bool sending = true;
-        QByteArray seenAtStop = "-";
-        Window1::Seams.terminalTransmitting = [&] { return sending; };
-        Window1::Seams.stopTransmitting = [&] {
-            seenAtStop = receivedAfterSettle();
-            sending = false;
-        };
+        Terminal::m_dwIdleTimeout = 3000;
+        w->RTTYButton->setChecked(true);
         w->TabPanel1->setCurrentIndex(5);
         QCOMPARE(receivedAfterSettle(), QByteArray("TT1;AI0;"));
         radio->clearReceived();
+        QTest::mouseClick(w->TransmitButton, Qt::LeftButton);
+        QTest::keyClicks(w->InputText, QStringLiteral("CQ"));
+        QVERIFY(radio->waitForReceived("KY C;KY Q;", 2000)); // each key goes out as typed
         w->TabPanel1->setCurrentIndex(4);
-        QCOMPARE(seenAtStop, QByteArray()); // stopped before "TT0;" went out
-        QCOMPARE(receivedAfterSettle(), QByteArray("TT0;"));
+        QVERIFY(radio->waitForReceived("TT0;", 2000));
+        QCOMPARE(radio->receivedBytes(), QByteArray("KY C;KY Q;KY \x04;TT0;"));
+        QVERIFY(!Terminal::m_fTransmitAllowed);
 
-        // Not sending: nothing is stopped.
-        int stops = 0;
-        Window1::Seams.stopTransmitting = [&] { ++stops; };
+        // Not transmitting: nothing but the way out of terminal mode.
         w->TabPanel1->setCurrentIndex(5);
+        receivedAfterSettle();
+        radio->clearReceived();
         w->TabPanel1->setCurrentIndex(1);
-        QCOMPARE(stops, 0);
+        QCOMPARE(receivedAfterSettle(), QByteArray("TT0;"));
     }
 
     void closingEndsATransmission() {
-        bool sending = true;
-        Window1::Seams.terminalTransmitting = [&] { return sending; };
-        Window1::Seams.stopTransmitting = [&] { sending = false; };
-        w->close();
-        QVERIFY(!sending);
-    }
-
-    void terminalSeamsRunOnEntry() {
         Globals::m_FirmwareStatus = QStringLiteral("Main");
         Globals::m_dwMcuRevision = 460;
-        QList<bool> xmit;
-        int inits = 0;
-        Window1::Seams.setXmitAllowed = [&](bool on) { xmit << on; };
-        Window1::Seams.initializeTerminal = [&] { ++inits; };
-        Terminal::m_cchConsecutiveUnmatched = 7;
+        Terminal::m_dwIdleTimeout = 3000;
+        w->PSKButton->setChecked(true);
         w->TabPanel1->setCurrentIndex(5);
-        QCOMPARE(xmit, QList<bool>{false});
-        QCOMPARE(inits, 1);
+        QTest::mouseClick(w->TransmitButton, Qt::LeftButton);
+        QTest::keyClicks(w->InputText, QStringLiteral("73"));
+        QVERIFY(radio->waitForReceived("KY 7;KY 3;", 2000));
+        w->close();
+        QVERIFY(radio->waitForReceived("KY 7;KY 3;KY \x04;", 2000));
+    }
+
+    void enteringResetsTheTerminal() {
+        Globals::m_FirmwareStatus = QStringLiteral("Main");
+        Globals::m_dwMcuRevision = 460;
+        Terminal::m_fDiagnosticSpew = true;
+        Terminal::m_cchConsecutiveUnmatched = 7;
+        w->TransmitButton->setText(QStringLiteral("Stop"));
+        w->TabPanel1->setCurrentIndex(5);
+        QVERIFY(!Terminal::m_fDiagnosticSpew);
+        QVERIFY(!Terminal::m_fTransmitAllowed);
         QCOMPARE(Terminal::m_cchConsecutiveUnmatched, 0);
+        QCOMPARE(w->TransmitButton->text(), QStringLiteral("Transmit"));
         QCOMPARE(w->DisplayStatus->text(), QStringLiteral("Ready"));
+        QVERIFY(w->OutputText->toPlainText().isEmpty()); // the debug display went off silently
     }
 
     void testerPage_data() {

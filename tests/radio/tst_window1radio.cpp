@@ -518,19 +518,14 @@ private slots:
         w->mEditingMacros = editingMacros;
         w->TesterTermField->clear();
         Terminal::m_TBdata.clear();
-        int processed = 0;
-        Window1::TerminalReceive.processTBdata = [&] { ++processed; };
         f.radio->sendUnsolicited("TB000;\r");
         QTest::qWait(200);
         Globals::mstartup = false;
-        Window1::TerminalReceive.processTBdata = nullptr;
         QCOMPARE(w->Serial1.BytesAvailable() == 0, read);
         if (tab == 4)
             QCOMPARE(w->TesterTermField->toPlainText(), read ? QStringLiteral("TB000;\\xD") : QString());
-        if (tab == 5) {
-            QCOMPARE(Terminal::m_TBdata, read ? QStringLiteral("TB000;\r") : QString());
-            QCOMPARE(processed > 0, read);
-        }
+        if (tab == 5) // the complete reply is parsed; the unfinished rest waits
+            QCOMPARE(Terminal::m_TBdata, read ? QStringLiteral("\r") : QString());
         // What stayed is there for the next synchronous reader.
         if (!read)
             QCOMPARE(w->Serial1.LookAhead(), QByteArray("TB000;\r"));
@@ -541,15 +536,11 @@ private slots:
         Globals::m_dwMcuRevision = 388;
         Globals::m_TabPanel = 5;
         Terminal::m_TBdata.clear();
-        QStringList matched;
-        Window1::TerminalReceive.Match = [&] {
-            matched << Terminal::m_strOutput;
-            Terminal::m_strOutput.clear();
-        };
+        w->OutputText->clear();
         f.radio->sendUnsolicited("CQ ");
-        QTRY_COMPARE(matched.join(QString()), QStringLiteral("CQ "));
-        Window1::TerminalReceive.Match = nullptr;
+        QTRY_COMPARE(w->OutputText->toPlainText(), QStringLiteral("CQ "));
         QVERIFY(Terminal::m_TBdata.isEmpty());
+        QVERIFY(Terminal::m_strOutput.isEmpty());
     }
 
     void testerReplyInBlack() {

@@ -321,7 +321,6 @@ private slots:
             QVERIFY(!w->isVisible());
         };
         main->CalibrateButton_Action();
-        Window1::Seams = Window1::Hooks{};
         QVERIFY(guarded);
         QVERIFY(panelLocked);
         QVERIFY(main->TabPanel1->isEnabled());

@@ -1,0 +1,45 @@
+#include "terminal/TransmitPane.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+TransmitPane::TransmitPane(QWidget* parent) : QTextEdit(parent) {
+    setUndoRedoEnabled(false);
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+}
+
+void TransmitPane::keyPressEvent(QKeyEvent* e) {
+    if (keyDown && keyDown(e)) {
+        e->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+// The middle button pastes the X selection on release: not here.
+void TransmitPane::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::MiddleButton) {
+        e->accept();
+        return;
+    }
+    QTextEdit::mousePressEvent(e);
+}
+
+void TransmitPane::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::MiddleButton) {
+        e->accept();
+        return;
+    }
+    QTextEdit::mouseReleaseEvent(e);
+}
+
+bool TransmitPane::canInsertFromMimeData(const QMimeData* source) const {
+    return source && source->hasText();
+}
+
+void TransmitPane::insertFromMimeData(const QMimeData*) {
+    if (paste)
+        paste();
+}
