@@ -254,11 +254,19 @@ private slots:
             w->Fields[i]->setText(QStringLiteral("KKKKKKKKKK"));
         fx.dialogAnswer = 0;
         bool sawCancelling = false;
-        QTimer::singleShot(30, w.get(), [&] {
+        // Pressed once the write is under way (it is too quick for a fixed delay).
+        QTimer press;
+        press.setInterval(1);
+        connect(&press, &QTimer::timeout, w.get(), [&] {
+            if (!w->m_fWriting)
+                return;
+            press.stop();
             QTest::mouseClick(w->CancelButton, Qt::LeftButton);
             sawCancelling = w->DisplayStatus->text() == QLatin1String("Cancelling...");
         });
+        press.start();
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        press.stop();
         QVERIFY(sawCancelling);
         QVERIFY(w->isVisible());
         QVERIFY(!w->m_fWriting && !w->m_fErrorStop);
