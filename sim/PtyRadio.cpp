@@ -1,5 +1,7 @@
 #include "PtyRadio.h"
 
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -122,6 +124,46 @@ bool PtyRadio::start() {
     m_running = true;
     m_thread = std::thread([this] { run(); });
     return true;
+}
+
+bool PtyRadio::setLinkPath(const QString& path) {
+    const QByteArray link = QFile::encodeName(path);
+    ::unlink(link.constData());
+    if (::symlink(QFile::encodeName(m_slavePath).constData(), link.constData()) != 0)
+        return false;
+    m_linkPath = path;
+    return true;
+}
+
+bool PtyRadio::comeBack() {
+    if (!m_running || !m_hungUp)
+        return false;
+    char name[256] = {};
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return false;
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    ::cfsetispeed(&t, B38400);
+    ::cfsetospeed(&t, B38400);
+    ::tcsetattr(slave, TCSANOW, &t);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_master = master;
+        m_slave = slave;
+        m_slavePath = QString::fromLocal8Bit(name);
+        m_out.clear();
+        m_in.clear();
+        m_hangupRequested = false;
+        m_hungUp = false; // last: the thread polls the new line from here on
+    }
+    wake();
+    return m_linkPath.isEmpty() || setLinkPath(m_linkPath);
 }
 
 QString PtyRadio::slavePath() const {

@@ -92,6 +92,14 @@ public:
     void setPacing(bool on);
     bool pacing() const;
     void hangup(); // cut the line now: the program's reads and writes fail
+    // A device path that stays the same across a hangup and comeBack() (a symbolic link to
+    // the pseudo-terminal), as a USB adapter keeps its name when it is plugged back in.
+    // False when the link cannot be made.
+    bool setLinkPath(const QString& path);
+    QString linkPath() const { return m_linkPath; }
+    // After a hangup: the line comes back on a fresh pseudo-terminal, reached through the
+    // link path; the radio keeps its state. False when no hangup happened or it failed.
+    bool comeBack();
     bool isHungUp() const { return m_hungUp.load(); }
     // Puts bytes on the line now, as if the radio had sent them on its own.
     void sendUnsolicited(const QByteArray& bytes);
@@ -155,6 +163,7 @@ private:
     int m_slave = -1; // kept open so the line survives the program closing and reopening it
     int m_wakePipe[2] = {-1, -1};
     QString m_slavePath;
+    QString m_linkPath;
     QString m_error;
     qint64 m_startNs = 0;
 

@@ -31,6 +31,28 @@ void refuseEepromBlock(SimRadio& radio, int bank, int offset, int times, const Q
     refuse(radio, "EW" + pair(bank) + pair(offset), times, reply);
 }
 
+void damageEepromAck(SimRadio& radio, int bank, int offset, int times) {
+    auto left = std::make_shared<int>(times);
+    auto inside = std::make_shared<bool>(false);
+    radio.registerCommand("EW" + pair(bank) + pair(offset),
+                          [left, inside](SimRadio& r, const QByteArray& command, SimOutput& out) {
+                              if (*inside || r.firmware != SimRadio::Firmware::Main || *left == 0)
+                                  return false; // the ordinary handler takes it
+                              if (*left > 0)
+                                  --*left;
+                              SimOutput written;
+                              written.radio = &r;
+                              *inside = true;
+                              r.dispatch(command, written); // written as usual
+                              *inside = false;
+                              QByteArray ack = written.allBytes();
+                              if (ack.size() > 4)
+                                  ack[4] = ack[4] == '0' ? '1' : '0';
+                              out.send(ack);
+                              return true;
+                          });
+}
+
 void refuseEepromRead(SimRadio& radio, int bank, int offset, int times, const QByteArray& reply) {
     refuse(radio, "ER" + pair(bank) + pair(offset), times, reply);
 }

@@ -12,6 +12,10 @@
 // The next `times` "EW" commands for this bank and first offset are answered with `reply` and not
 // written (times < 0: every one).
 void refuseEepromBlock(SimRadio& radio, int bank, int offset, int times = -1, const QByteArray& reply = "?;");
+// The next `times` "EW" commands for this bank and first offset are written as usual, but their
+// acknowledgement is damaged on its way back (one digit changed): the radio kept the write, the
+// program cannot know it (times < 0: every one).
+void damageEepromAck(SimRadio& radio, int bank, int offset, int times = -1);
 // The same for "ER" reads of that block.
 void refuseEepromRead(SimRadio& radio, int bank, int offset, int times = -1, const QByteArray& reply = "?;");
 // "LDPW" to this byte is taken silently but leaves it as it is.

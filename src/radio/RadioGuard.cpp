@@ -21,6 +21,8 @@ RadioGuard::RadioGuard(const QString& what, bool quiet) {
     s_held = true;
     s_holder = what;
     m_held = true;
+    // The line may have been cut since the last operation: this one finds it again.
+    SerialPortService::instance().RecoverLostLine();
 }
 
 RadioGuard::~RadioGuard() {

@@ -235,24 +235,53 @@ bool SendReadDtblRevisionCommand(const QString& command, qint64& revision, QStri
 }
 
 namespace {
+// Before a query is asked once more: a byte lost on the way may have left part of a
+// command in the radio, which would swallow the next one. A lone ";" ends it; its answer
+// (whatever it is) is awaited and dropped, so the line is clean again.
+void resynchronise() {
+    SerialPortService& p = port();
+    p.Flush();
+    p.Write(QByteArrayLiteral(";"));
+    QByteArray answer;
+    collect(
+        answer, SerialPortService::ticksToMs(15), [](const QByteArray& t) { return t.contains(';'); }, 12);
+    p.DrainUntilQuiet(10, 100);
+}
+
+// A revision reply that is not well formed is asked once more before it stands as
+// unreadable (a silent radio or a cut line is not asked again).
+bool askAgain() {
+    return !port().LineLost() && port().IsOpen();
+}
+
 // One revision query into a pair of Globals members; "99.99" is shown as "N/A".
 bool readRevision(const QString& command, qint64& number, QString& text) {
-    const bool ok = SendReadRevisionCommand(0, command);
+    bool ok = SendReadRevisionCommand(0, command);
+    if (ok && strRevisionResult == kUnreadable && askAgain()) {
+        resynchronise();
+        ok = SendReadRevisionCommand(0, command);
+    }
     if (ok) {
         number = dwRevisionResult;
         text = strRevisionResult == kUnreadable ? QStringLiteral("N/A") : strRevisionResult;
     }
     return ok;
 }
+// The same for a DSP data-table query.
+void readDtbl(const QString& command, qint64& number, QString& text) {
+    SendReadDtblRevisionCommand(command, number, text);
+    if (text == kUnreadable && IsMain() && askAgain()) {
+        resynchronise();
+        SendReadDtblRevisionCommand(command, number, text);
+    }
+}
 } // namespace
 
 bool ReadFirmWareRevisions() {
     readRevision(QStringLiteral("RVM;"), Globals::m_dwMcuRevision, Globals::m_strMcuRevision);
     readRevision(QStringLiteral("RVD;"), Globals::m_dwDspRevision, Globals::m_strDspRevision);
-    SendReadDtblRevisionCommand(QStringLiteral("!0f000000;"), Globals::m_dwDtbl1Revision,
-                                Globals::m_strDtbl1Revision);
-    SendReadDtblRevisionCommand(QStringLiteral("@0f000000;"), Globals::m_dwDtbl2Revision,
-                                Globals::m_strDtbl2Revision);
+    readDtbl(QStringLiteral("!0f000000;"), Globals::m_dwDtbl1Revision, Globals::m_strDtbl1Revision);
+    readDtbl(QStringLiteral("@0f000000;"), Globals::m_dwDtbl2Revision, Globals::m_strDtbl2Revision);
     if (Globals::m_dwDtbl2Revision > 20000) {
         Globals::m_dwDtbl2Revision = Globals::RevisionUnreadable;
         Globals::m_strDtbl2Revision = kUnreadable;
@@ -262,6 +291,12 @@ bool ReadFirmWareRevisions() {
     const bool fpf =
         readRevision(QStringLiteral("RVF;"), Globals::m_dwFpfRevision, Globals::m_strFpfRevision);
     Globals::m_strOptionModules = SaveRestoreZ6Config::SendCommandGetResponse(QStringLiteral("OM;"));
+    // No answer at all: the radio stopped answering (or the line was cut) after the rate
+    // probes. That is a radio not responding, not a device that is no Z6.
+    if (Globals::m_strOptionModules.isEmpty()) {
+        setStatus(kUnknown);
+        return false;
+    }
     if (IsZ6Device())
         return SaveRestoreZ6Config::GetSerialNumber();
     return fpf;

@@ -332,7 +332,8 @@ bool restoreBytes(const Image& image) {
         failureLine(text);
         if (wroteSome)
             failureLine(incompleteText());
-        UserDialogs::MsgBox(text);
+        // The box says it too: the log may never be looked at.
+        UserDialogs::MsgBox(wroteSome ? text + QStringLiteral("\n\n") + incompleteText() : text);
         return false;
     };
     for (const MEMORYRANGE& r : ConfigFile::Ranges()) {
@@ -361,12 +362,20 @@ bool restoreBytes(const Image& image) {
     return true;
 }
 
-// Writes back what the radio held before, for the blocks that may have changed. Stops at
-// the first block the radio does not answer at all: it is not listening any more.
+// Writes back what the radio held before into every block the restore may have changed,
+// then reads those blocks again: true only when each reads as it was before. Stops at the
+// first block the radio does not answer at all: it is not listening any more. A block
+// whose acknowledgement was damaged may well have been taken: the read-back tells.
 bool rollBack(const Image& before, const QVector<Block>& touched) {
     for (const Block& b : touched)
-        if (!EepromBlocks::WriteBlock(b.bank, b.offset, blockData(before, b)))
+        if (port().LineLost() || (!EepromBlocks::WriteBlock(b.bank, b.offset, blockData(before, b)) &&
+                                  (port().LineLost() || EepromBlocks::LastWriteUnanswered())))
             return false;
+    for (const Block& b : touched) {
+        QByteArray data;
+        if (!EepromBlocks::ReadBlock(b.bank, b.offset, b.count, data) || data != blockData(before, b))
+            return false;
+    }
     return true;
 }
 
@@ -405,7 +414,10 @@ bool restoreBlocks(const Image& image) {
         if (!EepromBlocks::WriteBlock(b.bank, b.offset, blockData(image, b))) {
             // A block the radio refused was not taken; one whose reply never came may have
             // been, but then the radio is not listening and nothing can be put back.
+            // The failing block is written back too: a damaged acknowledgement does not
+            // mean the radio left the block alone.
             const bool answering = !port().LineLost() && !EepromBlocks::LastWriteUnanswered();
+            touched.push_back(b);
             reportBlockFailure(QStringLiteral("Unable to write EEPROM address ") + Address(b.bank, b.offset) +
                                    QLatin1Char('.'),
                                answering && rollBack(before, touched));

@@ -135,6 +135,27 @@ void SerialPortService::Close() {
         m_port.close();
 }
 
+bool SerialPortService::RecoverLostLine() {
+    if (!m_lineLost)
+        return m_port.isOpen();
+    const QString reason = m_lastError.isEmpty() ? QStringLiteral("the device went away") : m_lastError;
+    Close();
+    if (Open()) {
+        Globals::SetStatusText(QStringLiteral("The serial line to the Z6 was lost (%1); %2 was opened again.")
+                                   .arg(reason, m_path),
+                               false);
+        return true;
+    }
+    Globals::SetStatusText(
+        QStringLiteral("The serial line to the Z6 was lost (%1) and %2 cannot be opened again "
+                       "(%3). Check the cable and the Port tab.")
+            .arg(reason, m_path, m_lastError),
+        false);
+    // Still lost: the next operation tries again.
+    m_lineLost = true;
+    return false;
+}
+
 bool SerialPortService::IsOpen() const {
     return m_port.isOpen();
 }

@@ -81,6 +81,12 @@ public:
     QString LastError() const { return m_lastError; }
     // True once the line was cut (the device went away, the peer hung up).
     bool LineLost() const { return m_lineLost; }
+    // After a cut line (a USB adapter pulled and plugged back in, the device path the same)
+    // closes the port and opens the same path again, and tells the user in the status log
+    // that the line was lost and whether it is back. Every operation runs it when it takes
+    // the radio guard, so the next one after a cut finds the line again by itself. True
+    // when the port is open and usable.
+    bool RecoverLostLine();
 
     // Rate in bit/s: 4800, 9600, 19200 or 38400; applied by Reset().
     void SetBaudRate(int baud) { m_baud = baud; }

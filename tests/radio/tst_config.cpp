@@ -517,6 +517,15 @@ void TstConfig::restoreFaults_data() {
         << "unchanged";
     QTest::newRow("EW block refused twice, then taken") << 460 << "refuse 1.64 twice" << true << ""
                                                         << "restored";
+    // The radio kept the writes; only their acknowledgements came back damaged.
+    QTest::newRow("EW acknowledgement damaged on all three sends")
+        << 460 << "damaged ack 1.64 thrice" << false
+        << "Unable to write EEPROM address 001.064.\n\nThe Z6's earlier configuration was written back."
+        << "unchanged";
+    QTest::newRow("EW acknowledgement damaged on every send")
+        << 460 << "damaged ack 1.64" << false
+        << "Unable to write EEPROM address 001.064.\n\nThe Z6's earlier configuration was written back."
+        << "unchanged";
     QTest::newRow("EW reply with a wrong checksum")
         << 460 << "bad ack 2.0" << false << "Unable to write EEPROM address 002.000."
         << "unchanged";
@@ -534,6 +543,10 @@ void TstConfig::restoreFaults_data() {
                                                 << "restored";
     QTest::newRow("byte that does not change")
         << 382 << "stuck 2.10" << false << "Could not change  EEPROM address 002.010 from "
+        << "mixed";
+    QTest::newRow("line cut, byte path")
+        << 382 << "cut after LDPW001.000" << false
+        << "Unable to read back EEPROM address 001.000\n\nThe Z6's configuration may now be incomplete"
         << "mixed";
     QTest::newRow("radio stops answering, byte path")
         << 382 << "deaf after LDPW001.000" << false << "Unable to read back EEPROM address 001.000"
@@ -568,6 +581,12 @@ void TstConfig::restoreFaults() {
             stopAnsweringAfter(r, "EW0140");
         else if (fault == QLatin1String("cut after EW0140"))
             stopAnsweringAfter(r, "EW0140", true);
+        else if (fault == QLatin1String("damaged ack 1.64 thrice"))
+            damageEepromAck(r, 1, 64, 3);
+        else if (fault == QLatin1String("damaged ack 1.64"))
+            damageEepromAck(r, 1, 64);
+        else if (fault == QLatin1String("cut after LDPW001.000"))
+            stopAnsweringAfter(r, "LDPW001.000", true);
         else if (fault == QLatin1String("stuck 2.10"))
             stickEepromByte(r, 2, 10);
         else if (fault == QLatin1String("deaf after LDPW001.000"))

@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 
+#include <optional>
+
 class TestRadioState : public QObject {
     Q_OBJECT
     RadioFixture f;
@@ -391,6 +393,11 @@ private slots:
             break;
         }
         f.radio->setFaults(faults);
+        // A reply later than the query's time-out but within the option string's: only the
+        // radio's real waits tell those apart.
+        std::optional<RealWaits> real;
+        if (kind == 1)
+            real.emplace();
         QVERIFY(RadioState::ReadFirmWareRevisions());
         const QList<std::pair<QString, QString>> shown = {
             {Globals::m_strMcuRevision, "04.60"},   {Globals::m_strDspRevision, "02.41"},
@@ -401,9 +408,25 @@ private slots:
         for (const auto& [text, right] : shown)
             QVERIFY2(text == right || text == QLatin1String("N/A") || text == QLatin1String("99.99"),
                      qPrintable(text + QStringLiteral(" where ") + right + QStringLiteral(" is right")));
-        // The part that the fault hit is not shown as read when its reply was lost or damaged.
+        // A lost or damaged reply is asked once more, and the second answer is the right one.
         if (kind == 2 || kind == 3)
-            QVERIFY(shown[reply == 2 ? 5 : reply].first != shown[reply == 2 ? 5 : reply].second);
+            QCOMPARE(shown[reply == 2 ? 5 : reply].first, shown[reply == 2 ? 5 : reply].second);
+    }
+
+    // A byte lost on the way to the radio ("RVM;" without its ";") leaves part of a command
+    // in the radio that would swallow the next query: the MCU query is asked once more on a
+    // clean line, and neither it nor the DSP query after it stands as unreadable.
+    void lostByteInsideAQueryIsAskedAgain() {
+        QVERIFY(f.start());
+        RadioFixture::setMain();
+        PtyRadio::Faults faults;
+        faults.dropRxByteN = 3; // the ";" of "RVM;"
+        f.radio->setFaults(faults);
+        QVERIFY(RadioState::ReadFirmWareRevisions());
+        QCOMPARE(Globals::m_strMcuRevision, QStringLiteral("04.60"));
+        QCOMPARE(Globals::m_dwMcuRevision, qint64(460));
+        QCOMPARE(Globals::m_strDspRevision, QStringLiteral("02.41"));
+        QVERIFY(Globals::m_isZ6);
     }
 
     // Each fault of the line ends in a clear result: the right revision, or "unreadable".

@@ -4,6 +4,7 @@
 // receive dispatcher's gating.
 
 #include "RadioFixture.h"
+#include "SimConfigFaults.h"
 
 #include "app/MyMsgBoxWin.h"
 #include "app/Revisions.h"
@@ -216,6 +217,38 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Zelmora Z6 Utility Revision ") + Globals::AppVersion());
     }
 
+    // A cut line (the adapter pulled and plugged back, its device path the same): the next
+    // operation opens the port again by itself, says that the line was lost, and works.
+    void lostLineIsReopenedByTheNextOperation() {
+        QTemporaryDir dir;
+        QVERIFY(f.start());
+        const QString link = dir.filePath(QStringLiteral("ttyZ6"));
+        QVERIFY(f.radio->setLinkPath(link));
+        Globals::m_TabPanel = 0;
+        w->PortField->setText(link);
+        w->PortCheck->setChecked(true);
+        QVERIFY(w->Serial1.IsOpen());
+        const QString identified = QStringLiteral("Z6 MCU revision 04.60. \nRS-232 speed 38400 bps.");
+        w->TestCommsButton->click();
+        QCOMPARE(msgBoxText(), identified);
+        MyMsgBoxWin::instance()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        f.radio->hangup();
+        QTRY_VERIFY(w->Serial1.LineLost());
+        QVERIFY(f.radio->comeBack());
+        f.sink.lines.clear();
+        w->TestCommsButton->click();
+        QCOMPARE(msgBoxText(), identified);
+        QVERIFY(!f.sink.lines.isEmpty());
+        QVERIFY2(f.sink.lines.first().startsWith(QStringLiteral("The serial line to the Z6 was lost")) &&
+                     f.sink.lines.first().endsWith(link + QStringLiteral(" was opened again.")),
+                 qPrintable(f.sink.lines.join('|')));
+        QVERIFY(!w->Serial1.LineLost());
+        QVERIFY(w->PortCheck->isChecked()); // nothing to re-tick
+        QCOMPARE(labels().first(), QStringLiteral("04.60"));
+    }
+
     // No port chosen: nothing was asked of a radio, and the box says what to do.
     void linkTestNoPortChosen() {
         QVERIFY(startRadio());
@@ -320,6 +353,10 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("silent") << 0 << false << "Z6 is not responding.";
         QTest::newRow("silent during start-up") << 0 << true << "Z6 is not responding.";
+        // The rate probe is answered, then nothing more: no option string is no Z6 either.
+        QTest::newRow("silent after the rate probe") << 2 << false << "Z6 is not responding.";
+        QTest::newRow("silent after the rate probe, start-up") << 2 << true << "Z6 is not responding.";
+        QTest::newRow("line cut after the rate probe, start-up") << 3 << true << "Z6 is not responding.";
         QTest::newRow("boot loader") << 1 << false << "Z6 boot loader is waiting for MCU firmware load.";
         QTest::newRow("boot loader during start-up")
             << 1 << true << "Z6 boot loader is waiting for MCU firmware load.";
@@ -331,6 +368,8 @@ private slots:
         QVERIFY(startRadio([&](SimRadio& r) {
             if (kind == 1)
                 r.firmware = SimRadio::Firmware::BootLoader;
+            if (kind >= 2)
+                stopAnsweringAfter(r, ";", kind == 3);
         }));
         if (kind == 0) {
             PtyRadio::Faults faults;
@@ -343,8 +382,10 @@ private slots:
         Globals::mstartup = startup;
         QVERIFY(!w->CheckZ6Revisions());
         Globals::mstartup = false;
-        QCOMPARE(f.sink.lines, QStringList{line});
-        if (kind == 0)
+        QCOMPARE(f.sink.lines.last(), line);
+        QCOMPARE(f.sink.lines.size(), 1);
+        QVERIFY(!f.sink.lines.join('|').contains(QStringLiteral("does not appear")));
+        if (kind != 1)
             QVERIFY(Globals::m_isZ6); // not tested again when nothing answered
         QCOMPARE(labels().first(), startup ? QStringLiteral("04.60") : QStringLiteral("--"));
         QCOMPARE(w->SaveConfigButton->isEnabled(), startup);
