@@ -321,6 +321,7 @@ private slots:
             QVERIFY(!w->isVisible());
         };
         main->CalibrateButton_Action();
+        Window1::Testing = {};
         QVERIFY(guarded);
         QVERIFY(panelLocked);
         QVERIFY(main->TabPanel1->isEnabled());
