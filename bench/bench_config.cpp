@@ -8,15 +8,24 @@
 // It also prints how fast the simulated line itself carried the radio's replies: its
 // pacing thread cannot always wake on time, so its bytes can come slower than the rate;
 // that is a floor under the ratio that no program could beat.
+//
+// It runs with the program's real windows on the offscreen platform (the main window with
+// its status log, the progress window), so it measures what the user gets, painting
+// included. A second run on an unpaced line, whose replies come back at once, gives the
+// host's own work per exchange (one command and its reply): target under 1 ms on both
+// paths. Exit code 1 when a target is missed.
 
 #include "app/Globals.h"
+#include "app/Progress.h"
+#include "app/ProgressWin.h"
 #include "app/UserDialogs.h"
+#include "mainwindow/Window1.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
 
 #include "PtyRadio.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -24,6 +33,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/prctl.h>
+#include <time.h>
 
 namespace {
 
@@ -41,20 +51,53 @@ struct Result {
     double seconds = 0;
     double lineSeconds = 0;
     double fixedSeconds = 0;
+    double cpuSeconds = 0; // the program's own thread (the simulated radio has its own)
+    qint64 exchanges = 0;  // commands the radio received, each answered before the next
     bool ok = false;
     double ratio() const { return seconds / (lineSeconds + fixedSeconds); }
+    // The time an exchange takes on a line that answers at once: host work plus the waits
+    // for the other thread, which a loaded machine stretches.
+    double wallMsPerExchange() const {
+        return exchanges ? 1000.0 * (seconds - fixedSeconds) / double(exchanges) : 0;
+    }
+    // The program's own processor time per exchange (painting included): its host work.
+    double hostMsPerExchange() const { return exchanges ? 1000.0 * cpuSeconds / double(exchanges) : 0; }
 };
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// Processor time a second of the radio's fixed waits takes, measured once as a restore
+// spends its 5.5 s restart wait: the windows alive, the progress window's bar running as
+// "busy". That is not work of the exchanges.
+double g_waitCpuPerSecond = 0;
+void measureWaitCpu() {
+    ProgressSink& w = Progress::Win();
+    w.SetMaximum(0);
+    w.Show();
+    const double cpu = threadCpuSeconds();
+    SerialPortService::Pause(1000);
+    g_waitCpuPerSecond = threadCpuSeconds() - cpu;
+    w.Close();
+}
 
 template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     radio.clearReceived();
     radio.clearSent();
     QElapsedTimer t;
     t.start();
+    const double cpu = threadCpuSeconds();
     Result r;
     r.ok = run();
     r.seconds = t.nsecsElapsed() / 1e9;
+    r.cpuSeconds = qMax(0.0, threadCpuSeconds() - cpu - fixedSeconds * g_waitCpuPerSecond);
     radio.waitForIdle(1000);
-    const qint64 bytes = radio.receivedBytes().size() + radio.sentBytes().size();
+    const QByteArray received = radio.receivedBytes();
+    const qint64 bytes = received.size() + radio.sentBytes().size();
+    r.exchanges = received.count(';');
     r.lineSeconds = bytes * 10.0 / Baud;
     r.fixedSeconds = fixedSeconds;
     return r;
@@ -65,10 +108,49 @@ void print(const char* what, const Result& r) {
                 r.ok ? "ok    " : "FAILED", r.seconds, r.lineSeconds, r.fixedSeconds, r.ratio());
 }
 
+void printHost(const char* what, const Result& r) {
+    std::printf("  %-8s %s  %7.3f s  %5lld exchanges  %.3f ms an exchange, host work %.3f ms of it\n", what,
+                r.ok ? "ok    " : "FAILED", r.seconds, static_cast<long long>(r.exchanges),
+                r.wallMsPerExchange(), r.hostMsPerExchange());
+}
+
+// A radio of the given revision with every configuration byte set.
+void fill(PtyRadio& radio, int rev) {
+    radio.withRadio([rev](SimRadio& r) {
+        r.mcuRev = rev < 383 ? "3.82" : "3.83";
+        QRandomGenerator g(5);
+        for (auto& page : r.eeprom)
+            for (auto& cell : page)
+                cell = quint8(g.bounded(256));
+        r.setSerialNumber(123);
+    });
+}
+
+bool openOn(PtyRadio& radio, int rev) {
+    if (!radio.start())
+        return false;
+    SerialPortService& port = SerialPortService::instance();
+    port.SetBaudRate(Baud);
+    port.SetPort(radio.slavePath());
+    if (!port.Open())
+        return false;
+    Globals::m_FirmwareStatus = QStringLiteral("Main");
+    Globals::m_dwMcuRevision = rev;
+    Globals::m_strMcuRevision = rev < 383 ? QStringLiteral("03.82") : QStringLiteral("03.83");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The windows the user sees during a save or restore.
+    Window1* main = Window1::instance();
+    main->show();
+    ProgressWin::Register();
+    measureWaitCpu();
     // The simulated line's thread inherits this: it then oversleeps its byte times less.
     prctl(PR_SET_TIMERSLACK, 1UL);
     QTemporaryDir dir;
@@ -78,58 +160,68 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "message: %s\n", qPrintable(r.message));
         return 1;
     });
+    // "--host-only": only the unpaced runs (a quick look at the host's work).
+    const bool hostOnly = app.arguments().contains(QStringLiteral("--host-only"));
     bool blockPathMet = true;
+    bool hostMet = true;
     for (int rev : {382, 383}) {
-        PtyRadio radio;
-        radio.withRadio([rev](SimRadio& r) {
-            r.mcuRev = rev < 383 ? "3.82" : "3.83";
-            QRandomGenerator g(5);
-            for (auto& page : r.eeprom)
-                for (auto& cell : page)
-                    cell = quint8(g.bounded(256));
-            r.setSerialNumber(123);
-        });
-        radio.setPacing(true);
-        auto watch = std::make_shared<LineWatch>();
-        PtyRadio* line = &radio;
-        radio.setMonitor([watch, line](bool fromProgram, const QByteArray& bytes) {
-            if (fromProgram)
-                return;
-            const qint64 now = line->elapsedUs();
-            // Only bytes within one reply: a pause of several byte times starts a new one.
-            if (watch->lastUs >= 0 && now - watch->lastUs < 3 * 1'000'000 * 10 / Baud) {
-                watch->sumUs += now - watch->lastUs;
-                watch->count += bytes.size();
-            }
-            watch->lastUs = now;
-        });
-        if (!radio.start())
-            return 2;
-        SerialPortService& port = SerialPortService::instance();
-        port.SetBaudRate(Baud);
-        port.SetPort(radio.slavePath());
-        if (!port.Open())
-            return 2;
-        Globals::m_FirmwareStatus = QStringLiteral("Main");
-        Globals::m_dwMcuRevision = rev;
-        Globals::m_strMcuRevision = rev < 383 ? QStringLiteral("03.82") : QStringLiteral("03.83");
-        chosen = dir.filePath(QStringLiteral("bench%1.Z6Config").arg(rev));
-
         std::printf("%s path (firmware %s), %d baud:\n", rev < 383 ? "single-byte" : "block",
                     rev < 383 ? "3.82" : "3.83", Baud);
-        const Result save = timed(radio, 0, [] { return SaveRestoreZ6Config::Save(); });
-        print("save", save);
-        const Result restore =
-            timed(radio, Globals::ScaledMs(5500) / 1000.0, [] { return SaveRestoreZ6Config::Restore(); });
-        print("restore", restore);
-        const double ideal = 1e6 * 10 / Baud;
-        std::printf(
-            "  the simulated line sent its replies at %.0f us a byte (the rate allows %.0f): floor %.3f\n",
-            watch->byteUs(), ideal, watch->byteUs() / ideal);
-        if (rev >= 383)
-            blockPathMet = save.ok && restore.ok && save.ratio() <= 1.05 && restore.ratio() <= 1.05;
-        port.Close();
+        if (!hostOnly) {
+            PtyRadio radio;
+            fill(radio, rev);
+            radio.setPacing(true);
+            auto watch = std::make_shared<LineWatch>();
+            PtyRadio* line = &radio;
+            radio.setMonitor([watch, line](bool fromProgram, const QByteArray& bytes) {
+                if (fromProgram)
+                    return;
+                const qint64 now = line->elapsedUs();
+                // Only bytes within one reply: a pause of several byte times starts a new one.
+                if (watch->lastUs >= 0 && now - watch->lastUs < 3 * 1'000'000 * 10 / Baud) {
+                    watch->sumUs += now - watch->lastUs;
+                    watch->count += bytes.size();
+                }
+                watch->lastUs = now;
+            });
+            if (!openOn(radio, rev))
+                return 2;
+            SerialPortService& port = SerialPortService::instance();
+            chosen = dir.filePath(QStringLiteral("bench%1.Z6Config").arg(rev));
+
+            const Result save = timed(radio, 0, [] { return SaveRestoreZ6Config::Save(); });
+            print("save", save);
+            const Result restore =
+                timed(radio, Globals::ScaledMs(5500) / 1000.0, [] { return SaveRestoreZ6Config::Restore(); });
+            print("restore", restore);
+            const double ideal = 1e6 * 10 / Baud;
+            std::printf("  the simulated line sent its replies at %.0f us a byte (the rate allows %.0f): "
+                        "floor %.3f\n",
+                        watch->byteUs(), ideal, watch->byteUs() / ideal);
+            if (rev >= 383)
+                blockPathMet = save.ok && restore.ok && save.ratio() <= 1.05 && restore.ratio() <= 1.05;
+            port.Close();
+        }
+
+        // The same on a line with no pacing: what is left is the host's own work.
+        PtyRadio fast;
+        fill(fast, rev);
+        if (!openOn(fast, rev))
+            return 2;
+        chosen = dir.filePath(QStringLiteral("bench%1-unpaced.Z6Config").arg(rev));
+        std::printf("  unpaced line, host work:\n");
+        const Result hostSave = timed(fast, 0, [] { return SaveRestoreZ6Config::Save(); });
+        printHost("save", hostSave);
+        const Result hostRestore =
+            timed(fast, Globals::ScaledMs(5500) / 1000.0, [] { return SaveRestoreZ6Config::Restore(); });
+        printHost("restore", hostRestore);
+        hostMet = hostMet && hostSave.ok && hostRestore.ok && hostSave.hostMsPerExchange() < 1.0 &&
+                  hostRestore.hostMsPerExchange() < 1.0;
+        SerialPortService::instance().Close();
     }
     std::printf("block path target (ratio <= 1.05): %s\n", blockPathMet ? "met" : "NOT met");
-    return blockPathMet ? 0 : 1;
+    std::printf("host work target (under 1 ms an exchange, both paths, real windows): %s\n",
+                hostMet ? "met" : "NOT met");
+    delete main;
+    return blockPathMet && hostMet ? 0 : 1;
 }

@@ -186,6 +186,7 @@ bool dspCommand(SimRadio& r, const QByteArray& command, Target target, const cha
     }
     if (upper == base + "20000;" || upper == base + "0000;") {
         ++r.loads.restarts;
+        r.hiddenMode = false; // a restarted MCU starts in its ordinary command mode
         return true;
     }
     return false;

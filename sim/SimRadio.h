@@ -284,6 +284,38 @@ public:
         QByteArray displayOverride;
     } clock;
     static constexpr int ClockTimeMenu = 73, ClockDateMenu = 29, ClockOrderMenu = 30;
+    // ---- Transmitter gain calibration (SimTxCal.cpp) ----
+    // Frequency "FA", RIT "RT", XIT "XT", power "PC", "Z4", tune mode ("SWH16;" taps the TUNE
+    // key, "RX;" ends it, "TQ;" tells whether the radio transmits) and, while keyed, the power
+    // reading in the VFO B display ("DB;"), which settles `settleMs` after keying. The antenna
+    // ("AN"), the VFO B display mode ("DBnn;") and the TX TEST flag of "IC;" are rxcal's.
+    // Menus 023 (tuner), 051 (transverter output), 055 (amplifier), 058 (tune power), 072
+    // (tech mode), 078 (TX ALC) and 079 (TX gain) are registered in `menus`.
+    struct TxCal {
+        QByteArray frequency = "00014025000"; // 11 digits
+        QByteArray rit = "1", xit = "1";      // "RTn;", "XTn;"
+        QByteArray power = "100";             // "PCnnn;"
+        QByteArray z4 = "1";                  // "Z4n;"
+        bool tuning = false;                  // keyed in tune mode
+        qint64 tuneStartMs = 0;
+        int keyings = 0;                   // how often tune mode was started
+        QByteArray idleVfoDisplay;         // the display before keying
+        int techMode = 0;                  // menu 072: 0 OFF, 1 ON
+        int txAlc = 0;                     // menu 078: 0 OFF, 1 ON
+        int transverter = 0;               // menu 051: 0 NQR (normal), 1 TEST (XVTR OUT), 2 OFF
+        QByteArray amplifier = "PA@@@NQR"; // menu 055 display
+        int dbReads = 0;
+        // Faults and conditions.
+        int settleMs = 0;              // the power reading varies for this long after keying
+        bool neverSettles = false;     // ... or for ever
+        QByteArray settledReading;     // a settled reading other than the set power's
+        int swrTenths = 11;            // shown in the display while tuning
+        int ignoredStops = 0;          // this many "RX;" while keyed are ignored; -1: all of them
+        QVector<QByteArray> outOfBand; // frequencies (11 digits) the radio refuses to tune
+        bool menusStuck = false;       // "UP;"/"DN;" change nothing
+    } txcal;
+    // The eight display bytes of the power reading now.
+    QByteArray txPowerReading(qint64 nowMs) const;
 
 private:
     struct Entry {

@@ -29,8 +29,8 @@ bool allDigits(const QByteArray& s) {
 
 // A numeric setting of one receiver: "XX;" / "XX$;" read it, "XXv;" / "XX$v;" set it
 // (exactly `width` digits), nothing answered to a set.
-void registerSetting(SimRadio& radio, const QByteArray& letters, int width, int RxCal::Receiver::*field, int lo,
-                     int hi) {
+void registerSetting(SimRadio& radio, const QByteArray& letters, int width, int RxCal::Receiver::*field,
+                     int lo, int hi) {
     radio.registerCommand(letters, [=](SimRadio& r, const QByteArray& command, SimOutput& out) {
         if (!isMain(r))
             return false;
@@ -42,7 +42,8 @@ void registerSetting(SimRadio& radio, const QByteArray& letters, int width, int 
         }
         RxCal::Receiver& rx = r.rxcal.rx[which];
         if (arg.isEmpty()) {
-            out.send(letters + (which ? "$" : "") + QByteArray::number(rx.*field).rightJustified(width, '0') + ";");
+            out.send(letters + (which ? "$" : "") + QByteArray::number(rx.*field).rightJustified(width, '0') +
+                     ";");
             return true;
         }
         if (arg.size() != width || !allDigits(arg) || arg.toInt() < lo || arg.toInt() > hi)
@@ -54,7 +55,8 @@ void registerSetting(SimRadio& radio, const QByteArray& letters, int width, int 
 }
 
 // A radio-wide setting "XX;" / "XXv;" (one digit).
-void registerFlag(SimRadio& radio, const QByteArray& letters, std::function<int&(SimRadio&)> value, int lo, int hi) {
+void registerFlag(SimRadio& radio, const QByteArray& letters, std::function<int&(SimRadio&)> value, int lo,
+                  int hi) {
     radio.registerCommand(letters, [=](SimRadio& r, const QByteArray& command, SimOutput& out) {
         if (!isMain(r))
             return false;
@@ -92,14 +94,23 @@ bool pressSwitch(SimRadio& r, const QByteArray& command) {
     const int n = number.toInt();
     if (kind == "SWH") {
         switch (n) {
-        case 11: toggleIcon(r, 0, RxCal::IcBset); break;
-        case 18: toggleIcon(r, 0, RxCal::IcTxTest); break;
-        case 19: toggleDisplay(r, RxCal::DsAtu); break;
-        default: return false;
+        case 11:
+            toggleIcon(r, 0, RxCal::IcBset);
+            break;
+        case 18:
+            toggleIcon(r, 0, RxCal::IcTxTest);
+            break;
+        case 19:
+            toggleDisplay(r, RxCal::DsAtu);
+            break;
+        default:
+            return false;
         }
     } else {
         switch (n) {
-        case 25: toggleDisplay(r, RxCal::DsRxAnt); break;
+        case 25:
+            toggleDisplay(r, RxCal::DsRxAnt);
+            break;
         case 32: // notch: any notch on goes off, off goes to manual notch
             if (r.displayStatus[1] & 0x03)
                 r.displayStatus[1] &= quint8(~0x03);
@@ -118,9 +129,14 @@ bool pressSwitch(SimRadio& r, const QByteArray& command) {
             else
                 r.rxcal.antenna = r.rxcal.antenna == 1 ? 2 : 1;
             break;
-        case 40: toggleDisplay(r, RxCal::DsCwTune); break;
-        case 48: toggleIcon(r, 1, RxCal::IcSubOn); break;
-        default: return false;
+        case 40:
+            toggleDisplay(r, RxCal::DsCwTune);
+            break;
+        case 48:
+            toggleIcon(r, 1, RxCal::IcSubOn);
+            break;
+        default:
+            return false;
         }
     }
     r.rxcal.switches << command;

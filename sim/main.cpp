@@ -86,6 +86,19 @@ int main(int argc, char** argv) {
             radio.firmware = SimRadio::Firmware::BootLoader;
         if (serial >= 0)
             radio.setSerialNumber(serial);
+        // Crystal filters as a radio with the sub receiver leaves the factory: main 13.00 (FM),
+        // 6.00, 2.70, 1.80 and 0.50 kHz, sub 2.70 and 1.80 kHz; CW and SSB transmit on the
+        // 2.70 kHz filter, AM on the 6.00 kHz one.
+        const quint8 filters[42] = {255,  120,  54,   36,   10,   54,   36,   0,    0,    0,    0,
+                                    0,    0xE7, 0xE2, 0xD8, 0xEC, 0xF6, 0,    0,    0,    0x1C, 0x06,
+                                    0x06, 0x0C, 0x03, 0x01, 0x03, 0x01, 0x01, 0x03, 0x01, 0x01, 0,
+                                    1,    2,    3,    4,    5,    6,    0,    0,    0};
+        for (int i = 0; i < 42; ++i)
+            radio.eeprom[3][i] = filters[i];
+        radio.eeprom[0][0x26] = 2;
+        radio.eeprom[0][0x2D] = 2;
+        radio.eeprom[0][0x5C] = 1;
+        radio.eeprom[0][15] |= 0x08; // the sub receiver option
         if (parser.isSet(mcuOption))
             radio.mcuRev = parser.value(mcuOption).toLatin1();
         radio.terminal.drainCharsPerSecond = parser.value(terminalRateOption).toDouble();

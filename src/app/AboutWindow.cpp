@@ -3,7 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/Globals.h"
 #include "app/LicenseView.h"
-#include "mainwindow/Window1.h"
+#include "app/WindowKit.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -11,29 +11,14 @@
 #include <QPushButton>
 
 namespace {
-AboutWindow* g_about = nullptr;
-
 QLabel* centredLabel(const QString& text, QWidget* parent, int pointSize) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignCenter);
-    if (pointSize > 0) {
-        QFont f = l->font();
-        f.setPointSize(pointSize);
-        l->setFont(f);
-    }
+    if (pointSize > 0)
+        WindowKit::SetPointSize(l, pointSize);
     return l;
 }
 } // namespace
-
-AboutWindow* AboutWindow::instance() {
-    if (!g_about)
-        g_about = new AboutWindow;
-    return g_about;
-}
-
-bool AboutWindow::exists() {
-    return g_about != nullptr;
-}
 
 void AboutWindow::ShowAbout() {
     AboutWindow* w = instance();
@@ -88,20 +73,14 @@ AboutWindow::AboutWindow() {
     StaticText5->setText(
         QStringLiteral("Linux edition, built with Qt %1.").arg(QLatin1String(QT_VERSION_STR)));
 
-    if (Window1::exists()) {
-        const QRect over = Window1::instance()->frameGeometry();
-        move(over.center() - rect().center());
-    }
+    WindowKit::CentreOverMainWindow(this);
     Event_Open();
 }
 
-AboutWindow::~AboutWindow() {
-    if (g_about == this)
-        g_about = nullptr;
-}
+AboutWindow::~AboutWindow() = default;
 
 void AboutWindow::Event_Open() {
-    Window1::instance()->EnlargeButtonsForLinux(this, true);
+    WindowKit::EnlargeButtons(this);
 }
 
 void AboutWindow::PushButton1_Action() {

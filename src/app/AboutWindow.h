@@ -4,17 +4,19 @@
 //
 //     AboutWindow::ShowAbout();   // opens it, or brings the open one to the front
 
+#include "app/WindowKit.h"
+
 #include <QDialog>
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
 
-class AboutWindow : public QDialog {
+class AboutWindow : public QDialog, public OneWindow<AboutWindow> {
     Q_OBJECT
+    friend class OneWindow<AboutWindow>;
+
 public:
-    static AboutWindow* instance();
-    static bool exists();
     static void ShowAbout();
 
     QGroupBox* GroupBox1 = nullptr;

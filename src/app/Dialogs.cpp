@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include "app/FileDialogSize.h"
 #include "app/MessageDialogs.h"
 #include "app/UserDialogs.h"
 
@@ -37,14 +38,21 @@ void install() {
         return buttons.indexOf(box.clickedButton());
     });
     UserDialogs::setFileHandler([](const FileRequest& r) -> QString {
-        QWidget* parent = QApplication::activeWindow();
+        QFileDialog dialog(QApplication::activeWindow(), r.title, r.folder);
         if (r.kind == FileRequest::Save) {
-            const QString start =
-                r.suggestedName.isEmpty() ? r.folder : QDir(r.folder).filePath(r.suggestedName);
-            return QFileDialog::getSaveFileName(parent, r.title, start, QString(), nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+            if (!r.suggestedName.isEmpty())
+                dialog.selectFile(r.suggestedName);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
         }
-        return QFileDialog::getOpenFileName(parent, r.title, r.folder);
+        FileDialogSize::Apply(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
     });
 }
 

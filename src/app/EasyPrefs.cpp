@@ -1,5 +1,7 @@
 #include "app/EasyPrefs.h"
 
+#include "app/LeadingNumber.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -93,20 +95,7 @@ QString GetPrefString(const QString& name, const QString& defaultValue) {
 }
 
 qint64 LeadingNumber(const QString& text) {
-    const QString t = text.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
-        negative = t[i] == QLatin1Char('-');
-        ++i;
-    }
-    qint64 value = 0;
-    for (; i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'); ++i) {
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
-            break; // too long to be one of ours: keep what fits
-        value = value * 10 + (t[i].unicode() - '0');
-    }
-    return negative ? -value : value;
+    return LeadingNumber::Integer(text);
 }
 
 qint64 GetPrefNumber(const QString& name, qint64 defaultValue) {

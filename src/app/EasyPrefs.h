@@ -28,7 +28,8 @@ bool WritePrefsFile();
 QString PreferencesFolder();
 QString PrefFilePath();
 
-// The leading-number rule of GetPrefNumber: "42abc" is 42, "-3.7" is -3, "abc" is 0.
+// The leading-number rule of GetPrefNumber (LeadingNumber::Integer): "42abc" is 42, "-3.7"
+// is -3, "abc" is 0.
 qint64 LeadingNumber(const QString& text);
 
 // Forgets every pair and the file (for tests that load several files in one process).

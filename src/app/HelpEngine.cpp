@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/HelpViewer.h"
-#include "mainwindow/Window1.h"
+#include "app/WindowKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,7 @@ HelpEngine::HelpEngine() {
     HelpGlobals::HelpWidth = 800;
     HelpGlobals::HelpHeight = 400;
     // The help window opens 80 pixels right of and below the main window's corner.
-    const QPoint corner = Window1::instance()->pos();
+    const QPoint corner = WindowKit::MainWindow() ? WindowKit::MainWindow()->pos() : QPoint();
     HelpGlobals::HelpTop = corner.y() + 80;
     HelpGlobals::HelpLeft = corner.x() + 80;
     IconCategory = HelpViewer::ClosedBookIcon();

@@ -3,7 +3,7 @@
 #include "app/Globals.h"
 #include "app/LicenseView.h"
 #include "app/UserDialogs.h"
-#include "mainwindow/Window1.h"
+#include "app/WindowKit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,10 +31,9 @@ void LicenseAgreement::setQuitHandler(std::function<void()> handler) {
 }
 
 bool LicenseAgreement::RunModal() {
-    Window1* main = Window1::instance();
     LicenseAgreement dialog;
     dialog.exec();
-    return main->m_Agree;
+    return Globals::m_Agree;
 }
 
 LicenseAgreement::LicenseAgreement() {
@@ -80,11 +79,7 @@ LicenseAgreement::LicenseAgreement() {
     connect(PushButton2, &QPushButton::clicked, this, &LicenseAgreement::PushButton2_Action);
     connect(Timer1, &QTimer::timeout, this, &LicenseAgreement::Timer1_Action);
 
-    QScreen* screen = Window1::instance()->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
+    WindowKit::CentreOnScreen(this);
     resizeEvent(nullptr);
     Event_Open();
 }
@@ -116,7 +111,7 @@ void LicenseAgreement::keyPressEvent(QKeyEvent* e) {
 void LicenseAgreement::Event_Open() {
     ProgressWheel1->show();
     QCoreApplication::processEvents();
-    Window1::instance()->EnlargeButtonsForLinux(this, true);
+    WindowKit::EnlargeButtons(this);
     const QString path = QDir(Globals::appHelpFolder).filePath(QStringLiteral("License.rtf"));
     if (LicenseView::LoadRichText(TextArea1, path)) {
         ProgressWheel1->hide();
@@ -129,7 +124,7 @@ void LicenseAgreement::Event_Open() {
 }
 
 void LicenseAgreement::PushButton1_Action() {
-    Window1::instance()->m_Agree = true;
+    Globals::m_Agree = true;
     Timer1->start();
 }
 

@@ -5,7 +5,7 @@
 //     hide();
 //     if (!LicenseAgreement::RunModal()) { /* end the program */ }
 //
-// "Yes" sets Window1::m_Agree; the window closes 250 ms after either answer. Closing
+// "Yes" sets Globals::m_Agree; the window closes 250 ms after either answer. Closing
 // it by its close box leaves m_Agree as it was (a refusal). When "License.rtf" cannot
 // be read it says so, closes and ends the program by itself (RunModal returns false).
 
@@ -23,7 +23,7 @@ class LicenseAgreement : public QDialog {
 public:
     LicenseAgreement();
 
-    // Shows a new agreement modally and returns Window1::m_Agree once it has closed.
+    // Shows a new agreement modally and returns Globals::m_Agree once it has closed.
     static bool RunModal();
     // How the missing-licence path ends the program; tests replace it.
     static void setQuitHandler(std::function<void()> handler);

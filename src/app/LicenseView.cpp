@@ -3,9 +3,7 @@
 #include "app/Globals.h"
 #include "app/RtfReader.h"
 #include "app/UserDialogs.h"
-#include "mainwindow/Window1.h"
-
-#include <algorithm>
+#include "app/WindowKit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,23 +14,18 @@
 #include <QTextEdit>
 
 namespace {
-LicenseView* g_view = nullptr;
 constexpr qint64 kMaxRtfBytes = 8 * 1024 * 1024;
 } // namespace
 
 LicenseView* LicenseView::instance() {
-    if (g_view)
-        return g_view;
-    auto* v = new LicenseView;
+    if (exists())
+        return current();
+    LicenseView* v = OneWindow::instance();
     if (!v->Event_Open()) {
         delete v;
         return nullptr;
     }
-    return g_view;
-}
-
-bool LicenseView::exists() {
-    return g_view != nullptr;
+    return v;
 }
 
 bool LicenseView::LoadRichText(QTextEdit* area, const QString& path) {
@@ -48,7 +41,6 @@ bool LicenseView::LoadRichText(QTextEdit* area, const QString& path) {
 }
 
 LicenseView::LicenseView() {
-    g_view = this;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(765, 503);
@@ -71,25 +63,16 @@ LicenseView::LicenseView() {
                        over->screen() ? over->screen()->availableGeometry() : QRect()));
 }
 
+// The viewer is wider than the about box that opens it: centred over a box near the
+// screen's edge it would hang off the screen, so it is pushed back inside.
 QPoint LicenseView::PlaceOver(const QRect& opener, const QSize& size, const QRect& avail) {
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(opener.center());
-    // The viewer is wider than the about box that opens it: centred over a box near
-    // the screen's edge it would hang off the screen, so it is pushed back inside.
-    if (avail.isValid()) {
-        r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));
-        r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() + 1 - r.height())));
-    }
-    return r.topLeft();
+    return WindowKit::CentredOver(opener, size, avail);
 }
 
-LicenseView::~LicenseView() {
-    if (g_view == this)
-        g_view = nullptr;
-}
+LicenseView::~LicenseView() = default;
 
 bool LicenseView::Event_Open() {
-    Window1::instance()->EnlargeButtonsForLinux(this, true);
+    WindowKit::EnlargeButtons(this);
     ProgressWheel1->show();
     QCoreApplication::processEvents();
     const QString name = Globals::fileToDisplay;

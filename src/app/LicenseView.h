@@ -2,19 +2,22 @@
 // The licence viewer: "License.rtf" from the Help folder, read-only, with a "Close"
 // button (also Escape). One at a time; the about box opens it without blocking.
 
+#include "app/WindowKit.h"
+
 #include <QDialog>
 
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
-class LicenseView : public QDialog {
+class LicenseView : public QDialog, public OneWindow<LicenseView> {
     Q_OBJECT
+    friend class OneWindow<LicenseView>;
+
 public:
     // The open viewer, or a new one (which loads Globals::fileToDisplay at once). Null
     // when the new one could not load its file: it said so and closed itself.
     static LicenseView* instance();
-    static bool exists();
 
     // Reads path whole and shows it in area as rich text; false when it cannot be read.
     static bool LoadRichText(QTextEdit* area, const QString& path);

@@ -2,7 +2,7 @@
 
 #include "app/AppIcon.h"
 #include "app/Globals.h"
-#include "mainwindow/Window1.h"
+#include "app/WindowKit.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -10,10 +10,6 @@
 #include <QPushButton>
 
 namespace {
-MessageChoice* g_choice = nullptr;
-MessageWindow* g_notice = nullptr;
-MyYesWindow* g_yes = nullptr;
-
 const QString kChoiceText = QStringLiteral("You have unsaved changes. Do you really want to leave?");
 const QString kNoticeText = QStringLiteral("New firmware is available for your Z6.");
 
@@ -43,17 +39,6 @@ QLabel* iconCanvas(QWidget* parent, int l, int t) {
 
 // ---- MessageChoice -------------------------------------------------------------------
 
-MessageChoice* MessageChoice::instance() {
-    if (!g_choice) {
-        g_choice = new MessageChoice;
-        g_choice->Event_Open();
-    }
-    return g_choice;
-}
-bool MessageChoice::exists() {
-    return g_choice != nullptr;
-}
-
 MessageChoice::MessageChoice() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString());
@@ -70,25 +55,23 @@ MessageChoice::MessageChoice() {
     YesButton->setObjectName(QStringLiteral("YesButton"));
     connect(YesButton, &QPushButton::clicked, this, &MessageChoice::YesButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &MessageChoice::CancelButton_Action);
+    Event_Open();
 }
 
-MessageChoice::~MessageChoice() {
-    if (g_choice == this)
-        g_choice = nullptr;
-}
+MessageChoice::~MessageChoice() = default;
 
 void MessageChoice::Event_Open() {
-    Window1::instance()->EnlargeButtonsForLinux(this, true);
+    WindowKit::EnlargeButtons(this);
 }
 
 void MessageChoice::YesButton_Action() {
-    Window1::instance()->m_ChoicePressed = 0;
+    Globals::m_ChoicePressed = 0;
     s_pressed = 0;
     close();
 }
 
 void MessageChoice::CancelButton_Action() {
-    Window1::instance()->m_ChoicePressed = 1;
+    Globals::m_ChoicePressed = 1;
     s_pressed = 1;
     close();
 }
@@ -108,20 +91,14 @@ void MessageChoice::ShowModal() {
     const int pressed = UserDialogs::ask(r);
     // The close box leaves the answer as it was.
     if (pressed == 0 || pressed == 1)
-        Window1::instance()->m_ChoicePressed = pressed;
+        Globals::m_ChoicePressed = pressed;
 }
 
 // ---- MessageWindow -------------------------------------------------------------------
 
-MessageWindow* MessageWindow::instance() {
-    if (!g_notice) {
-        g_notice = new MessageWindow;
-        g_notice->Event_Open();
-    }
-    return g_notice;
-}
-bool MessageWindow::exists() {
-    return g_notice != nullptr;
+void MessageWindow::ShowReleaseNotes() {
+    if (ReleaseNotesHandler)
+        ReleaseNotesHandler();
 }
 
 MessageWindow::MessageWindow() {
@@ -137,21 +114,19 @@ MessageWindow::MessageWindow() {
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     connect(PushButton1, &QPushButton::clicked, this, &MessageWindow::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &MessageWindow::PushButton2_Action);
+    Event_Open();
 }
 
-MessageWindow::~MessageWindow() {
-    if (g_notice == this)
-        g_notice = nullptr;
-}
+MessageWindow::~MessageWindow() = default;
 
 void MessageWindow::Event_Open() {
-    Window1::instance()->EnlargeButtonsForLinux(this, true);
+    WindowKit::EnlargeButtons(this);
     Globals::m_MessageWindowResponse.clear();
 }
 
 // The notice stays open: the user may still close it afterwards.
 void MessageWindow::PushButton1_Action() {
-    Window1::instance()->ShowReleaseNotes();
+    ShowReleaseNotes();
 }
 
 void MessageWindow::PushButton2_Action() {
@@ -176,7 +151,7 @@ void MessageWindow::ShowModal() {
     for (;;) {
         const int pressed = UserDialogs::ask(r);
         if (pressed == 0) { // only an answering test comes back with this: the dialog stays open
-            Window1::instance()->ShowReleaseNotes();
+            ShowReleaseNotes();
             continue;
         }
         if (pressed == 1)
@@ -186,17 +161,6 @@ void MessageWindow::ShowModal() {
 }
 
 // ---- MyYesWindow ---------------------------------------------------------------------
-
-MyYesWindow* MyYesWindow::instance() {
-    if (!g_yes) {
-        g_yes = new MyYesWindow;
-        g_yes->Event_Open();
-    }
-    return g_yes;
-}
-bool MyYesWindow::exists() {
-    return g_yes != nullptr;
-}
 
 MyYesWindow::MyYesWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -217,16 +181,14 @@ MyYesWindow::MyYesWindow() {
     connect(YesButton, &QPushButton::clicked, this, &MyYesWindow::YesButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &MyYesWindow::CancelButton_Action);
     // Escape rejects the dialog, which is what Cancel does.
+    Event_Open();
 }
 
-MyYesWindow::~MyYesWindow() {
-    if (g_yes == this)
-        g_yes = nullptr;
-}
+MyYesWindow::~MyYesWindow() = default;
 
 void MyYesWindow::Event_Open() {
-    Window1::instance()->EnlargeButtonsForLinux(this, true);
-    Window1::instance()->m_MyYesWindowResponse = false;
+    WindowKit::EnlargeButtons(this);
+    Globals::m_MyYesWindowResponse = false;
 }
 
 // Whenever the dialog becomes active, Cancel has the focus: Return must not create folders.
@@ -241,7 +203,7 @@ bool MyYesWindow::event(QEvent* e) {
 }
 
 void MyYesWindow::YesButton_Action() {
-    Window1::instance()->m_MyYesWindowResponse = true;
+    Globals::m_MyYesWindowResponse = true;
     s_pressed = 0;
     close();
 }
@@ -261,7 +223,7 @@ int MyYesWindow::Exec(const DialogRequest& request) {
 }
 
 bool MyYesWindow::Ask(const QString& question, const QString& detail) {
-    Window1::instance()->m_MyYesWindowResponse = false;
+    Globals::m_MyYesWindowResponse = false;
     DialogRequest r;
     r.kind = DialogRequest::Question;
     r.message = question;
@@ -269,7 +231,7 @@ bool MyYesWindow::Ask(const QString& question, const QString& detail) {
     r.buttons = QStringList{QStringLiteral("Yes"), QStringLiteral("Cancel")};
     r.form = QString::fromLatin1(FormName);
     const bool yes = UserDialogs::ask(r) == 0;
-    Window1::instance()->m_MyYesWindowResponse = yes;
+    Globals::m_MyYesWindowResponse = yes;
     return yes;
 }
 

@@ -1,24 +1,9 @@
 #include "app/MyMsgBoxWin.h"
 
 #include "app/AppIcon.h"
-#include "mainwindow/Window1.h"
 
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-MyMsgBoxWin* g_box = nullptr;
-}
-
-MyMsgBoxWin* MyMsgBoxWin::instance() {
-    if (!g_box)
-        g_box = new MyMsgBoxWin;
-    return g_box;
-}
-
-bool MyMsgBoxWin::exists() {
-    return g_box != nullptr;
-}
 
 MyMsgBoxWin::MyMsgBoxWin() {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -40,13 +25,10 @@ MyMsgBoxWin::MyMsgBoxWin() {
     ok->setGeometry(282, 100, 80, 20);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    Window1::instance()->EnlargeButtonsForLinux(this, true);
+    WindowKit::EnlargeButtons(this);
 }
 
-MyMsgBoxWin::~MyMsgBoxWin() {
-    if (g_box == this)
-        g_box = nullptr;
-}
+MyMsgBoxWin::~MyMsgBoxWin() = default;
 
 void MyMsgBoxWin::ShowText(const QString& text) {
     MyMsgBoxText->setText(text);

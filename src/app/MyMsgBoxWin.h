@@ -2,15 +2,17 @@
 // The program's own non-modal message window: the program icon, a bold message and
 // an OK button. One instance; a new message replaces the text and raises it.
 
+#include "app/WindowKit.h"
+
 #include <QDialog>
 
 class QLabel;
 
-class MyMsgBoxWin : public QDialog {
+class MyMsgBoxWin : public QDialog, public OneWindow<MyMsgBoxWin> {
     Q_OBJECT
+    friend class OneWindow<MyMsgBoxWin>;
+
 public:
-    static MyMsgBoxWin* instance();
-    static bool exists();
     void ShowText(const QString& text);
     QLabel* MyMsgBoxText = nullptr;
 

@@ -1,6 +1,7 @@
 #include "app/ProgressWin.h"
 
-#include "mainwindow/Window1.h"
+#include "app/WindowKit.h"
+#include "app/RepaintThrottle.h"
 #include "radio/RadioGuard.h"
 
 #include <QApplication>
@@ -17,22 +18,15 @@
 #include <QTextEdit>
 
 namespace {
-ProgressWin* g_window = nullptr;
-
 QString selectedText(const QTextCursor& c) {
     return c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 } // namespace
 
 ProgressWin* ProgressWin::instance() {
-    if (!g_window)
-        g_window = new ProgressWin;
-    Progress::SetCurrent(g_window);
-    return g_window;
-}
-
-bool ProgressWin::exists() {
-    return g_window != nullptr;
+    ProgressWin* w = OneWindow::instance();
+    Progress::SetCurrent(w);
+    return w;
 }
 
 void ProgressWin::Register() {
@@ -82,38 +76,42 @@ ProgressWin::ProgressWin() {
 
 ProgressWin::~ProgressWin() {
     Progress::Closed(this);
-    if (g_window == this)
-        g_window = nullptr;
 }
 
 void ProgressWin::Event_Open() {
-    if (Window1::exists())
-        Window1::instance()->EnlargeButtonsForLinux(this, true);
+    WindowKit::EnlargeButtons(this);
 }
 
 // ---- ProgressSink -----------------------------------------------------------------------
 
+// Every change is painted through the window's repaint throttle: a byte-by-byte save
+// changes the bar and the log thousands of times, and painting each change would cost
+// more than the radio exchange it reports. The window shows the latest state within
+// RepaintThrottle::IntervalMs.
 void ProgressWin::SetActivityLog(const QString& s) {
-    // Appended at the end, so a long traced load stays cheap to extend.
-    QTextCursor c(ActivityLog->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(s + QLatin1Char('\n'));
-    QScrollBar* bar = ActivityLog->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    ActivityLog->ensureCursorVisible();
-    ActivityLog->viewport()->repaint();
+    RepaintThrottle::of(GroupBox1)->change([&] {
+        // Appended at the end, so a long traced load stays cheap to extend.
+        QTextCursor c(ActivityLog->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(s + QLatin1Char('\n'));
+        QScrollBar* bar = ActivityLog->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ActivityLog->ensureCursorVisible();
+    });
     QCoreApplication::processEvents();
 }
 
 void ProgressWin::applyBar() {
-    if (m_maximum <= 0) {
-        ProgressBar1->setRange(0, 0); // indeterminate
-        return;
-    }
-    const int max = int(qMin<qint64>(m_maximum, std::numeric_limits<int>::max()));
-    ProgressBar1->setRange(0, max);
-    // The bar cannot show a value beyond its ends; it stays full (or empty) there.
-    ProgressBar1->setValue(int(qBound<qint64>(qint64(0), m_value, qint64(max))));
+    RepaintThrottle::of(ProgressBar1)->change([this] {
+        if (m_maximum <= 0) {
+            ProgressBar1->setRange(0, 0); // indeterminate
+            return;
+        }
+        const int max = int(qMin<qint64>(m_maximum, std::numeric_limits<int>::max()));
+        ProgressBar1->setRange(0, max);
+        // The bar cannot show a value beyond its ends; it stays full (or empty) there.
+        ProgressBar1->setValue(int(qBound<qint64>(qint64(0), m_value, qint64(max))));
+    });
 }
 
 void ProgressWin::SetMaximum(qint64 maximum) {
@@ -126,15 +124,16 @@ void ProgressWin::SetValue(qint64 value) {
     applyBar();
 }
 
+// The callers' "paint now" requests: painted at once when the interval allows, else at its end.
 void ProgressWin::RefreshLog() {
-    ActivityLog->viewport()->repaint();
+    RepaintThrottle::of(GroupBox1)->change([] {});
 }
 void ProgressWin::RefreshBar() {
-    ProgressBar1->repaint();
+    RepaintThrottle::of(ProgressBar1)->change([] {});
 }
 void ProgressWin::Refresh() {
-    if (isVisible())
-        repaint();
+    RefreshLog();
+    RefreshBar();
 }
 void ProgressWin::SetTitle(const QString& title) {
     setWindowTitle(title);
@@ -147,10 +146,9 @@ bool ProgressWin::CloseEnabled() const {
 }
 
 void ProgressWin::PlaceBesideMainWindow() {
-    if (!Window1::exists())
-        return;
-    const QRect g = Window1::instance()->frameGeometry();
-    move(g.left() + 50, g.top() + 150);
+    const QRect g = WindowKit::MainWindowFrame();
+    if (g.isValid())
+        move(g.left() + 50, g.top() + 150);
 }
 
 void ProgressWin::Show() {

@@ -6,6 +6,7 @@
 // Progress::Win() (app/Progress.h), for which Register() installs the factory.
 
 #include "app/Progress.h"
+#include "app/WindowKit.h"
 
 #include <QWidget>
 
@@ -18,12 +19,14 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
-class ProgressWin : public QWidget, public ProgressSink {
+class ProgressWin : public QWidget, public ProgressSink, public OneWindow<ProgressWin> {
     Q_OBJECT
+    friend class OneWindow<ProgressWin>;
+
 public:
-    // The open window, or a fresh one (empty log, bar 0 of 100, Close disabled).
+    // The open window, or a fresh one (empty log, bar 0 of 100, Close disabled); it is
+    // the current progress sink afterwards.
     static ProgressWin* instance();
-    static bool exists();
     // Lets Progress::Win() make this window when core code refers to it first.
     static void Register();
 

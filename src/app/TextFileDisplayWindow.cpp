@@ -1,26 +1,12 @@
 #include "app/TextFileDisplayWindow.h"
 
-#include "mainwindow/Window1.h"
+#include "app/WindowKit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-namespace {
-TextFileDisplayWindow* g_window = nullptr;
-}
-
-TextFileDisplayWindow* TextFileDisplayWindow::instance() {
-    if (!g_window)
-        g_window = new TextFileDisplayWindow;
-    return g_window;
-}
-
-bool TextFileDisplayWindow::exists() {
-    return g_window != nullptr;
-}
 
 TextFileDisplayWindow::TextFileDisplayWindow() {
     setObjectName(QStringLiteral("TextFileDisplayWindow"));
@@ -42,20 +28,14 @@ TextFileDisplayWindow::TextFileDisplayWindow() {
     PushButton1->setAutoDefault(false);
     PushButton1->setGeometry(388, 427, 60, 20);
     connect(PushButton1, &QPushButton::clicked, this, &QDialog::accept);
-    if (Window1::exists()) {
-        const QRect over = Window1::instance()->frameGeometry();
-        move(over.center() - rect().center());
-    }
+    WindowKit::CentreOverMainWindow(this);
     Event_Open();
 }
 
-TextFileDisplayWindow::~TextFileDisplayWindow() {
-    if (g_window == this)
-        g_window = nullptr;
-}
+TextFileDisplayWindow::~TextFileDisplayWindow() = default;
 
 void TextFileDisplayWindow::Event_Open() {
-    Window1::instance()->EnlargeButtonsForLinux(this, true);
+    WindowKit::EnlargeButtons(this);
 }
 
 bool TextFileDisplayWindow::Event_KeyDown(const QString& key, Qt::KeyboardModifiers modifiers) {

@@ -7,17 +7,18 @@
 //     w->EditField1->setPlainText(text);
 //     w->exec();            // the window deletes itself once closed
 
+#include "app/WindowKit.h"
+
 #include <QDialog>
 
 class QPlainTextEdit;
 class QPushButton;
 
-class TextFileDisplayWindow : public QDialog {
+class TextFileDisplayWindow : public QDialog, public OneWindow<TextFileDisplayWindow> {
     Q_OBJECT
-public:
-    static TextFileDisplayWindow* instance();
-    static bool exists();
+    friend class OneWindow<TextFileDisplayWindow>;
 
+public:
     QPlainTextEdit* EditField1 = nullptr;
     QPushButton* PushButton1 = nullptr; // "Close"
 

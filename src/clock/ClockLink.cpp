@@ -11,21 +11,12 @@ QByteArray waitReply(SerialPortService& port, const std::function<bool(qsizetype
                      int* pollsUsed) {
     QElapsedTimer t;
     t.start();
-    const int totalMs = PollMs * Polls;
-    for (;;) {
-        const qint64 elapsed = t.elapsed();
-        if (complete(port.BytesAvailable())) {
-            if (pollsUsed)
-                *pollsUsed = qMin<int>(Polls, static_cast<int>(elapsed / PollMs) + 1);
-            return port.ReadAll();
-        }
-        if (elapsed >= totalMs || !port.IsOpen() || port.LineLost())
-            break;
-        port.WaitForData(static_cast<int>(qMin<qint64>(PollMs, totalMs - elapsed)));
-    }
+    QByteArray into;
+    const bool done = port.ReadUntil(
+        into, PollMs * Polls, [&](const QByteArray& b) { return complete(b.size()); }, 13);
     if (pollsUsed)
-        *pollsUsed = Polls + 1;
-    return {};
+        *pollsUsed = done ? qMin<int>(Polls, static_cast<int>(t.elapsed() / PollMs) + 1) : Polls + 1;
+    return done ? into : QByteArray();
 }
 
 CommandMode setZ6Mode(SerialPortService& port) {

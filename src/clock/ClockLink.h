@@ -27,8 +27,8 @@ inline constexpr int PollMs = 10, Polls = 101;
 inline constexpr int MenuSettleMs = 50;
 
 // Waits until what has arrived satisfies `complete` (given its length), then takes all
-// of it. Empty after the time-out. `pollsUsed` (optional) is the poll that found it,
-// counted from 1; Polls + 1 when none did.
+// of it. Empty after the time-out (the service's answer time-out for about a second). `pollsUsed` (optional)
+// is the poll that found it, counted from 1; Polls + 1 when none did.
 QByteArray waitReply(SerialPortService& port, const std::function<bool(qsizetype)>& complete,
                      int* pollsUsed = nullptr);
 

@@ -9,17 +9,22 @@ GetZ6Time::GetZ6Time(SerialPortService& port, QObject* parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &GetZ6Time::step);
 }
 
+GetZ6Time::~GetZ6Time() {
+    cancel();
+}
+
 void GetZ6Time::start() {
     if (isRunning())
         return;
-    m_port.Flush();
-    m_port.Write(QByteArrayLiteral("DS;"));
-    m_waiting.start();
-    enter(State::TimeReply, ClockLink::PollMs);
+    m_state = State::TimeReply;
+    step();
 }
 
 void GetZ6Time::cancel() {
     m_timer.stop();
+    if (m_requestOut)
+        m_port.CancelRequest();
+    m_requestOut = false;
     m_state = State::Idle;
 }
 
@@ -28,9 +33,43 @@ void GetZ6Time::enter(State s, int delayMs) {
     m_timer.start(delayMs);
 }
 
+// The display read: "DS;" and its 13-byte reply through the service's callback request.
+// The time read takes 13 bytes or more, the date read exactly 13; after about a second
+// the reply is empty.
+void GetZ6Time::request(bool exact13) {
+    RadioRequest r;
+    r.what = QStringLiteral("Clock reading");
+    r.command = "DS;";
+    r.complete = exact13 ? [](const QByteArray& b) { return b.size() == 13; }
+                         : [](const QByteArray& b) { return b.size() >= 13; };
+    r.timeoutMs = ClockLink::PollMs * ClockLink::Polls;
+    r.replyBytes = 13;
+    r.underHeldGuard = true; // the clock window runs under its launcher's guard
+    const bool started = m_port.Request(r, this, [this, exact13](const RadioReply& reply) {
+        m_requestOut = false;
+        const QByteArray bytes = reply.status == RadioReply::Answered ? reply.bytes : QByteArray();
+        if (exact13)
+            dateRead(bytes);
+        else
+            timeRead(bytes);
+    });
+    if (started) {
+        m_requestOut = true;
+        return;
+    }
+    // One of the window's own waits runs (or the line is closed): nothing may be written
+    // in the middle of it. Look again shortly.
+    if (!m_port.IsOpen() || m_port.LineLost()) {
+        if (exact13)
+            dateRead(QByteArray());
+        else
+            timeRead(QByteArray());
+        return;
+    }
+    m_timer.start(ClockLink::PollMs);
+}
+
 void GetZ6Time::step() {
-    // Another exchange's wait is running the event loop: its reply is not ours to take,
-    // and nothing may be written in the middle of it. Look again shortly.
     if (SerialPortService::InWait()) {
         m_timer.start(ClockLink::PollMs);
         return;
@@ -39,36 +78,19 @@ void GetZ6Time::step() {
     case State::Idle:
         return;
     case State::TimeReply:
-        poll(false, &GetZ6Time::timeRead);
+        request(false);
         return;
     case State::DateSettle:
-        m_port.Write(QByteArrayLiteral("DS;"));
-        m_waiting.start();
-        enter(State::DateReply, ClockLink::PollMs);
+        m_state = State::DateReply;
+        request(true);
         return;
     case State::DateReply:
-        poll(true, &GetZ6Time::dateRead);
+        request(true);
         return;
     case State::TimeMenuSettle:
         finish();
         return;
     }
-}
-
-// One poll of a reply wait: the time read takes 13 bytes or more, the date read exactly
-// 13; after about a second the reply is empty.
-void GetZ6Time::poll(bool exact13, void (GetZ6Time::*done)(const QByteArray&)) {
-    const qint64 n = m_port.BytesAvailable();
-    if (exact13 ? n == 13 : n >= 13) {
-        (this->*done)(m_port.ReadAll());
-        return;
-    }
-    if (m_waiting.elapsed() >= ClockLink::PollMs * ClockLink::Polls || !m_port.IsOpen() ||
-        m_port.LineLost()) {
-        (this->*done)(QByteArray());
-        return;
-    }
-    m_timer.start(ClockLink::PollMs);
 }
 
 void GetZ6Time::timeRead(const QByteArray& reply) {

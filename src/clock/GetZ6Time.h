@@ -1,8 +1,9 @@
 #pragma once
 // The clock reader: one run reads the radio's time from its time menu entry's display,
 // and its date as well when asked (or when the time reads midnight). It is a state
-// machine driven by a timer on the UI thread, never a thread of its own (the serial port
-// is not thread-safe): each step writes or polls and returns to the event loop. Cancel
+// machine on the UI thread, never a thread of its own (the serial port is not
+// thread-safe): each display read is a callback request of the serial port service, each
+// menu settle a timer, and nothing runs the event loop. Cancel
 // returns it to idle at once, so whoever cancels finds the line free. It hands its
 // results over through Globals::m_Z6Time and Globals::m_Z6Date (empty for a reply that is
 // not a valid reading) and through its own reading state.
@@ -10,7 +11,6 @@
 #include "clock/ClockDisplay.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -20,6 +20,7 @@ class GetZ6Time : public QObject {
     Q_OBJECT
 public:
     explicit GetZ6Time(SerialPortService& port, QObject* parent = nullptr);
+    ~GetZ6Time() override;
 
     // Starts one run; does nothing while a run is going.
     void start();
@@ -46,17 +47,17 @@ private:
     enum class State { Idle, TimeReply, DateSettle, DateReply, TimeMenuSettle };
     void step();
     void enter(State s, int delayMs);
-    void poll(bool exact13, void (GetZ6Time::*done)(const QByteArray&));
+    void request(bool exact13);
     void timeRead(const QByteArray& reply);
     void dateRead(const QByteArray& reply);
     void finish();
 
     SerialPortService& m_port;
     QTimer m_timer;
-    QElapsedTimer m_waiting;
     State m_state = State::Idle;
     bool m_timeValid = false, m_dateValid = false;
     bool m_inTimeEntry = true;
+    bool m_requestOut = false; // a display request of this reader waits for its reply
     int m_validTimes = 0;
     ClockDisplay::Fields m_time, m_date;
     QString m_dateText;

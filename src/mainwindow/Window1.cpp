@@ -1,6 +1,8 @@
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
 
+#include "app/MessageDialogs.h"
+
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
@@ -9,22 +11,12 @@
 #include <QTabBar>
 
 namespace {
-Window1* g_window = nullptr;
 constexpr QSize kCreatedSize(600, 540);
 } // namespace
 
-Window1* Window1::instance() {
-    if (!g_window)
-        g_window = new Window1;
-    return g_window;
-}
-
-bool Window1::exists() {
-    return g_window != nullptr;
-}
-
 Window1::Window1() {
-    g_window = this;
+    WindowKit::SetMainWindow(this); // the dialogs centre themselves over it
+    MessageWindow::ReleaseNotesHandler = [this] { ShowReleaseNotes(); };
     CreateFrame();
     CreatePortPage();
     CreateFirmwarePage();
@@ -49,8 +41,9 @@ Window1::~Window1() {
     delete PortFilter;
     if (Globals::statusSink() == this)
         Globals::setStatusSink(nullptr);
-    if (g_window == this)
-        g_window = nullptr;
+    if (WindowKit::MainWindow() == this)
+        WindowKit::SetMainWindow(nullptr);
+    MessageWindow::ReleaseNotesHandler = nullptr;
 }
 
 void Window1::CreateFrame() {

@@ -6,7 +6,8 @@
 // ...). One instance lives for the whole run, reached through Window1::instance().
 
 #include "app/Globals.h"
-#include "mainwindow/Placement.h"
+#include "app/Placement.h"
+#include "app/WindowKit.h"
 #include "radio/SerialPortService.h"
 #include "terminal/TerminalKeys.h"
 
@@ -35,13 +36,27 @@ class QMenu;
 class QUrl;
 class MenuBar1;
 
-class Window1 : public QMainWindow, public StatusSink {
+class Window1 : public QMainWindow, public StatusSink, public OneWindow<Window1> {
     Q_OBJECT
+    friend class OneWindow<Window1>;
+
 public:
-    // The single instance; created (controls, then nothing else) on first use.
-    static Window1* instance();
-    static bool exists();
+    // The single instance (OneWindow::instance, exists); created (controls, then nothing
+    // else) on first use.
     ~Window1() override;
+
+    // Test tooling: each hook replaces a step that would need a person or the desktop; all
+    // empty in the program. Fixtures reset them with `Window1::Testing = {}`.
+    struct TestHooks {
+        std::function<QString(const QString&)> chooseFolder; // initial folder -> chosen, empty: cancelled
+        std::function<bool(const QString&)> openFile;        // the release notes' opener: path -> started
+        std::function<void(int)> quit;                       // RequestQuit's end of the program
+        std::function<bool(const QUrl&)> openUrl;            // hands a file URL to the browser (false: none)
+        std::function<bool()> runAgreement;                  // the first-run agreement's answer
+        std::function<QStringList()> portNames;              // the system's port list
+        std::function<void(QDialog*)> execDialog;            // a modal show (ExecDialog)
+    };
+    static inline TestHooks Testing;
 
     // ---- Frame (mainwindow/Window1.cpp) -------------------------------------------
     QWidget* Content = nullptr; // the content area; layout coordinates are relative to it
@@ -69,10 +84,11 @@ public:
     bool StatusField_KeyDown(const QString& key, Qt::KeyboardModifiers modifiers);
 
     // ---- Window helpers (mainwindow/Window1Helpers.cpp) ---------------------------
-    // Every push button of w becomes 25 high; with removeMenuBar, w loses its menu bar.
+    // WindowKit::EnlargeButtons (every push button 25 high; with removeMenuBar, w loses its
+    // menu bar); on this window the layout keeps the new height too.
     void EnlargeButtonsForLinux(QWidget* w, bool removeMenuBar);
-    // Lowers a label's text size until its one line fits `width` pixels: the layout's
-    // sizes were chosen for a smaller desktop font than many Linux desktops use.
+    // WindowKit::FitTextToWidth: the layout's sizes were chosen for a smaller desktop font
+    // than many Linux desktops use.
     static void FitTextToWidth(QLabel* label, int width);
     void MyMsgBox(const QString& text);
 
@@ -171,18 +187,13 @@ public:
     QString hFpfRevision, utilVersion;
     bool newFPFavailable = false;
     bool m_FirmwareCheckRunning = false; // a server check runs (not re-entrant)
-    // Test tooling: the folder chooser (initial folder -> chosen, empty when cancelled) and
-    // the opener of the release notes (path -> started); the desktop's when empty.
-    static inline std::function<QString(const QString&)> ChooseFolderHook;
-    static inline std::function<bool(const QString&)> OpenFileHook;
 
     // ---- Main window life: start-up, preferences, tabs, menus (src/mainwindow/) ----
     // Start-up (Window1Startup.cpp): the fatal missing-help message, then quit.
     void killTimer_Action();
     // Ends the program with code. Before the event loop runs, the request is queued so
-    // that it takes effect as soon as the loop starts. Tests replace it (QuitHook).
+    // that it takes effect as soon as the loop starts. Tests replace it (Testing.quit).
     void RequestQuit(int code);
-    static inline std::function<void(int)> QuitHook;
     bool m_quitRequested = false; // a quit was asked for during this run
     // Preferences (Window1Prefs.cpp): the load of the start-up and the store of the close.
     void LoadPreferences();
@@ -228,19 +239,7 @@ public:
     bool _WindowMinimize_Action();
     bool _WindowZoom_Action();
     bool _WindowSetToDefaultPosition_Action();
-    // Hands a file URL to the desktop's browser (false: none could be started); tests
-    // replace it.
-    static inline std::function<bool(const QUrl&)> OpenUrlHook;
 
-    // Test tooling hooks; while one is empty the program does its own work.
-    struct Hooks {
-        // Test tooling: the first-run agreement's answer and the system's port list
-        // (the agreement window and SerialPortService::PortNames when empty).
-        std::function<bool()> runAgreement;
-        std::function<QStringList()> portNames;
-        std::function<void(QDialog*)> execDialog; // a modal show (the summary viewer)
-    };
-    static inline Hooks Seams;
     void initMorse(); // memories/Window1Memories.cpp: the Morse tables
 
     // ---- Configuration and Calibration tabs (src/mainwindow/Window1ConfigTabs.cpp; each
@@ -263,7 +262,7 @@ public:
     // A modal window that sends nothing (the summary viewer, the TCXO form): the tab
     // panel is off while it is shown.
     void RunModalWindow(const std::function<void()>& body);
-    // Shows a modal dialog and returns its result; tests replace it (Seams.execDialog).
+    // Shows a modal dialog and returns its result; tests replace it (Testing.execDialog).
     int ExecDialog(QDialog* d);
     // The status line of a launch button whose tool this build lacks.
     static void ToolNotBuilt(const QString& tool);
@@ -369,20 +368,20 @@ public:
     // ---- Properties shared across subsystems --------------------------------------
     QString hMcuRevision, hDspRevision, hauxRevision, tbootRevision;
     qint64 m_Port = -1;
-    bool m_Agree = false;
+    bool& m_Agree = Globals::m_Agree; // the dialogs of src/app/ set it through Globals
     QString Dtbl1Revision;
     bool newMCUavailable = false, newDSP1available = false, newDSP2available = false;
     QString Dtbl2Revision;
     bool newDTBL1available = false;
     QStringList mCommandMacroButtonText;
     QStringList mCommandMacroCommandText;
-    qint64 m_ChoicePressed = 0;
+    qint64& m_ChoicePressed = Globals::m_ChoicePressed;
     bool mEditingMacros = false;
     bool bGettingDIR = false;
     bool bConnected = false;
     QString strFileName;
     QString m_PortName;
-    bool m_MyYesWindowResponse = false;
+    bool& m_MyYesWindowResponse = Globals::m_MyYesWindowResponse;
     QString hMcuRevisionB, hMcuRevisionA, hMcuRevisionO;
     bool m_killing = false;
     bool bPortFieldChange = false;

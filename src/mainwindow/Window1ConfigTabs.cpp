@@ -62,8 +62,8 @@ void Window1::RunModalWindow(const std::function<void()>& body) {
 }
 
 int Window1::ExecDialog(QDialog* d) {
-    if (Seams.execDialog) {
-        Seams.execDialog(d);
+    if (Testing.execDialog) {
+        Testing.execDialog(d);
         return d->result();
     }
     return d->exec();

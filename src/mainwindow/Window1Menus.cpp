@@ -105,7 +105,7 @@ bool Window1::_HelpAboutZ6Util_Action() {
 bool Window1::_BrowserHelp_Action() {
     const QUrl url =
         QUrl::fromLocalFile(QDir(Globals::appHelpFolder).absoluteFilePath(QStringLiteral("Z6Util.htm")));
-    const bool opened = OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url);
+    const bool opened = Testing.openUrl ? Testing.openUrl(url) : QDesktopServices::openUrl(url);
     if (!opened)
         UserDialogs::MsgBox(QStringLiteral("No web browser could be started to show the help.\n\nThe help "
                                            "pages are in %1; \"Z6Utility Help\" in the Help menu shows them "

@@ -22,8 +22,8 @@ void Window1::RequestQuit(int code) {
     m_quitRequested = true;
     // Ending the loop closes no window: run the close handling here (it runs once).
     Event_Close();
-    if (QuitHook) {
-        QuitHook(code);
+    if (Testing.quit) {
+        Testing.quit(code);
         return;
     }
     // A quit asked for before the event loop runs would be lost: queue it, so it takes
@@ -54,7 +54,7 @@ void Window1::Event_Open() {
 
     if (EasyPrefs::GetPrefNumber(QStringLiteral("First"), 0) == 0) {
         hide();
-        const bool agreed = Seams.runAgreement ? Seams.runAgreement() : LicenseAgreement::RunModal();
+        const bool agreed = Testing.runAgreement ? Testing.runAgreement() : LicenseAgreement::RunModal();
         if (!agreed || !m_Agree) {
             // Declined: nothing more starts; the close handling stores the other
             // preferences and leaves "First" as it was, so the agreement comes again.
@@ -120,7 +120,7 @@ void Window1::CreateDefaultFolders() {
 }
 
 void Window1::ListAndOpenPorts() {
-    const QStringList names = Seams.portNames ? Seams.portNames() : SerialPortService::PortNames();
+    const QStringList names = Testing.portNames ? Testing.portNames() : SerialPortService::PortNames();
     SerialPortMenu->clear();
     for (int i = 0; i < names.size(); ++i) {
         SerialPortMenu->addItem(names.at(i));

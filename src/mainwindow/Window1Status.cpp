@@ -1,5 +1,7 @@
 #include "mainwindow/Window1.h"
 
+#include "app/RepaintThrottle.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -26,9 +28,7 @@ void Window1::CreateFirmwareStatusLog() {
     QWidget* page = TabPage[1];
     StaticText23 = new QLabel(QStringLiteral("Activity Log"), page);
     StaticText23->setObjectName(QStringLiteral("StaticText23"));
-    QFont heading = StaticText23->font();
-    heading.setPointSize(12);
-    StaticText23->setFont(heading);
+    WindowKit::SetPointSize(StaticText23, 12);
     StaticText23->setStyleSheet(QStringLiteral("color: #0046D7;"));
     FitTextToWidth(StaticText23, 82);
     Layout.place(StaticText23, 37, 351, 82, 20, "-");
@@ -39,9 +39,7 @@ void Window1::CreateFirmwareStatusLog() {
 
     StatusField = new QTextEdit(page);
     StatusField->setObjectName(QStringLiteral("StatusField"));
-    QFont f = StatusField->font();
-    f.setPointSize(12);
-    StatusField->setFont(f);
+    WindowKit::SetPointSize(StatusField, 12);
     StatusField->setReadOnly(true);
     StatusField->setLineWrapMode(QTextEdit::NoWrap);
     StatusField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -60,11 +58,13 @@ void Window1::UpdateTimeStamp() {
 
 void Window1::SetStatus() {
     UpdateTimeStamp();
-    QTextCursor c(StatusField->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(Globals::mTIMESTAMP + Globals::m_StatusMsg + QLatin1Char('\n'));
-    scrollToLine(StatusField, lineOfEnd(StatusField) - 6);
-    StatusField->viewport()->repaint();
+    // Painted through a throttle: a long radio operation can write many lines a second.
+    RepaintThrottle::of(StatusField)->change([this] {
+        QTextCursor c(StatusField->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(Globals::mTIMESTAMP + Globals::m_StatusMsg + QLatin1Char('\n'));
+        scrollToLine(StatusField, lineOfEnd(StatusField) - 6);
+    });
 }
 
 void Window1::ShowLogEnd() {

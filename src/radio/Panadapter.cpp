@@ -1,5 +1,7 @@
 #include "radio/Panadapter.h"
 
+#include "app/LeadingNumber.h"
+
 #include "radio/SerialPortService.h"
 
 namespace Panadapter {
@@ -14,21 +16,7 @@ template <class Done> QByteArray collect(Done done) {
 } // namespace
 
 qint64 LeadingHundredths(const QString& text) {
-    qint64 whole = 0;
-    int i = 0;
-    for (; i < text.size() && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; ++i)
-        whole = whole * 10 + (text.at(i).unicode() - u'0');
-    qint64 fraction = 0;
-    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        // Two places: a third one cannot move a value across a hundredths threshold.
-        for (int d = 0; d < 2; ++d) {
-            fraction *= 10;
-            if (i < text.size() && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9')
-                fraction += text.at(i++).unicode() - u'0';
-        }
-    }
-    return whole * 100 + fraction;
+    return LeadingNumber::Fixed(text, 2);
 }
 
 V8Check CheckV8() {

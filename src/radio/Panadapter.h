@@ -19,7 +19,8 @@ enum class V8Check {
 V8Check CheckV8();
 
 // The revision number at the start of `text` in exact hundredths ("00.36" gives 36,
-// "1.5x" 150); no leading number gives 0.
+// "1.5x" 150); no leading number gives 0, and however many digits come it does not
+// overflow (LeadingNumber::Fixed(text, 2)).
 qint64 LeadingHundredths(const QString& text);
 
 } // namespace Panadapter

@@ -1,6 +1,7 @@
 #include "radio/RadioState.h"
 
 #include "app/Globals.h"
+#include "app/Revisions.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
 
@@ -35,12 +36,6 @@ bool IsBootLoader() {
 }
 bool IsUnknown() {
     return !IsMain() && !IsBootLoader();
-}
-
-QString FormatRevision(qint64 hundredths) {
-    return QStringLiteral("%1.%2")
-        .arg(hundredths / 100, 2, 10, QLatin1Char('0'))
-        .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
 bool ParseRevision(const QString& text, qint64& hundredths) {
@@ -202,7 +197,7 @@ bool SendReadRevisionCommand(int, const QString& command) {
     qint64 v = 0;
     if (ok && ParseRevision(strResult, v)) {
         dwRevisionResult = v;
-        strRevisionResult = FormatRevision(v);
+        strRevisionResult = Revisions::Format(v);
     } else {
         dwRevisionResult = Globals::RevisionUnreadable;
         strRevisionResult = kUnreadable;

@@ -52,8 +52,6 @@ bool IsZ6Device();
 bool IsMain();       // Globals::m_FirmwareStatus is "Main" (case ignored)
 bool IsBootLoader(); // ... "BootLoader"
 bool IsUnknown();    // ... neither
-// "NN.NN" from hundredths (462 gives "04.62").
-QString FormatRevision(qint64 hundredths);
 // The exact hundredths of a cleaned revision reply "NN.NN"; false for any other form.
 bool ParseRevision(const QString& text, qint64& hundredths);
 // The value part of a raw reply as SendReadCommand cleans it; empty when the reply does

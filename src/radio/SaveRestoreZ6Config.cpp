@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/HexDigit.h"
+#include "app/Revisions.h"
 #include "app/UserDialogs.h"
 #include "radio/RadioState.h"
 #include "radio/SerialPortService.h"
@@ -171,7 +172,7 @@ bool GetSerialNumber() {
     if (Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) != 0)
         return false;
     constexpr quint8 bank = 131, offset = 250;
-    if (Globals::m_dwMcuRevision < 383) {
+    if (Globals::m_dwMcuRevision < Revisions::EepromBlocks) {
         EnterHiddenCommandMode();
         bool ok = ReadPromByte(bank, offset);
         const quint8 high = bValue;

@@ -5,6 +5,7 @@
 
 #include "app/Globals.h"
 #include "app/Progress.h"
+#include "app/Revisions.h"
 #include "app/UserDialogs.h"
 #include "radio/ConfigFile.h"
 #include "radio/EepromBlocks.h"
@@ -177,7 +178,7 @@ bool saveBlocks() {
 bool SaveEEPROMData() {
     m_ErrorText = QStringLiteral("Error writing EEPROM Data.");
     Progress::Win().SetMaximum(GetMemoryByteCount());
-    const bool ok = Globals::m_dwMcuRevision < 383 ? saveBytes() : saveBlocks();
+    const bool ok = Globals::m_dwMcuRevision < Revisions::EepromBlocks ? saveBytes() : saveBlocks();
     return ok && WriteLine(ConfigFile::CrcLine(Globals::m_dwCrc32));
 }
 
@@ -484,7 +485,7 @@ Outcome restoreChosenFile() {
 
     status(QStringLiteral("Restoring configuration"));
     bool ok = false;
-    if (Globals::m_dwMcuRevision < 383) {
+    if (Globals::m_dwMcuRevision < Revisions::EepromBlocks) {
         startPhase(QStringLiteral("Restoring configuration"), GetMemoryByteCount());
         ok = restoreBytes(contents.image);
     } else {

@@ -153,6 +153,7 @@ bool SerialPortService::Reset() {
 void SerialPortService::Write(const QByteArray& data) {
     if (!m_port.isOpen() || data.isEmpty())
         return;
+    m_written += data.size();
     m_port.write(data);
     // Hand the bytes to the driver now: the radio loops wait for replies right after.
     m_port.waitForBytesWritten(0);

@@ -88,6 +88,8 @@ public:
     bool Reset();
 
     void Write(const QByteArray& data);
+    // Bytes handed to the line since the start (diagnostics and tests).
+    qint64 BytesWritten() const { return m_written; }
     void Write(const QString& text) { Write(text.toLatin1()); }
     // Returns once everything written has left (or msTimeout passed); false on time-out.
     bool XmitWait(int msTimeout = 3000);
@@ -171,6 +173,7 @@ private:
     QString m_lastError;
     int m_baud = 38400;
     bool m_lineLost = false;
+    qint64 m_written = 0;
     std::unique_ptr<Pending> m_pending;
     static inline int s_waitDepth = 0;
     static inline bool s_requestPending = false;

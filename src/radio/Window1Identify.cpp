@@ -3,6 +3,7 @@
 // buttons; the report of a device that is not a Z6; and the panadapter check made before
 // firmware is sent.
 
+#include "app/Revisions.h"
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
 #include "radio/Panadapter.h"
@@ -49,7 +50,7 @@ void Window1::SetLaunchButtons(bool enabled) {
     // The transmitter gain calibration needs firmware 2.45; below it the button keeps its state.
     if (!enabled)
         CalibrateButton->setEnabled(false);
-    else if (Globals::m_dwMcuRevision >= 245)
+    else if (Globals::m_dwMcuRevision >= Revisions::TxGainCalibration)
         CalibrateButton->setEnabled(true);
 }
 

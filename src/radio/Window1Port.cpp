@@ -32,16 +32,9 @@ private:
 };
 
 QStringList systemPortNames() {
-    return Window1::Seams.portNames ? Window1::Seams.portNames() : SerialPortService::PortNames();
+    return Window1::Testing.portNames ? Window1::Testing.portNames() : SerialPortService::PortNames();
 }
 
-// The layout's text sizes are for a screen of 72 dots per inch: taken as pixels (plus one
-// for the heavier Linux fonts) they fit the controls' widths as they do there.
-void setPointSize(QWidget* w, int size) {
-    QFont f = w->font();
-    f.setPixelSize(size + 1);
-    w->setFont(f);
-}
 } // namespace
 
 void Window1::ConnectPortHandlers() {
@@ -58,7 +51,7 @@ void Window1::ConnectPortHandlers() {
 
 void Window1::SerialPortMenu_Open() {
     Layout.setDesignHeight(SerialPortMenu, 30);
-    setPointSize(SerialPortMenu, 11);
+    WindowKit::SetTextSize(SerialPortMenu, 11);
     Layout.apply();
 }
 
@@ -68,7 +61,7 @@ void Window1::PortCheck_Open() {
 
 void Window1::PortField_Open() {
     PortField->show();
-    setPointSize(PortField, 11);
+    WindowKit::SetTextSize(PortField, 11);
 }
 
 void Window1::SerialPortMenu_Change() {

@@ -40,7 +40,7 @@ private slots:
         w->m_MyYesWindowResponse = false;
         Globals::m_MessageWindowResponse = QStringLiteral("stale");
         Globals::m_FolderPath = QDir::tempPath() + QStringLiteral("/z6-no-notes-here/");
-        Window1::OpenFileHook = nullptr;
+        Window1::Testing.openFile = nullptr;
     }
     void cleanup() {
         UserDialogs::setHandler(nullptr);

@@ -1,5 +1,6 @@
 // The status log entry point: filtering of verbose-only lines, time stamps, and that
-// every request, shown or dropped, lets the event loop run.
+// every request, shown or dropped, lets the event loop run; and the fixtures' reset of the
+// shared state.
 
 #include "app/Globals.h"
 
@@ -74,6 +75,31 @@ private slots:
         QCOMPARE(Globals::SubReceiver, 1);
         QVERIFY(Globals::m_strMcuRevision.isEmpty());
         QCOMPARE(Globals::AppVersion(), QStringLiteral("1.18.6.28"));
+    }
+
+    // Every member goes back to its start value, the ones that do not start empty or zero
+    // included; the log's sink is not shared state and stays.
+    void resetGivesStartValues() {
+        Globals::m_FirmwareStatus = QStringLiteral("Main");
+        Globals::m_dwMcuRevision = 460;
+        Globals::m_Verbose = Globals::m_AdvancedMode = Globals::m_TraceMode = true;
+        Globals::appHelpFolder = QStringLiteral("/elsewhere");
+        Globals::m_DateMode = QStringLiteral("EU");
+        Globals::m_updateDate = false;
+        Globals::m_Agree = true;
+        Globals::m_ChoicePressed = 1;
+        Globals::TimeIntervalSetZTU6 = 900;
+        Globals::Reset();
+        QVERIFY(Globals::m_FirmwareStatus.isEmpty());
+        QCOMPARE(Globals::m_dwMcuRevision, qint64(0));
+        QVERIFY(!Globals::m_Verbose && !Globals::m_AdvancedMode && !Globals::m_TraceMode);
+        QVERIFY(Globals::appHelpFolder.isEmpty());
+        QCOMPARE(Globals::m_DateMode, QStringLiteral("US"));
+        QVERIFY(Globals::m_updateDate);
+        QVERIFY(!Globals::m_Agree);
+        QCOMPARE(Globals::m_ChoicePressed, qint64(0));
+        QCOMPARE(Globals::TimeIntervalSetZTU6, 0);
+        QCOMPARE(Globals::statusSink(), &m_sink);
     }
 };
 

@@ -291,7 +291,7 @@ private slots:
         RadioFixture::setMain();
         QVERIFY(startRadio());
         bool shown = false, busyInside = false;
-        Window1::Seams.execDialog = [&](QDialog* d) {
+        Window1::Testing.execDialog = [&](QDialog* d) {
             auto* w = qobject_cast<SetTime*>(d);
             QVERIFY(w);
             busyInside = RadioGuard::Busy();

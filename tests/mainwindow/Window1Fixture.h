@@ -27,41 +27,28 @@ struct Window1Fixture {
             f.open(QIODevice::WriteOnly);
             f.write("{\\rtf1 Licence}");
         }
-        Globals::appHelpFolder = help.path();
         resetShared();
+        Globals::appHelpFolder = help.path();
         UserDialogs::setHandler([this](const DialogRequest& r) {
             messages << r.message;
             return 0;
         });
-        Window1::QuitHook = [this](int code) { quits << code; };
-        Window1::Seams = Window1::Hooks{};
+        Window1::Testing = {};
+        Window1::Testing.quit = [this](int code) { quits << code; };
         w = Window1::instance();
     }
 
     ~Window1Fixture() {
         delete w;
         SerialPortService::instance().Close();
-        Window1::QuitHook = nullptr;
-        Window1::Seams = Window1::Hooks{};
+        Window1::Testing = {};
         UserDialogs::setHandler(nullptr);
         resetShared();
     }
 
     static void resetShared() {
         EasyPrefs::Reset();
-        Globals::mstartup = false;
-        Globals::m_TabPanel = 0;
-        Globals::m_FolderPath.clear();
-        Globals::m_ConfigFolderPath.clear();
-        Globals::m_TxGainFolderPath.clear();
-        Globals::m_PortField.clear();
-        Globals::m_PortCheck = false;
-        Globals::m_FirmwareStatus.clear();
-        Globals::m_dwMcuRevision = 0;
-        Globals::m_dwBaudRate = 0;
-        Globals::m_Verbose = Globals::m_AdvancedMode = Globals::m_TraceMode = false;
-        Globals::m_SerialNumber = 0;
-        Globals::m_ANT = 0;
+        Globals::Reset();
         Terminal::ResetState();
         // The line starts at the window's design rate, whatever a sensing left before.
         SerialPortService::instance().SetBaudRate(38400);

@@ -105,7 +105,7 @@ private slots:
         QVERIFY(w->TxGainSummaryAvailable());
         QString title, text;
         bool panelEnabled = true;
-        Window1::Seams.execDialog = [&](QDialog* d) {
+        Window1::Testing.execDialog = [&](QDialog* d) {
             title = d->windowTitle();
             text = static_cast<TextFileDisplayWindow*>(d)->EditField1->toPlainText();
             panelEnabled = w->TabPanel1->isEnabled();

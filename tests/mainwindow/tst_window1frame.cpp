@@ -5,8 +5,10 @@
 #include "mainwindow/Window1.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 
 class TestWindow1Frame : public QObject {
     Q_OBJECT
@@ -69,6 +71,44 @@ private slots:
         const QRegularExpression re(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Z6 is not responding\\.\\n"
                                                    "\\d\\d:\\d\\d:\\d\\d two\\nlines\\n$"));
         QVERIFY2(re.match(text).hasMatch(), qPrintable(text));
+    }
+
+    // A long radio operation writes many lines a second: the log is painted at most about
+    // every 30 ms, and it shows its last line in the end.
+    void statusLogPaintsAreThrottled() {
+        w->TabPanel1->setCurrentIndex(1);
+        QTRY_VERIFY(w->StatusField->isVisible());
+        w->StatusField->clear();
+        struct Watch : QObject {
+            QTextEdit* field = nullptr;
+            int paints = 0, shown = -1;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) {
+                    ++paints;
+                    shown = field->document()->blockCount();
+                }
+                return false;
+            }
+        } watch;
+        watch.field = w->StatusField;
+        w->StatusField->viewport()->installEventFilter(&watch);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 600; ++i) {
+            Globals::SetStatusText(QStringLiteral("Read EEPROM %1").arg(i), false);
+            QCoreApplication::processEvents();
+            QElapsedTimer spin;
+            spin.start();
+            while (spin.nsecsElapsed() < 200'000) {
+            }
+        }
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(watch.paints <= ms / 30 + 3,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(watch.paints).arg(ms)));
+        QTRY_COMPARE_WITH_TIMEOUT(watch.shown, w->StatusField->document()->blockCount(), 500);
+        QVERIFY(w->StatusField->toPlainText().endsWith(QStringLiteral("Read EEPROM 599\n")));
+        w->StatusField->viewport()->removeEventFilter(&watch);
+        w->TabPanel1->setCurrentIndex(0);
     }
 
     void buttonsBecome25High() {

@@ -136,22 +136,22 @@ private slots:
 
     void browserHelpGetsTheFileUrl() {
         QUrl opened;
-        Window1::OpenUrlHook = [&](const QUrl& u) {
+        Window1::Testing.openUrl = [&](const QUrl& u) {
             opened = u;
             return true;
         };
         Globals::appHelpFolder = QStringLiteral("/opt/z6 utility/Help");
         w->BrowserHelp->trigger();
-        Window1::OpenUrlHook = nullptr;
+        Window1::Testing.openUrl = nullptr;
         QCOMPARE(opened, QUrl(QStringLiteral("file:///opt/z6%20utility/Help/Z6Util.htm")));
         QVERIFY(fx->messages.isEmpty()); // a missing page is the browser's to report
     }
 
     void browserHelpWithoutABrowserSaysSo() {
-        Window1::OpenUrlHook = [](const QUrl&) { return false; };
+        Window1::Testing.openUrl = [](const QUrl&) { return false; };
         Globals::appHelpFolder = QStringLiteral("/opt/z6/Help");
         w->BrowserHelp->trigger();
-        Window1::OpenUrlHook = nullptr;
+        Window1::Testing.openUrl = nullptr;
         QCOMPARE(
             fx->messages,
             QStringList{"No web browser could be started to show the help.\n\nThe help pages are in "

@@ -91,7 +91,7 @@ private slots:
         if (prefs != "-")
             fx.writePrefs(prefs);
         int asked = 0;
-        Window1::Seams.runAgreement = [&] {
+        Window1::Testing.runAgreement = [&] {
             ++asked;
             if (fx.w->isVisible())
                 asked = 100; // the main window must be hidden behind the agreement
@@ -99,7 +99,7 @@ private slots:
                 fx.w->m_Agree = true;
             return agreement == 1;
         };
-        Window1::Seams.portNames = [ports] { return ports; };
+        Window1::Testing.portNames = [ports] { return ports; };
         Window1* w = fx.w;
         w->show();
         w->Event_Open();
@@ -156,7 +156,7 @@ private slots:
         Window1Fixture fx;
         const QString sim = SerialPortService::SimulatorPortName();
         fx.writePrefs("First\n1\nPortName\n" + sim.toUtf8() + "\nTab\n3\n");
-        Window1::Seams.portNames = [sim] { return QStringList{sim}; };
+        Window1::Testing.portNames = [sim] { return QStringList{sim}; };
         // A local MCU file newer than the radio's 4.60.
         QVERIFY(QDir().mkpath(fx.home.filePath(QStringLiteral("Zelmora/Z6_Firmware"))));
         QFile hex(fx.home.filePath(QStringLiteral("Zelmora/Z6_Firmware/hmcu0470.hex")));
@@ -196,7 +196,7 @@ private slots:
         Window1Fixture fx;
         const QString sim = SerialPortService::SimulatorPortName();
         fx.writePrefs("First\n1\nPortName\n" + sim.toUtf8() + "\nTab\n5\n");
-        Window1::Seams.portNames = [sim] { return QStringList{sim}; };
+        Window1::Testing.portNames = [sim] { return QStringList{sim}; };
         fx.w->show();
         fx.w->Event_Open();
         QCOMPARE(fx.w->TabPanel1->currentIndex(), 5);
@@ -209,7 +209,7 @@ private slots:
     // A quit asked for before the event loop runs still ends the loop once it starts.
     void quitBeforeTheLoopTakesEffect() {
         Window1Fixture fx;
-        Window1::QuitHook = nullptr;
+        Window1::Testing.quit = nullptr;
         fx.w->RequestQuit(3);
         QVERIFY(fx.w->m_closed); // the close handling ran first
         QEventLoop loop;
@@ -219,8 +219,8 @@ private slots:
 
     void firstRunDefaults() {
         Window1Fixture fx;
-        Window1::Seams.runAgreement = [&] { return fx.w->m_Agree = true; };
-        Window1::Seams.portNames = [] { return QStringList{QStringLiteral("ttyS0")}; };
+        Window1::Testing.runAgreement = [&] { return fx.w->m_Agree = true; };
+        Window1::Testing.portNames = [] { return QStringList{QStringLiteral("ttyS0")}; };
         fx.w->show();
         fx.w->Event_Open();
         QCOMPARE(Globals::m_FolderPath, fx.home.filePath(QStringLiteral("Zelmora/Z6_Firmware/")));
@@ -252,7 +252,7 @@ private slots:
         const QString fw = fx.home.filePath(QStringLiteral("fw:x"));
         QVERIFY(QDir().mkpath(fw));
         fx.writePrefs("First\n1\nFolderPath\n" + fw.toUtf8() + "\nConfigFolderPath\n/opt/cfg/\n");
-        Window1::Seams.portNames = [] { return QStringList{QStringLiteral("ttyS0")}; };
+        Window1::Testing.portNames = [] { return QStringList{QStringLiteral("ttyS0")}; };
         fx.w->Event_Open();
         QCOMPARE(Globals::m_FolderPath, fw + QLatin1Char('/'));
         QCOMPARE(Globals::m_ConfigFolderPath, QStringLiteral("/opt/cfg/"));

@@ -163,6 +163,11 @@ private slots:
         QTest::newRow("whole number") << "2;" << qint64(200);
         QTest::newRow("no number") << "V8;;;" << qint64(0);
         QTest::newRow("empty") << "" << qint64(0);
+        // However many digits come, the value stays inside qint64 (no overflow).
+        QTest::newRow("16 whole digits") << "1234567890123456.78" << qint64(123456789012345678);
+        QTest::newRow("18 digits") << "123456789012345678" << qint64(999999999999999900);
+        QTest::newRow("40 nines and decimals")
+            << QString(40, QLatin1Char('9')) + ".99" << qint64(999999999999999999);
     }
     void panadapterRevision() {
         QFETCH(QString, text);

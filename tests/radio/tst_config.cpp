@@ -5,6 +5,7 @@
 
 #include "RadioFixture.h"
 #include "SimConfigFaults.h"
+#include "common/ConfigImage.h"
 
 #include "app/Progress.h"
 #include "radio/ConfigFile.h"
@@ -26,69 +27,23 @@
 
 namespace {
 
-using Pages = std::array<std::array<quint8, 256>, 4>;
+using ConfigImage::configOf;
+using ConfigImage::LastOffset;
+using ConfigImage::Pages;
+using ConfigImage::withCrc;
 
 constexpr int Serial = 123;
-const int LastOffset[4] = {251, 255, 255, 253};
-
-struct RecordingProgress : ProgressSink {
-    QStringList log;
-    QString title;
-    qint64 max = 100, value = 0;
-    QVector<qint64> maxima;
-    int opened = 0, closed = 0;
-    bool closeEverEnabled = false;
-    void SetActivityLog(const QString& s) override { log << s; }
-    void SetMaximum(qint64 m) override {
-        max = m;
-        maxima << m;
-    }
-    void SetValue(qint64 v) override { value = v; }
-    qint64 Maximum() const override { return max; }
-    qint64 Value() const override { return value; }
-    void SetTitle(const QString& t) override { title = t; }
-    void SetCloseEnabled(bool e) override { closeEverEnabled |= e; }
-    bool CloseEnabled() const override { return false; }
-    void Close() override {
-        ++closed;
-        Progress::Closed(this);
-    }
-};
-
-// The 1018 configuration bytes of the simulated radio.
-Pages configOf(PtyRadio& radio) {
-    return radio.withRadio([](SimRadio& r) {
-        Pages p{};
-        for (int b = 0; b < 4; ++b)
-            for (int o = 0; o <= LastOffset[b]; ++o)
-                p[b][o] = r.eeprom[b][o];
-        return p;
-    });
-}
 
 // A different, fixed configuration with every value (0 and 255 among them).
 void fillEeprom(SimRadio& r, quint32 seed) {
-    QRandomGenerator g(seed);
-    for (auto& page : r.eeprom)
-        for (auto& cell : page)
-            cell = quint8(g.bounded(256));
+    ConfigImage::fillPages(r, seed);
     r.eeprom[0][0] = 255;
     r.eeprom[1][200] = 255;
     r.eeprom[2][17] = 0;
     r.setSerialNumber(Serial);
 }
 
-quint32 bitwiseCrc32(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0u);
-    }
-    return ~crc;
-}
-
-// The lines of a file without its CRC line, and the file again with a CRC line of its own.
+// The lines of a file without its CRC line (ConfigImage::withCrc adds one of its own).
 QList<QByteArray> bodyOf(const QByteArray& file) {
     QList<QByteArray> lines = file.split('\n');
     for (QByteArray& l : lines)
@@ -96,15 +51,6 @@ QList<QByteArray> bodyOf(const QByteArray& file) {
     while (!lines.isEmpty() && (lines.last().isEmpty() || lines.last().startsWith("CRC32")))
         lines.removeLast();
     return lines;
-}
-QByteArray withCrc(const QList<QByteArray>& lines) {
-    QByteArray text, all;
-    for (const QByteArray& l : lines) {
-        text += l + "\r\n";
-        all += l;
-    }
-    return text + "CRC32 = 0x" + QByteArray::number(~bitwiseCrc32(all), 16).rightJustified(8, '0').toUpper() +
-           "\r\n";
 }
 
 QByteArray readAll(const QString& path) {
@@ -200,6 +146,7 @@ class TstConfig : public QObject {
         Globals::m_AdvancedMode = false;
         Globals::m_ConfigFolderPath = dir->path() + QLatin1Char('/');
         progress = RecordingProgress();
+        progress.forgetOnClose = true;
         Progress::SetFactory([this] {
             ++progress.opened;
             return &progress;

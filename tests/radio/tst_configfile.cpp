@@ -2,6 +2,8 @@
 // name, and what the reader makes of good and bad files. The CRC is checked against the
 // standard test vector and a plain bitwise CRC-32 written here, not against the program's.
 
+#include "common/ConfigText.h"
+
 #include "app/Globals.h"
 #include "radio/ConfigFile.h"
 #include "radio/SaveRestoreZ6Config.h"
@@ -9,16 +11,6 @@
 #include <QTest>
 
 namespace {
-
-quint32 bitwiseCrc32(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0u);
-    }
-    return ~crc;
-}
 
 ConfigFile::Image sampleImage() {
     ConfigFile::Image img{};
@@ -30,14 +22,10 @@ ConfigFile::Image sampleImage() {
 
 // A file as the save writes it, built here line by line with the test's own CRC.
 QByteArray buildFile(const QStringList& bodyLines) {
-    QByteArray text, before;
-    for (const QString& l : bodyLines) {
-        text += l.toLatin1() + "\r\n";
-        before += l.toLatin1();
-    }
-    text += "CRC32 = 0x" + QByteArray::number(~bitwiseCrc32(before), 16).rightJustified(8, '0').toUpper() +
-            "\r\n";
-    return text;
+    QList<QByteArray> lines;
+    for (const QString& l : bodyLines)
+        lines << l.toLatin1();
+    return ConfigText::withCrc(lines);
 }
 
 QStringList bodyLines(const ConfigFile::Image& img, bool withSerial = true) {

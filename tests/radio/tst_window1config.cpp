@@ -4,6 +4,7 @@
 // EEPROM afterwards; and a save that finds the progress window left open by a traced load.
 
 #include "RadioFixture.h"
+#include "common/ConfigImage.h"
 
 #include "app/ProgressWin.h"
 #include "mainwindow/Window1.h"
@@ -19,24 +20,12 @@
 
 namespace {
 
-using Pages = std::array<std::array<quint8, 256>, 4>;
-const int LastOffset[4] = {251, 255, 255, 253};
-
-Pages configOf(PtyRadio& radio) {
-    return radio.withRadio([](SimRadio& r) {
-        Pages p{};
-        for (int b = 0; b < 4; ++b)
-            for (int o = 0; o <= LastOffset[b]; ++o)
-                p[b][o] = r.eeprom[b][o];
-        return p;
-    });
-}
+using ConfigImage::configOf;
+using ConfigImage::LastOffset;
+using ConfigImage::Pages;
 
 void fillPages(SimRadio& r, quint32 seed) {
-    QRandomGenerator g(seed);
-    for (int b = 0; b < 4; ++b)
-        for (auto& cell : r.eeprom[b])
-            cell = quint8(g.bounded(256));
+    ConfigImage::fillPages(r, seed, 4);
 }
 
 // What the progress window and the tab panel looked like while a flow ran, sampled every

@@ -6,6 +6,7 @@
 #include "RadioFixture.h"
 
 #include "app/MyMsgBoxWin.h"
+#include "app/Revisions.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioState.h"
 #include "terminal/Terminal.h"
@@ -72,7 +73,7 @@ private slots:
         for (QPushButton* b : launchButtons())
             b->setEnabled(false);
         w->mEditingMacros = false;
-        Window1::Seams.portNames = nullptr;
+        Window1::Testing.portNames = nullptr;
     }
     void cleanup() {
         if (MyMsgBoxWin::exists())
@@ -163,7 +164,7 @@ private slots:
             r.setSerialNumber(serial);
         }));
         w->TestCommsButton->click();
-        const QString rev = RadioState::FormatRevision(Globals::m_dwMcuRevision);
+        const QString rev = Revisions::Format(Globals::m_dwMcuRevision);
         QCOMPARE(msgBoxText(),
                  QStringLiteral("Z6 MCU revision ") + rev + QStringLiteral(". \nRS-232 speed 38400 bps."));
         QCOMPARE(f.sink.lines.last(),
@@ -303,7 +304,7 @@ private slots:
 
     void titleNamesTheMenuRowWithoutTypedPath() {
         QVERIFY(f.start());
-        Window1::Seams.portNames = [] { return QStringList{QStringLiteral("ttyFAKE0")}; };
+        Window1::Testing.portNames = [] { return QStringList{QStringLiteral("ttyFAKE0")}; };
         w->RefreshPortButton->click();
         Globals::mstartup = true; // select the row without reopening the port
         w->SerialPortMenu->setCurrentIndex(0);
@@ -353,7 +354,7 @@ private slots:
     // ---- Port choice ----------------------------------------------------------------------
     void menuChoices() {
         QVERIFY(startRadio());
-        Window1::Seams.portNames = [] { return QStringList{QStringLiteral("does-not-exist-z6")}; };
+        Window1::Testing.portNames = [] { return QStringList{QStringLiteral("does-not-exist-z6")}; };
         w->RefreshPortButton->click();
         QCOMPARE(w->SerialPortMenu->count(), 1);
         QCOMPARE(w->SerialPortMenu->currentIndex(), -1); // nothing selected after a rebuild

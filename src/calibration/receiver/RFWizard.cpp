@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -143,10 +144,16 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
     l->setWordWrap(h > 24);
     l->setTextFormat(Qt::PlainText);
     if (pt || bold) {
+        // The layout's sizes are points of a 72 dpi screen; the text must still fit its
+        // fixed width on this one, so a title or heading shrinks until its line fits.
         QFont f = l->font();
-        if (pt)
-            f.setPointSize(pt);
         f.setBold(bold);
+        if (pt) {
+            f.setPixelSize(qRound(pt * 96 / 72.0));
+            const QString line = text.section(QLatin1Char('\n'), 0, 0);
+            while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(line) > w - 4)
+                f.setPixelSize(f.pixelSize() - 1);
+        }
         l->setFont(f);
     }
     QPalette pal = l->palette();
@@ -260,8 +267,10 @@ RFWizard::RFWizard(QWidget* parent) : QDialog(parent) {
     connect(CalibrateHighMainButton, &QPushButton::clicked, this, &RFWizard::CalibrateHighMainButton_Action);
     connect(CalibrateSubButton, &QPushButton::clicked, this, &RFWizard::CalibrateSubButton_Action);
     connect(CalibrateHighSubButton, &QPushButton::clicked, this, &RFWizard::CalibrateHighSubButton_Action);
-    for (QPlainTextEdit* t : {RFCalibrateMainText, RFCalibrateHighMainText, RFCalibrateSubText, RFCalibrateHighSubText}) {
-        connect(t, &QPlainTextEdit::customContextMenuRequested, this, [this, t](const QPoint& pos) { logMenu(t, pos); });
+    for (QPlainTextEdit* t :
+         {RFCalibrateMainText, RFCalibrateHighMainText, RFCalibrateSubText, RFCalibrateHighSubText}) {
+        connect(t, &QPlainTextEdit::customContextMenuRequested, this,
+                [this, t](const QPoint& pos) { logMenu(t, pos); });
         t->installEventFilter(this);
     }
     setTabOrder(Wizardpanel, BackButton);
@@ -283,9 +292,12 @@ RFWizard::RFWizard(QWidget* parent) : QDialog(parent) {
         r.message = QStringLiteral("Input signal level is too low for RF Gain Calibration");
         r.buttons = {QStringLiteral("Abort"), QStringLiteral("Ignore"), QStringLiteral("Retry")};
         switch (UserDialogs::ask(r)) {
-        case 0: return 2;
-        case 1: return 4;
-        default: return 3; // Retry, also the box's Escape
+        case 0:
+            return 2;
+        case 1:
+            return 4;
+        default:
+            return 3; // Retry, also the box's Escape
         }
     };
     engine.onRestoring = [this] {
@@ -316,22 +328,36 @@ void RFWizard::buildPages() {
     QWidget* p = newPage();
     whiteBox(p, 164, 0, 355, 312);
     (new RFWizardOval(p, Qt::black))->setGeometry(176, 140, 6, 6);
-    label(p, "StaticText4", QStringLiteral("Connecting a signal generator to the ANT1 connector"), 190, 135, 322, 20, 12);
+    QLabel* steps[3];
+    steps[0] = label(p, "StaticText4", QStringLiteral("Connecting a signal generator to the ANT1 connector"),
+                     190, 135, 322, 20, 12);
     (new RFWizardOval(p, Qt::black))->setGeometry(176, 166, 6, 6);
-    label(p, "StaticText5", QStringLiteral("Performing main receiver RF Gain calibration"), 190, 160, 284, 20, 12);
+    steps[1] = label(p, "StaticText5", QStringLiteral("Performing main receiver RF Gain calibration"), 190,
+                     160, 284, 20, 12);
     BulletsubRx = new RFWizardOval(p, Grey);
     BulletsubRx->setObjectName(QStringLiteral("BulletsubRx"));
     BulletsubRx->setGeometry(176, 191, 6, 6);
     BulletsubRx->setEnabled(false);
-    sPerformSubCal =
-        label(p, "sPerformSubCal", QStringLiteral("Performing sub receiver RF Gain calibration"), 190, 187, 309, 20, 12);
+    sPerformSubCal = label(p, "sPerformSubCal", QStringLiteral("Performing sub receiver RF Gain calibration"),
+                           190, 187, 309, 20, 12);
+    steps[2] = sPerformSubCal;
+    // The three steps in one size: that of the one that had to shrink most.
+    int stepSize = steps[0]->font().pixelSize();
+    for (QLabel* l : steps)
+        stepSize = qMin(stepSize, l->font().pixelSize());
+    for (QLabel* l : steps) {
+        QFont f = l->font();
+        f.setPixelSize(stepSize);
+        l->setFont(f);
+    }
     QPalette grey = sPerformSubCal->palette();
     grey.setColor(QPalette::WindowText, Grey);
     sPerformSubCal->setPalette(grey);
     label(p, "StaticText1", QStringLiteral("Welcome to RF Gain Calibration "), 172, 14, 340, 29, 18);
     label(p, "StaticText2",
-          QStringLiteral("This procedure calibrates your RF Gain using a calibrated signal source. This involves:"), 172,
-          70, 327, 42);
+          QStringLiteral(
+              "This procedure calibrates your RF Gain using a calibrated signal source. This involves:"),
+          172, 70, 327, 42);
     label(p, "StaticText6", QStringLiteral("Click Next to continue"), 172, 283, 167, 20);
     canvas(p, WizardPic1(), 0, 0);
     rule(p, 311, QColor(0x9A, 0x9A, 0x9A));
@@ -342,8 +368,9 @@ void RFWizard::buildPages() {
     rule(p, 63, QColor(0x90, 0x90, 0x90));
     header(p, "StaticText8", QStringLiteral("Select Computed or Default Calibration"), 297);
     label(p, "StaticText43",
-          QStringLiteral("If you do not have a signal generator available, you may prefer to use the factory default "
-                         "settings"),
+          QStringLiteral(
+              "If you do not have a signal generator available, you may prefer to use the factory default "
+              "settings"),
           37, 88, 470, 46);
     label(p, "StaticText44", QStringLiteral("Click Next to continue"), 37, 283, 347, 20);
     auto radio = [p](const char* name, const QString& caption, int y) {
@@ -352,8 +379,10 @@ void RFWizard::buildPages() {
         b->setGeometry(73, y, 426, 20);
         return b;
     };
-    RFComputeButton = radio("RFComputeButton", QStringLiteral("Compute RF Gain calibration data using a signal source"), 146);
-    RFDefaultButton = radio("RFDefaultButton", QStringLiteral("Use factory default RF Gain calibration data"), 178);
+    RFComputeButton = radio("RFComputeButton",
+                            QStringLiteral("Compute RF Gain calibration data using a signal source"), 146);
+    RFDefaultButton =
+        radio("RFDefaultButton", QStringLiteral("Use factory default RF Gain calibration data"), 178);
     RFCurrentButton = radio("RFCurrentButton", QStringLiteral("Use current RF Gain calibration data"), 210);
     RFCurrentButton->hide();
     RFComputeButton->setChecked(true);
@@ -364,9 +393,10 @@ void RFWizard::buildPages() {
     rule(p, 63, QColor(0x90, 0x90, 0x90));
     rule(p, 311, QColor(0x9A, 0x9A, 0x9A));
     label(p, "StaticText9",
-          QStringLiteral("Your Z6 has been placed into TX TEST to protect the signal generator from accidental "
-                         "transmission.\n\nConnect a calibrated source such as an Zelmora ZSA, ZSB, ZSC or other signal "
-                         "generator set to -73 dBm (50 microvolts) to your Z6's ANT1 connector"),
+          QStringLiteral(
+              "Your Z6 has been placed into TX TEST to protect the signal generator from accidental "
+              "transmission.\n\nConnect a calibrated source such as an Zelmora ZSA, ZSB, ZSC or other signal "
+              "generator set to -73 dBm (50 microvolts) to your Z6's ANT1 connector"),
           37, 88, 469, 122);
     label(p, "StaticText42", QStringLiteral("Click Next to continue"), 37, 283, 162, 20);
 
@@ -392,17 +422,19 @@ void RFWizard::buildPages() {
     p = newPage();
     header(p, "StaticText23", QStringLiteral("Main Receiver Low Level RF Gain Calibration"), 356);
     MainCalText = label(p, "MainCalText",
-                        QStringLiteral("Click \"Calibrate\" to begin RF Gain calibration\n") + DoNotChange, 137, 86, 354, 40);
+                        QStringLiteral("Click \"Calibrate\" to begin RF Gain calibration\n") + DoNotChange,
+                        137, 86, 354, 40);
     CalibrateMainButton = calibrateButton(p, "CalibrateMainButton", true);
     RFCalibrateMainText = ::logArea(p, "RFCalibrateMainText");
-    ClickNextTextMain = label(p, "ClickNextTextMain", QStringLiteral("To continue, click Next"), 37, 283, 156, 20);
+    ClickNextTextMain =
+        label(p, "ClickNextTextMain", QStringLiteral("To continue, click Next"), 37, 283, 156, 20);
     rule(p, 63, QColor(0x9A, 0x9A, 0x9A));
     rule(p, 311, QColor(0x9A, 0x9A, 0x9A));
 
-    const QString highText =
-        QStringLiteral("High level RF Gain Calibration is optional\n\nLow level RF Gain calibration must be performed "
-                       "before high level calibration\n\nIf you choose to perform high level calibration, increase the "
-                       "signal generator output to -33 dBm (5000 uV)");
+    const QString highText = QStringLiteral(
+        "High level RF Gain Calibration is optional\n\nLow level RF Gain calibration must be performed "
+        "before high level calibration\n\nIf you choose to perform high level calibration, increase the "
+        "signal generator output to -33 dBm (5000 uV)");
     // Page 5: generator to -33 dBm.
     p = newPage();
     header(p, "StaticText28", QStringLiteral("Set Signal Generator to S9+40 db"), 426);
@@ -413,25 +445,28 @@ void RFWizard::buildPages() {
     p = newPage();
     header(p, "StaticText51", QStringLiteral("Main Receiver High Level Calibration"), 356);
     label(p, "StaticText52",
-          QStringLiteral("Click \"Calibrate\" to start optional high level calibration\n") + DoNotChange, 137, 86, 354,
-          40);
+          QStringLiteral("Click \"Calibrate\" to start optional high level calibration\n") + DoNotChange, 137,
+          86, 354, 40);
     CalibrateHighMainButton = calibrateButton(p, "CalibrateHighMainButton", false);
     RFCalibrateHighMainText = ::logArea(p, "RFCalibrateHighMainText");
-    ClickNextTextMain1 = label(p, "ClickNextTextMain1", QStringLiteral("To continue, click Next"), 37, 283, 346, 20);
+    ClickNextTextMain1 =
+        label(p, "ClickNextTextMain1", QStringLiteral("To continue, click Next"), 37, 283, 346, 20);
 
     // Page 7: main receiver done.
     p = newPage();
     header(p, "StaticText27", QStringLiteral("Main Receiver Calibration is Complete"), 426);
-    label(p, "StaticText47", QStringLiteral("Main Receiver RF Gain Calibration is complete\n\n"), 20, 88, 479, 81);
-    label(p, "StaticText48", QStringLiteral("Click Next to continue with sub receiver RF Gain Calibration"), 37, 283, 468,
-          20);
+    label(p, "StaticText47", QStringLiteral("Main Receiver RF Gain Calibration is complete\n\n"), 20, 88, 479,
+          81);
+    label(p, "StaticText48", QStringLiteral("Click Next to continue with sub receiver RF Gain Calibration"),
+          37, 283, 468, 20);
 
     // Page 8: generator back to -73 dBm.
     p = newPage();
     header(p, "StaticText53", QStringLiteral("Set Signal Generator to S9"), 426);
     label(p, "StaticText54",
-          QStringLiteral("Reduce the signal generator output to -73 dBm (50 uV) for sub receiver calibration\n\n"), 20, 88,
-          479, 81);
+          QStringLiteral(
+              "Reduce the signal generator output to -73 dBm (50 uV) for sub receiver calibration\n\n"),
+          20, 88, 479, 81);
     label(p, "StaticText55", QStringLiteral("Click Next to continue"), 37, 283, 468, 20);
 
     // Page 9: sub receiver controls.
@@ -450,11 +485,13 @@ void RFWizard::buildPages() {
     // Page 10: sub receiver, low level.
     p = newPage();
     header(p, "StaticText24", QStringLiteral("Sub Receiver Low Level RF Gain Calibration"), 356);
-    SubCalText = label(p, "SubCalText", QStringLiteral("Click \"Calibrate\" to begin RF Gain calibration\n") + DoNotChange,
+    SubCalText = label(p, "SubCalText",
+                       QStringLiteral("Click \"Calibrate\" to begin RF Gain calibration\n") + DoNotChange,
                        137, 86, 354, 40);
     CalibrateSubButton = calibrateButton(p, "CalibrateSubButton", true);
     RFCalibrateSubText = ::logArea(p, "RFCalibrateSubText");
-    ClickNextTextSub = label(p, "ClickNextTextSub", QStringLiteral("To continue, click Next"), 37, 283, 280, 20);
+    ClickNextTextSub =
+        label(p, "ClickNextTextSub", QStringLiteral("To continue, click Next"), 37, 283, 280, 20);
 
     // Page 11: generator to -33 dBm.
     p = newPage();
@@ -466,19 +503,20 @@ void RFWizard::buildPages() {
     p = newPage();
     header(p, "StaticText59", QStringLiteral("Sub Receiver High Level Calibration"), 356);
     label(p, "StaticText60",
-          QStringLiteral("Click \"Calibrate\" to start optional high level calibration\n") + DoNotChange, 137, 86, 369,
-          40);
+          QStringLiteral("Click \"Calibrate\" to start optional high level calibration\n") + DoNotChange, 137,
+          86, 369, 40);
     CalibrateHighSubButton = calibrateButton(p, "CalibrateHighSubButton", false);
     RFCalibrateHighSubText = ::logArea(p, "RFCalibrateHighSubText");
-    ClickNextTextMain11 = label(p, "ClickNextTextMain11", QStringLiteral("To continue, click Next"), 37, 283, 380, 20);
+    ClickNextTextMain11 =
+        label(p, "ClickNextTextMain11", QStringLiteral("To continue, click Next"), 37, 283, 380, 20);
 
     // Page 13: complete.
     p = newPage();
     whiteBox(p, 164, 0, 355, 312);
     label(p, "StaticText29", QStringLiteral("RF Gain Calibration is Complete\n"), 172, 14, 340, 31, 18);
     canvas(p, WizardPic1(), 0, 0);
-    label(p, "StaticText46", QStringLiteral("Disconnect the signal source before restoring TX TEST to NORM."), 172, 70,
-          316, 58);
+    label(p, "StaticText46", QStringLiteral("Disconnect the signal source before restoring TX TEST to NORM."),
+          172, 70, 316, 58);
     label(p, "StaticText30", QStringLiteral("Click Finish to continue"), 177, 270, 165, 20);
 
     Wizardpanel->setCurrentIndex(0);
@@ -592,9 +630,10 @@ void RFWizard::NextButton_Action() {
             engine.SetReceiver(0);
             const qint64 chosen = RFComputeButton->isChecked() ? 0 : RFDefaultButton->isChecked() ? 1 : 2;
             engine.m_iCalibrationSource = chosen;
-            const QString first = chosen == 0   ? QStringLiteral("Click \"Calibrate\" to begin RF Gain calibration")
-                                  : chosen == 1 ? QStringLiteral("Click \"Calibrate\" to store factory default data")
-                                                : QStringLiteral("Click \"Calibrate\" to store current calibration data");
+            const QString first =
+                chosen == 0   ? QStringLiteral("Click \"Calibrate\" to begin RF Gain calibration")
+                : chosen == 1 ? QStringLiteral("Click \"Calibrate\" to store factory default data")
+                              : QStringLiteral("Click \"Calibrate\" to store current calibration data");
             MainCalText->setText(first + QLatin1Char('\n') + DoNotChange);
             SubCalText->setText(first + QLatin1Char('\n') + DoNotChange);
             if (chosen == 0)
@@ -797,10 +836,14 @@ bool RFWizard::FinalState() {
 
 QPlainTextEdit* RFWizard::logArea(int area) const {
     switch (area) {
-    case RFWizardEngine::MainLow: return RFCalibrateMainText;
-    case RFWizardEngine::MainHigh: return RFCalibrateHighMainText;
-    case RFWizardEngine::SubLow: return RFCalibrateSubText;
-    default: return RFCalibrateHighSubText;
+    case RFWizardEngine::MainLow:
+        return RFCalibrateMainText;
+    case RFWizardEngine::MainHigh:
+        return RFCalibrateHighMainText;
+    case RFWizardEngine::SubLow:
+        return RFCalibrateSubText;
+    default:
+        return RFCalibrateHighSubText;
     }
 }
 
@@ -829,7 +872,8 @@ bool RFWizard::eventFilter(QObject* watched, QEvent* event) {
                 area->selectAll();
             QTextCursor c = area->textCursor();
             if (c.hasSelection() && (k->key() == Qt::Key_C || k->key() == Qt::Key_X))
-                QApplication::clipboard()->setText(c.selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+                QApplication::clipboard()->setText(
+                    c.selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
             if (c.hasSelection() && k->key() == Qt::Key_X) {
                 c.removeSelectedText();
                 return true; // already done: the area's own handling would find nothing left

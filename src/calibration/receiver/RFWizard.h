@@ -92,12 +92,12 @@ public:
     RFWizardOval* BulletsubRx = nullptr;
     QRadioButton *RFComputeButton = nullptr, *RFDefaultButton = nullptr, *RFCurrentButton = nullptr;
     QLabel *MainCalText = nullptr, *SubCalText = nullptr;
-    QPushButton *CalibrateMainButton = nullptr, *CalibrateHighMainButton = nullptr, *CalibrateSubButton = nullptr,
-                *CalibrateHighSubButton = nullptr;
+    QPushButton *CalibrateMainButton = nullptr, *CalibrateHighMainButton = nullptr,
+                *CalibrateSubButton = nullptr, *CalibrateHighSubButton = nullptr;
     QLabel *ClickNextTextMain = nullptr, *ClickNextTextMain1 = nullptr, *ClickNextTextSub = nullptr,
            *ClickNextTextMain11 = nullptr;
-    QPlainTextEdit *RFCalibrateMainText = nullptr, *RFCalibrateHighMainText = nullptr, *RFCalibrateSubText = nullptr,
-                   *RFCalibrateHighSubText = nullptr;
+    QPlainTextEdit *RFCalibrateMainText = nullptr, *RFCalibrateHighMainText = nullptr,
+                   *RFCalibrateSubText = nullptr, *RFCalibrateHighSubText = nullptr;
 
     // The two pictures, drawn once for the program's life.
     static const QPixmap& WizardPic1();

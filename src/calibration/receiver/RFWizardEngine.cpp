@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/Revisions.h"
+#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -13,6 +14,9 @@ namespace {
 SerialPortService& port() {
     return SerialPortService::instance();
 }
+
+// Bytes of a usual reply on the line, for the shortest wait the line allows.
+constexpr int ReplyBytes = 16;
 
 QString elapsedMs(const QElapsedTimer& t) {
     return QString::number(qRound64(t.nsecsElapsed() / 1000000.0));
@@ -51,12 +55,12 @@ RxCalTiming& RxCalTiming::current() {
 
 const std::array<quint8, 128>& RFWizardEngine::FactoryDefault() {
     static const std::array<quint8, 128> table = {
-        32, 0,  116, 1,  53, 1,  55, 2,  56, 2,  57, 1,  57, 3,  60, 3,  58, 2,  60, 3,  59, 3,
-        61, 4,  62,  5,  62, 6,  61, 6,  60, 8,  63, 9,  60, 12, 60, 13, 62, 14, 61, 16, 63, 15,
-        60, 15, 64,  14, 63, 15, 63, 16, 62, 20, 63, 26, 64, 31, 65, 34, 63, 39, 63, 45, 65, 51,
-        63, 62, 64,  74, 65, 80, 64, 59, 63, 17, 62, 2,  68, 1,  62, 0,  63, 0,  65, 0,  63, 0,
-        63, 1,  64,  0,  64, 0,  64, 1,  65, 3,  61, 6,  67, 19, 65, 32, 65, 36, 63, 24, 64, 11,
-        65, 7,  66,  3,  60, 4,  66, 1,  65, 0,  238, 0, 116, 81, 35, 109, 83, 56};
+        32, 0,  116, 1,  53, 1,  55, 2,  56, 2,  57,  1,  57,  3,  60, 3,   58, 2,  60, 3,  59, 3,
+        61, 4,  62,  5,  62, 6,  61, 6,  60, 8,  63,  9,  60,  12, 60, 13,  62, 14, 61, 16, 63, 15,
+        60, 15, 64,  14, 63, 15, 63, 16, 62, 20, 63,  26, 64,  31, 65, 34,  63, 39, 63, 45, 65, 51,
+        63, 62, 64,  74, 65, 80, 64, 59, 63, 17, 62,  2,  68,  1,  62, 0,   63, 0,  65, 0,  63, 0,
+        63, 1,  64,  0,  64, 0,  64, 1,  65, 3,  61,  6,  67,  19, 65, 32,  65, 36, 63, 24, 64, 11,
+        65, 7,  66,  3,  60, 4,  66, 1,  65, 0,  238, 0,  116, 81, 35, 109, 83, 56};
     return table;
 }
 
@@ -118,11 +122,15 @@ QString RFWizardEngine::sendCommandgetResponse(const QString& command) {
     AppendTrace(Globals::m_MethodName + QStringLiteral(" Send \"") + command + QLatin1Char('"'));
     port().Flush();
     port().Write(command);
+    // Everything pending once it ends in ";" is the reply: it may hold more than one answer.
+    QByteArray got;
     QString reply;
-    if (port().WaitForTerminator(';', timing.replyTimeoutMs))
-        reply = QString::fromLatin1(port().ReadAll());
-    AppendTrace(Globals::m_MethodName + QStringLiteral(" Response \"") + printable(reply) + QStringLiteral("\" ") +
-                elapsedMs(t) + QStringLiteral(" ms"));
+    if (port().ReadUntil(
+            got, timing.replyTimeoutMs, [](const QByteArray& b) { return b.endsWith(';'); },
+            int(command.size()) + ReplyBytes))
+        reply = QString::fromLatin1(got);
+    AppendTrace(Globals::m_MethodName + QStringLiteral(" Response \"") + printable(reply) +
+                QStringLiteral("\" ") + elapsedMs(t) + QStringLiteral(" ms"));
     return reply;
 }
 
@@ -133,9 +141,12 @@ QString RFWizardEngine::SendDSPCommandGetResponse(const QString& chunk) {
     port().Flush();
     port().ReadAll();
     port().Write(chunk);
-    if (!port().WaitForTerminator(')', timing.dspTimeoutMs))
+    QByteArray got;
+    if (!port().ReadUntil(
+            got, timing.dspTimeoutMs, [](const QByteArray& b) { return b.endsWith(')'); },
+            int(chunk.size()) + 4))
         return QString();
-    const QString reply = QString::fromLatin1(port().ReadAll());
+    const QString reply = QString::fromLatin1(got);
     AppendTrace(Globals::m_MethodName + QStringLiteral("   Response \"") + reply + QStringLiteral("\" ") +
                 elapsedMs(t) + QStringLiteral(" ms"));
     return reply;
@@ -282,8 +293,9 @@ double RFWizardEngine::VerifyResponse() {
         return 0xE2000093;
     if (!IsHex(resp))
         return 0xE2000094;
-    AppendTrace(Globals::m_MethodName + QStringLiteral("::VerifyResponse sent DSP command 0x") + hexUpper(code) +
-                QStringLiteral(" and received expected response complement 0x") + hexUpper(complement));
+    AppendTrace(Globals::m_MethodName + QStringLiteral("::VerifyResponse sent DSP command 0x") +
+                hexUpper(code) + QStringLiteral(" and received expected response complement 0x") +
+                hexUpper(complement));
     return 0;
 }
 
@@ -557,7 +569,8 @@ void RFWizardEngine::SetRxAntennaOff() {
 void RFWizardEngine::SetMainSubModeCW() {
     method("SetMainSubModeCW");
     readRecordSet(QStringLiteral("Setting mode to CW"), sub("MD;", "MD$;"), sub("MD3;", "MD$3;"),
-                  sub("MD3;MD;", "MD$3;MD$;"), IsCalibratingMain() ? m_strOriginalMainMode : m_strOriginalSubMode);
+                  sub("MD3;MD;", "MD$3;MD$;"),
+                  IsCalibratingMain() ? m_strOriginalMainMode : m_strOriginalSubMode);
 }
 void RFWizardEngine::SetMainSubSquelchOff() {
     method("SetMainSubSquelchOff");
@@ -568,7 +581,8 @@ void RFWizardEngine::SetMainSubSquelchOff() {
 void RFWizardEngine::SetMainSubPreampOff() {
     method("SetMainSubPreampOff");
     readRecordSet(QStringLiteral("Turning Preamplifier off"), sub("PA;", "PA$;"), sub("PA0;", "PA$0;"),
-                  sub("PA0;PA;", "PA$0;PA$;"), IsCalibratingMain() ? m_strOriginalMainPreamp : m_strOriginalSubPreamp);
+                  sub("PA0;PA;", "PA$0;PA$;"),
+                  IsCalibratingMain() ? m_strOriginalMainPreamp : m_strOriginalSubPreamp);
 }
 void RFWizardEngine::SetMainSubAttenuatorOff() {
     method("SetMainSubAttenuatorOff");
@@ -585,13 +599,14 @@ void RFWizardEngine::SetMainSubFilterWidth100() {
 void RFWizardEngine::SetMainSubRfGainMax() {
     method("SetMainSubRfGainMax");
     readRecordSet(QStringLiteral("Setting RF Gain to maximum"), sub("RG;", "RG$;"), QString(),
-                  sub("RG250;RG;", "RG$250;RG$;"), IsCalibratingMain() ? m_strOriginalMainRFGain : m_strOriginalSubRFGain,
-                  true);
+                  sub("RG250;RG;", "RG$250;RG$;"),
+                  IsCalibratingMain() ? m_strOriginalMainRFGain : m_strOriginalSubRFGain, true);
 }
 void RFWizardEngine::SetMainSubPreampOn() {
     method("SetMainSubPreampOn");
     readRecordSet(QStringLiteral("Turning Preamplifier on"), sub("PA;", "PA$;"), sub("PA1;", "PA$1;"),
-                  sub("PA1;PA;", "PA$1;PA$;"), IsCalibratingMain() ? m_strOriginalMainPreamp : m_strOriginalSubPreamp);
+                  sub("PA1;PA;", "PA$1;PA$;"),
+                  IsCalibratingMain() ? m_strOriginalMainPreamp : m_strOriginalSubPreamp);
 }
 void RFWizardEngine::SetMainSubAttenuatorOn() {
     method("SetMainSubAttenuatorOn");
@@ -601,7 +616,8 @@ void RFWizardEngine::SetMainSubAttenuatorOn() {
 }
 void RFWizardEngine::SetMainNrOff() {
     method("SetMainNrOff");
-    switchIf(IsNoiseReductionOn(), true, QStringLiteral("Turning Noise Reduction off"), QStringLiteral("SWT34;"));
+    switchIf(IsNoiseReductionOn(), true, QStringLiteral("Turning Noise Reduction off"),
+             QStringLiteral("SWT34;"));
 }
 void RFWizardEngine::SetNotchOff() {
     method("SetNotchOff");
@@ -662,9 +678,9 @@ void RFWizardEngine::BeginRestore() {
     if (IsCWTuneOn() != m_fOriginalCWTune)
         toggle("SWT40;");
     for (const QString* text :
-         {&m_strOriginalMainFilterWidth, &m_strOriginalSubFilterWidth, &m_strOriginalMainMode, &m_strOriginalSubMode,
-          &m_strOriginalMainPreamp, &m_strOriginalSubPreamp, &m_strOriginalMainRFGain, &m_strOriginalSubRFGain,
-          &m_strOriginalMainSquelch, &m_strOriginalSubSquelch})
+         {&m_strOriginalMainFilterWidth, &m_strOriginalSubFilterWidth, &m_strOriginalMainMode,
+          &m_strOriginalSubMode, &m_strOriginalMainPreamp, &m_strOriginalSubPreamp, &m_strOriginalMainRFGain,
+          &m_strOriginalSubRFGain, &m_strOriginalMainSquelch, &m_strOriginalSubSquelch})
         resend(*text);
     if (IsNotchOn() != m_bOriginalNotch)
         toggle("SWT32;");
@@ -800,8 +816,9 @@ RFWizardEngine::RunEnd RFWizardEngine::BeginCommon(bool calibrate) {
     m_ix = 0;
     if (calibrate && !m_calibrateHigh) {
         AppendText(QStringLiteral("Zelmora Z6 Utility for Linux Revision ") + Globals::AppVersion());
-        AppendText(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision + QStringLiteral(". RS-232 speed ") +
-                   QString::number(Globals::m_dwBaudRate) + QStringLiteral(" bps."));
+        AppendText(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision +
+                   QStringLiteral(". RS-232 speed ") + QString::number(Globals::m_dwBaudRate) +
+                   QStringLiteral(" bps."));
     }
     const qint64 source = GetCalibrationSource();
     auto result = [this]() {
@@ -883,11 +900,12 @@ RFWizardEngine::RunEnd RFWizardEngine::BeginCommon(bool calibrate) {
         Delay100ms();
         if (m_fCancelRequested)
             return RunEnd::Stopped;
-        measure("CalibrateMainSubAttenuator", QStringLiteral("Measuring and recording Attenuator gain"), "b802;");
+        measure("CalibrateMainSubAttenuator", QStringLiteral("Measuring and recording Attenuator gain"),
+                "b802;");
         SetMainSubPreampOn();
         Delay100ms();
-        measure("CalibrateMainSubPreampAttenuator", QStringLiteral("Measuring and recording Preamp + Attenuator gain"),
-                "b803;");
+        measure("CalibrateMainSubPreampAttenuator",
+                QStringLiteral("Measuring and recording Preamp + Attenuator gain"), "b803;");
         SetMainSubAttenuatorOff();
         SetMainSubPreampOff();
         Delay100ms();
@@ -910,7 +928,8 @@ RFWizardEngine::RunEnd RFWizardEngine::BeginCommon(bool calibrate) {
         if (ParseReadDspTableResponse())
             WriteCalibrationToProm();
         else
-            fail(QStringLiteral("Calibration table read from DSP is not valid; nothing was written to EEPROM"));
+            fail(QStringLiteral(
+                "Calibration table read from DSP is not valid; nothing was written to EEPROM"));
     }
     if (m_fCancelRequested)
         return RunEnd::Stopped;
@@ -955,7 +974,7 @@ void RFWizardEngine::WriteProm(const quint8* table) {
     }
     for (int block = 0; block < 2; ++block) {
         const QByteArray data(reinterpret_cast<const char*>(table) + 64 * block, 64);
-        if (!SaveRestoreZ6Config::WriteBlock(Bank, quint8(m_bOffset + 64 * block), data)) {
+        if (!EepromBlocks::WriteBlock(Bank, quint8(m_bOffset + 64 * block), data)) {
             AppendText(QStringLiteral("EEPROM write failed.. Retry calibration.."));
             m_dwErrorCode = ErrorWriteFailed;
             return;

@@ -12,6 +12,9 @@ void Window1::CalibrateRFButton_Action() {
         auto wizard = std::make_unique<RFWizard>(this);
         EnlargeButtonsForLinux(wizard.get(), true);
         wizard->move(pos() + QPoint(60, 90));
+        // Shown with its buttons off while the opening exchange reads the radio, so a slow
+        // or silent radio is not a launch that seems to do nothing.
+        wizard->show();
         wizard->Event_Open();
         ExecDialog(wizard.get());
         if (CalibrateRFButton)

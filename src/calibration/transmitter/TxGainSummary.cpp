@@ -1,6 +1,11 @@
 #include "calibration/transmitter/TxGainSummary.h"
 
 #include "app/Globals.h"
+#include "radio/SaveRestoreZ6Config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace TxGainSummary {
 
@@ -17,6 +22,47 @@ QString Path() {
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder + FileName(Globals::m_SerialNumber);
+}
+
+QString Header1(const QDateTime& now) {
+    return QStringLiteral("Z6 Tx Gain Calibration data written on ") +
+           now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+QString Header2(qint64 serialNumber) {
+    return QStringLiteral("Z6 Serial Number ") +
+           QStringLiteral("%1").arg(serialNumber, 5, 10, QLatin1Char('0'));
+}
+
+QByteArray Content(const QDateTime& now, qint64 serialNumber, const QString& lines) {
+    return (Header1(now) + QLatin1Char('\n') + Header2(serialNumber) + QLatin1Char('\n') + lines).toLatin1();
+}
+
+WriteResult WriteFile(const QString& lines) {
+    WriteResult result;
+    if (lines.isEmpty())
+        return result;
+    const qint64 known = Globals::m_SerialNumber;
+    if (!SaveRestoreZ6Config::GetSerialNumber())
+        Globals::m_SerialNumber = known; // a radio that did not answer keeps its number
+    result.path = Path();
+    if (result.path.isEmpty())
+        return result;
+    result.attempted = true;
+    QDir().mkpath(QFileInfo(result.path).absolutePath());
+    QSaveFile f(result.path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        result.error = f.errorString();
+        return result;
+    }
+    const QByteArray content = Content(QDateTime::currentDateTime(), Globals::m_SerialNumber, lines);
+    if (f.write(content) != content.size() || !f.commit()) {
+        result.error = f.errorString();
+        f.cancelWriting();
+        return result;
+    }
+    result.written = true;
+    return result;
 }
 
 } // namespace TxGainSummary

@@ -3,6 +3,7 @@
 #include "app/TextFileDisplayWindow.h"
 #include "app/UserDialogs.h"
 #include "calibration/transmitter/TxGainSummary.h"
+#include "calibration/transmitter/WizardWindow1.h"
 #include "mainwindow/Window1.h"
 
 #include <QFile>
@@ -10,8 +11,16 @@
 #include <QPlainTextEdit>
 
 void Window1::CalibrateButton_Action() {
-    RunRadioTool(QStringLiteral("Transmitter gain calibration"),
-                 [] { ToolNotBuilt(QStringLiteral("transmitter gain calibration")); });
+    // The guard is held for as long as the wizard is open: its engine's exchanges run
+    // from its own timer, and nothing else may talk to the radio meanwhile.
+    RunRadioTool(QStringLiteral("Transmitter gain calibration"), [this] {
+        WizardWindow1::Hooks hooks;
+        hooks.enableCalibrateButton = [this] { CalibrateButton->setEnabled(true); };
+        hooks.summaryWritten = [this] { TxGainSummaryButton->setEnabled(TxGainSummaryAvailable()); };
+        WizardWindow1 wizard(this, hooks);
+        if (wizard.Event_Open())
+            ExecDialog(&wizard);
+    });
 }
 
 bool Window1::TxGainSummaryAvailable() {

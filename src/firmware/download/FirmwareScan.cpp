@@ -1,37 +1,14 @@
 #include "firmware/download/FirmwareScan.h"
 
+#include "app/LeadingNumber.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace FirmwareScan {
 
 qint64 Value(const QString& text) {
-    constexpr qint64 kScale = 1000000;
-    constexpr qint64 kWholeLimit = 100000000000; // keeps the millionths inside qint64
-    int i = 0;
-    const int n = int(text.size());
-    auto isDigitAt = [&](int k) { return text.at(k).unicode() >= '0' && text.at(k).unicode() <= '9'; };
-    if (n == 0 || !isDigitAt(0))
-        return 0;
-    qint64 whole = 0;
-    bool saturated = false;
-    for (; i < n && isDigitAt(i); ++i) {
-        if (whole < kWholeLimit)
-            whole = whole * 10 + (text.at(i).unicode() - '0');
-        else
-            saturated = true;
-    }
-    if (saturated)
-        whole = kWholeLimit * 10 - 1; // larger than any revision
-    qint64 fraction = 0;
-    if (i < n && text.at(i) == QLatin1Char('.')) {
-        qint64 scale = kScale / 10;
-        for (++i; i < n && isDigitAt(i); ++i) {
-            fraction += (text.at(i).unicode() - '0') * scale;
-            scale /= 10;
-        }
-    }
-    return whole * kScale + fraction;
+    return LeadingNumber::Fixed(text, 6);
 }
 
 qint64 Hundredths(const QString& revisionText) {

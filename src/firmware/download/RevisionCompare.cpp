@@ -1,5 +1,6 @@
 #include "firmware/download/RevisionCompare.h"
 
+#include "app/Revisions.h"
 #include "firmware/download/FirmwareScan.h"
 
 namespace RevisionCompare {
@@ -44,9 +45,9 @@ Flags Compare(const Inputs& in) {
 bool HasRequiredFiles(const Files& f) {
     const QString& none = FirmwareScan::NoFile;
     bool ok = f.mcu != none && f.tboot != none && f.dsp1 != none;
-    if (ok && f.mcuRevision >= 137)
+    if (ok && f.mcuRevision >= Revisions::DspDataTableFiles)
         ok = f.dtbl != none;
-    if (ok && f.mcuRevision >= 179)
+    if (ok && f.mcuRevision >= Revisions::FpfFiles)
         ok = f.fpf != none;
     if (ok && f.mcu.contains(QLatin1Char('a'), Qt::CaseInsensitive))
         ok = f.mcuB.contains(QLatin1Char('b'), Qt::CaseInsensitive);

@@ -6,6 +6,7 @@
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
 
+#include "app/FileDialogSize.h"
 #include "app/MessageDialogs.h"
 #include "app/ProgressWin.h"
 #include "app/UserDialogs.h"
@@ -302,14 +303,15 @@ void Window1::DefaultButton_Action() {
 
 void Window1::BrowseButton_Action() {
     QString chosen;
-    if (ChooseFolderHook) {
-        chosen = ChooseFolderHook(Globals::m_FolderPath);
+    if (Testing.chooseFolder) {
+        chosen = Testing.chooseFolder(Globals::m_FolderPath);
     } else {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setDirectory(Globals::m_FolderPath);
         dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+        FileDialogSize::Apply(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().constFirst();
     }
@@ -401,8 +403,8 @@ bool Window1::ShowReleaseNotes() {
         return false;
     }
     // The path is one argument of the opener: no shell ever reads it.
-    if (OpenFileHook)
-        OpenFileHook(path);
+    if (Testing.openFile)
+        Testing.openFile(path);
     else
         QProcess::startDetached(QStringLiteral("xdg-open"), {path});
     return true;

@@ -23,11 +23,9 @@ bool statusIs(const char* name) {
 
 void Window1::DoDownload() {
     // One shell, one output buffer: a second check waits for none, it is simply not started.
-    if (m_FirmwareCheckRunning)
-        return;
     // The check ends with a fresh look at the radio: it holds the line throughout.
     RadioGuard guard(QStringLiteral("Firmware check"));
-    if (!guard)
+    if (!guard || m_FirmwareCheckRunning)
         return;
     struct Running {
         bool& flag;

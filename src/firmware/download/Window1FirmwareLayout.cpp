@@ -12,14 +12,6 @@
 
 namespace {
 const char* const kHeadingStyle = "color: #0046D7;";
-
-// The layout's text sizes are for a screen of 72 dots per inch: taken as pixels (plus one
-// for the heavier Linux fonts) they fit the controls' widths as they do there.
-void setPointSize(QWidget* w, int size) {
-    QFont f = w->font();
-    f.setPixelSize(size + 1);
-    w->setFont(f);
-}
 } // namespace
 
 void Window1::CreateFirmwarePage() {
@@ -29,7 +21,7 @@ void Window1::CreateFirmwarePage() {
         auto* lab = new QLabel(QString::fromLatin1(text), parent);
         lab->setObjectName(QString::fromLatin1(name));
         if (size > 0)
-            setPointSize(lab, size);
+            WindowKit::SetTextSize(lab, size);
         if (heading) {
             lab->setStyleSheet(QString::fromLatin1(kHeadingStyle));
             lab->setWordWrap(true);
@@ -49,7 +41,7 @@ void Window1::CreateFirmwarePage() {
                         const char* locks, int size) {
         auto* c = new QCheckBox(QString::fromLatin1(text), parent);
         c->setObjectName(QString::fromLatin1(name));
-        setPointSize(c, size);
+        WindowKit::SetTextSize(c, size);
         // A caption wider than its box (box and text together) is set a size smaller
         // until it fits, so it is never cut off at the group's edge.
         for (QFont f = c->font(); !c->text().isEmpty() && c->sizeHint().width() > w && f.pixelSize() > 8;) {

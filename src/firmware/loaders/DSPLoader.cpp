@@ -5,6 +5,7 @@
 
 #include "app/Globals.h"
 #include "app/Progress.h"
+#include "app/Revisions.h"
 #include "app/UserDialogs.h"
 #include "firmware/loaders/LoaderDisplay.h"
 #include "firmware/loaders/LoaderLink.h"
@@ -20,8 +21,6 @@
 namespace DSPLoader {
 
 namespace {
-constexpr qint64 OldestMcu = 132;          // DSP loads need MCU revision 1.32
-constexpr qint64 NumberedCommandMcu = 137; // from 1.37 the load commands carry a "2"
 constexpr int RawChunk = 96;
 constexpr int LoadCommandMs = 1000;
 constexpr int EraseMs = 1000;
@@ -183,7 +182,7 @@ bool Load2() {
         return result;
     };
 
-    if (Globals::m_dwMcuRevision < OldestMcu) {
+    if (Globals::m_dwMcuRevision < Revisions::DspLoads) {
         UserDialogs::MsgBox(QStringLiteral("MCU revision 01.32 or later is required."));
         return finish();
     }
@@ -197,7 +196,7 @@ bool Load2() {
         return finish();
     }
     m_LoadCommand +=
-        Globals::m_dwMcuRevision >= NumberedCommandMcu ? QStringLiteral("2;") : QStringLiteral(";");
+        Globals::m_dwMcuRevision >= Revisions::NumberedDspLoad ? QStringLiteral("2;") : QStringLiteral(";");
 
     const QString bootFile = RevisionedFilename::m_tstrpath;
     const QString programFile = RevisionedFilename::m_strpath;
@@ -309,7 +308,7 @@ bool Load2() {
         display.Beep();
         UserDialogs::MsgBox(
             QStringLiteral("Downloaded %1 revision \"%2\". Radio responded with revision \"%3\"")
-                .arg(processor, available, LoaderLink::FormatRevision(revisionNumber)));
+                .arg(processor, available, Revisions::Format(revisionNumber)));
         LoaderLink::Log(QStringLiteral(" verification failed "));
         processEventsOnce();
     }

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/Progress.h"
+#include "app/Revisions.h"
 #include "app/UserDialogs.h"
 #include "firmware/loaders/DSPLoader.h"
 #include "firmware/loaders/LoaderDisplay.h"
@@ -135,7 +136,7 @@ bool Load() {
         return false;
     }
     const QString available = display.AvailableText(LoaderDisplay::FPF);
-    const QString radio = LoaderLink::FormatRevision(Globals::m_dwFpfRevision);
+    const QString radio = Revisions::Format(Globals::m_dwFpfRevision);
     if (available.compare(radio, Qt::CaseInsensitive) == 0) {
         Globals::SetStatusText(QStringLiteral("FPF verification succeeded"), true);
         LoaderLink::Log(QStringLiteral("FPF verification succeeded"));

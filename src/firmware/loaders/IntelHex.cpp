@@ -24,11 +24,16 @@ bool OpenHex(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    bs.data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        bs.close();
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
         return false;
-    }
+    OpenHexData(data);
+    return true;
+}
+
+void OpenHexData(const QByteArray& data) {
+    bs.close();
+    bs.data = data;
     bs.open = true;
     bs.pos = 0;
     m_fIsReadOK = true;
@@ -36,7 +41,6 @@ bool OpenHex(const QString& path) {
     m_dwOffset = 0;
     m_nLineEnds = 0;
     m_nRecordLine = 0;
-    return true;
 }
 
 void CloseHex() {

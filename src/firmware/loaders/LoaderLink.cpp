@@ -1,5 +1,7 @@
 #include "firmware/loaders/LoaderLink.h"
 
+#include "app/LeadingNumber.h"
+
 #include "app/Globals.h"
 #include "app/Progress.h"
 #include "radio/SerialPortService.h"
@@ -59,33 +61,8 @@ QString HexDump(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-QString FormatRevision(qint64 hundredths) {
-    if (hundredths < 0)
-        hundredths = 0;
-    return QStringLiteral("%1.%2")
-        .arg(hundredths / 100, 2, 10, QLatin1Char('0'))
-        .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-}
-
 qint64 LeadingValue(const QString& text) {
-    qint64 whole = 0;
-    int i = 0;
-    bool any = false;
-    for (; i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i) {
-        any = true;
-        if (whole < (Q_INT64_C(1) << 40))
-            whole = whole * 10 + (text.at(i).unicode() - u'0');
-    }
-    qint64 fraction = 0;
-    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
-        qint64 scale = 100000;
-        for (++i; i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i) {
-            any = true;
-            fraction += (text.at(i).unicode() - u'0') * scale;
-            scale /= 10;
-        }
-    }
-    return any ? whole * 1000000 + fraction : 0;
+    return LeadingNumber::Fixed(text, 6);
 }
 
 } // namespace LoaderLink

@@ -35,10 +35,9 @@ void TraceResponse(const QByteArray& reply, qint64 ms);
 // Bytes as upper-case hexadecimal pairs without separators.
 QString HexDump(const QByteArray& bytes);
 
-// Revision in hundredths as "05.18": at least four digits, a point before the last two.
-QString FormatRevision(qint64 hundredths);
 // The value of the decimal number a text begins with, point and decimals included, in
-// exact millionths ("01.37" gives 1370000, "0452" 452000000, "N/A" and "" give 0).
+// exact millionths ("01.37" gives 1370000, "0452" 452000000, "N/A" and "" give 0):
+// LeadingNumber::Fixed(text, 6).
 qint64 LeadingValue(const QString& text);
 
 // Millisecond clock of one exchange.

@@ -6,6 +6,7 @@
 
 #include "app/Globals.h"
 #include "app/Progress.h"
+#include "app/Revisions.h"
 #include "app/UserDialogs.h"
 #include "firmware/loaders/LoaderDisplay.h"
 #include "firmware/loaders/LoaderLink.h"
@@ -234,7 +235,7 @@ bool Load2(const QString& name) {
         return finish(false);
     }
     const QString label = display.AvailableText(LoaderDisplay::MCU);
-    const QString radio = LoaderLink::FormatRevision(Globals::m_dwMcuRevision);
+    const QString radio = Revisions::Format(Globals::m_dwMcuRevision);
     if (label.compare(radio, Qt::CaseInsensitive) != 0) {
         Globals::SetStatusText(QStringLiteral("MCU verification failed"), false);
         display.Beep();

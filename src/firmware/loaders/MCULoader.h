@@ -54,6 +54,8 @@ inline quint32 m_dwTotalBlockRetries = 0;
 // Opens `path` as bs and starts a reading (flags set, extended base 0). False when the
 // file cannot be read.
 bool OpenHex(const QString& path);
+// The same on a file already in memory.
+void OpenHexData(const QByteArray& data);
 void CloseHex();
 // The next data record or the end-of-file record (told apart by m_fIsEndOfFile); false
 // for a faulty record (reported) or after an earlier failure. A record whose byte count

@@ -83,6 +83,19 @@ inline RxCalTiming fastTiming() {
     return t;
 }
 
+// Lets the radio take the last bytes written without an answer awaited ("SWT34;", the
+// ";" that ends a DSP command) before a test reads its state.
+inline void settle(PtyRadio& radio) {
+    int before = -1;
+    for (int i = 0; i < 100; ++i) {
+        const int now = radio.receivedBytes().size();
+        if (now == before && radio.waitForIdle(100))
+            return;
+        before = now;
+        QTest::qWait(20);
+    }
+}
+
 inline QString tableHex(const quint8* t, int n = 128) {
     QString s;
     for (int i = 0; i < n; ++i)

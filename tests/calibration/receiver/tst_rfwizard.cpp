@@ -23,6 +23,12 @@ class TstRFWizard : public QObject {
     Q_OBJECT
     RadioFixture f;
 
+    // The radio's state once it has taken everything written to it.
+    template <class F> auto radioState(F fn) {
+        settle(*f.radio);
+        return f.radio->withRadio(fn);
+    }
+
     template <class F> void start(F setup) {
         QVERIFY(f.start(setup));
         RadioFixture::setMain(460);
@@ -32,15 +38,18 @@ class TstRFWizard : public QObject {
         r.optionString = sub ? "OM-APXSR---------;" : "OM-APX-R---------;";
     }
     RadioSnapshot snapshot() {
-        return f.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
+        settle(*f.radio);
+        return radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
     }
     QByteArray bankHalf(int half) {
-        return f.radio->withRadio([=](SimRadio& r) {
+        settle(*f.radio);
+        return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.eeprom[0x4D].data()) + 128 * half, 128);
         });
     }
     QByteArray dspTable(int which) {
-        return f.radio->withRadio([=](SimRadio& r) {
+        settle(*f.radio);
+        return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
         });
     }
@@ -76,8 +85,9 @@ private slots:
         QVERIFY(w.RFCurrentButton->isHidden());
         QVERIFY(w.CalibrateMainButton->isEnabled() && w.CalibrateSubButton->isEnabled());
         QVERIFY(!w.CalibrateHighMainButton->isEnabled() && !w.CalibrateHighSubButton->isEnabled());
-        QCOMPARE(w.MainCalText->text(), QStringLiteral("Click \"Calibrate\" to begin RF Gain calibration\nDo not "
-                                                       "change Z6 controls during calibration!"));
+        QCOMPARE(w.MainCalText->text(),
+                 QStringLiteral("Click \"Calibrate\" to begin RF Gain calibration\nDo not "
+                                "change Z6 controls during calibration!"));
         QCOMPARE(w.engine.s_rgbFactoryDefault[0], quint8(32));
         QCOMPARE(w.engine.s_rgbFactoryDefault[127], quint8(56));
         QCOMPARE(w.engine.s_rgbFactoryDefault.size(), size_t(129));
@@ -88,13 +98,15 @@ private slots:
         QTest::addColumn<bool>("sub");
         QTest::addColumn<QList<int>>("forward");
         QTest::addColumn<QList<int>>("back");
-        QTest::newRow("compute, no sub") << false << false << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 13}
-                                         << QList<int>{13, 7, 4, 3, 2, 1, 0};
-        QTest::newRow("compute, sub") << false << true << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}
-                                      << QList<int>{13, 12, 11, 10, 9, 8, 7, 4, 3, 2, 1, 0};
-        QTest::newRow("factory, no sub") << true << false << QList<int>{0, 1, 4, 13} << QList<int>{13, 4, 1, 0};
-        QTest::newRow("factory, sub") << true << true << QList<int>{0, 1, 4, 7, 10, 13}
-                                      << QList<int>{13, 10, 7, 4, 1, 0};
+        QTest::newRow("compute, no sub")
+            << false << false << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 13} << QList<int>{13, 7, 4, 3, 2, 1, 0};
+        QTest::newRow("compute, sub")
+            << false << true << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}
+            << QList<int>{13, 12, 11, 10, 9, 8, 7, 4, 3, 2, 1, 0};
+        QTest::newRow("factory, no sub")
+            << true << false << QList<int>{0, 1, 4, 13} << QList<int>{13, 4, 1, 0};
+        QTest::newRow("factory, sub")
+            << true << true << QList<int>{0, 1, 4, 7, 10, 13} << QList<int>{13, 10, 7, 4, 1, 0};
     }
     void pageFlows() {
         QFETCH(bool, factory);
@@ -125,7 +137,7 @@ private slots:
         QVERIFY(!w.BackButton->isEnabled());
         QCOMPARE(w.NextButton->text(), QStringLiteral("Next >"));
         // The compute path puts the radio into TX TEST; the factory path never does.
-        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }),
+        QCOMPARE(radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }),
                  !factory);
     }
 
@@ -151,7 +163,8 @@ private slots:
         nextTo(w, 6);
         click(w.CalibrateHighMainButton);
         QCOMPARE(lines(w.RFCalibrateHighMainText).last(), QStringLiteral("Ready"));
-        QVERIFY(lines(w.RFCalibrateHighMainText).contains(QStringLiteral("Computing -33 dBm calibration data")));
+        QVERIFY(
+            lines(w.RFCalibrateHighMainText).contains(QStringLiteral("Computing -33 dBm calibration data")));
         nextTo(w, 10);
         click(w.CalibrateSubButton);
         QCOMPARE(lines(w.RFCalibrateSubText).last(), QStringLiteral("Ready"));
@@ -180,7 +193,8 @@ private slots:
         w.RFDefaultButton->setChecked(true);
         click(w.NextButton);
         QCOMPARE(w.page(), 4);
-        QVERIFY(w.MainCalText->text().startsWith(QStringLiteral("Click \"Calibrate\" to store factory default data")));
+        QVERIFY(w.MainCalText->text().startsWith(
+            QStringLiteral("Click \"Calibrate\" to store factory default data")));
         click(w.CalibrateMainButton);
         QCOMPARE(lines(w.RFCalibrateMainText).last(), QStringLiteral("Ready"));
         QCOMPARE(bankHalf(0),
@@ -365,7 +379,7 @@ private slots:
         QString shown;
         int buttonHeight = 0;
         bool busy = false;
-        Window1::Seams.execDialog = [&](QDialog* d) {
+        Window1::Testing.execDialog = [&](QDialog* d) {
             shown = d->objectName();
             if (auto* w = qobject_cast<RFWizard*>(d)) {
                 buttonHeight = w->NextButton->height();
@@ -387,7 +401,7 @@ private slots:
         main.w->EnterTCXOBUTTON_Action();
         QCOMPARE(shown, QStringLiteral("TCXO"));
         QVERIFY(main.w->TabPanel1->isEnabled());
-        Window1::Seams = Window1::Hooks{};
+        Window1::Testing = {};
     }
 };
 

@@ -16,6 +16,12 @@ class TstRFWizardEngine : public QObject {
     Q_OBJECT
     RadioFixture f;
 
+    // The radio's state once it has taken everything written to it.
+    template <class F> auto radioState(F fn) {
+        settle(*f.radio);
+        return f.radio->withRadio(fn);
+    }
+
     template <class F> void start(F setup, qint64 mcu = 460) {
         QVERIFY(f.start(setup));
         RadioFixture::setMain(mcu);
@@ -23,7 +29,8 @@ class TstRFWizardEngine : public QObject {
     }
     // The DSP commands the radio took, wakes left out.
     QStringList dspCommands() {
-        return f.radio->withRadio([](SimRadio& r) {
+        settle(*f.radio);
+        return radioState([](SimRadio& r) {
             QStringList out;
             for (const QByteArray& c : r.rxcal.dspCommands)
                 if (!c.endsWith("0202;"))
@@ -32,12 +39,14 @@ class TstRFWizardEngine : public QObject {
         });
     }
     QByteArray bank(int from, int count) {
-        return f.radio->withRadio([=](SimRadio& r) {
+        settle(*f.radio);
+        return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.eeprom[0x4D].data()) + from, count);
         });
     }
     QByteArray dspTable(int which) {
-        return f.radio->withRadio([=](SimRadio& r) {
+        settle(*f.radio);
+        return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
         });
     }
@@ -83,8 +92,9 @@ private slots:
         QCOMPARE(u, quint8(0xAA));
         QVERIFY(!RFWizardEngine::mHexPairToBin1(QStringLiteral("G1"), u));
         // A status test reads the last clean reply of its kind, not whatever came first.
-        QCOMPARE(RFWizardEngine::LastReply(QStringLiteral("IC\x80\x80;AI1;IC\xa0\x81;FA1;"), QStringLiteral("IC")),
-                 QStringLiteral("IC\xa0\x81;"));
+        QCOMPARE(
+            RFWizardEngine::LastReply(QStringLiteral("IC\x80\x80;AI1;IC\xa0\x81;FA1;"), QStringLiteral("IC")),
+            QStringLiteral("IC\xa0\x81;"));
         QVERIFY(RFWizardEngine::LastReply(QStringLiteral("?;"), QStringLiteral("IC")).isEmpty());
         QVERIFY(RFWizardEngine::IsSingleReply(QStringLiteral("MD$3;"), QStringLiteral("MD$;")));
         QVERIFY(!RFWizardEngine::IsSingleReply(QStringLiteral("MD3;MD3;"), QStringLiteral("MD;")));
@@ -114,8 +124,9 @@ private slots:
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("failure"); // empty: the command succeeds after restarts
-        const QString noAnswer = QStringLiteral("Z6 did not respond to DSP command !bd0000;\nPower cycle Z6 and try "
-                                                "calibration again.");
+        const QString noAnswer =
+            QStringLiteral("Z6 did not respond to DSP command !bd0000;\nPower cycle Z6 and try "
+                           "calibration again.");
         const QString unverified = QStringLiteral("DSP response failed verification !bd0000;");
         QTest::newRow("no answer") << 0 << -1 << noAnswer;
         QTest::newRow("never flushed") << 1 << -1 << noAnswer;
@@ -148,12 +159,12 @@ private slots:
             QCOMPARE(e.m_dwcRetry, qint64(1));
         }
         // An invalid command is refused before anything is written.
-        const int before = f.radio->withRadio([](SimRadio& r) { return int(r.rxcal.dspCommands.size()); });
+        const int before = radioState([](SimRadio& r) { return int(r.rxcal.dspCommands.size()); });
         RFWizardEngine bad;
         bad.m_strSetCommand = QStringLiteral("!bd000;");
         bad.DspCommand();
         QCOMPARE(bad.m_failMessage, QStringLiteral("Invalid DSP command !bd000;"));
-        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return int(r.rxcal.dspCommands.size()); }), before);
+        QCOMPARE(radioState([](SimRadio& r) { return int(r.rxcal.dspCommands.size()); }), before);
     }
 
     // The exact DSP sequence of each kind of run, and the table it leaves in EEPROM.
@@ -188,7 +199,8 @@ private slots:
         QVERIFY(highAllowed);
 
         const QString p = receiver == 0 ? QStringLiteral("!") : QStringLiteral("@");
-        const QString factory = p + QStringLiteral("bc") + tableHex(RFWizardEngine::FactoryDefault().data()) + ";";
+        const QString factory =
+            p + QStringLiteral("bc") + tableHex(RFWizardEngine::FactoryDefault().data()) + ";";
         const QString read = p + QStringLiteral("bb00") + QString(256, QLatin1Char('0')) + ";";
         QStringList expected;
         if (source == 1)
@@ -196,22 +208,25 @@ private slots:
         else if (high)
             expected = {p + "bd0000;", p + "b805;", read};
         else
-            expected = {factory, p + "bd0000;", p + "b800;", p + "b801;", p + "b802;", p + "b803;", p + "b804;", read};
+            expected = {factory,     p + "bd0000;", p + "b800;", p + "b801;",
+                        p + "b802;", p + "b803;",   p + "b804;", read};
         QCOMPARE(dspCommands(), expected);
 
         const QByteArray stored = bank(receiver * 128, 128);
         const QByteArray wanted =
-            source == 1 ? QByteArray(reinterpret_cast<const char*>(RFWizardEngine::FactoryDefault().data()), 128)
-                        : dspTable(receiver);
+            source == 1
+                ? QByteArray(reinterpret_cast<const char*>(RFWizardEngine::FactoryDefault().data()), 128)
+                : dspTable(receiver);
         QCOMPARE(stored, wanted);
         QCOMPARE(bank(128 - receiver * 128, 128), QByteArray(128, '\0')); // the other half untouched
         QVERIFY(e.m_rgfLowLevelCalibrationComplete[receiver] == !high);
 
-        const QVector<QByteArray> writes = f.radio->withRadio([](SimRadio& r) { return r.eepromWrites; });
+        settle(*f.radio);
+        const QVector<QByteArray> writes = radioState([](SimRadio& r) { return r.eepromWrites; });
         if (mcu < 383) {
             QCOMPARE(writes.size(), 128);
             QVERIFY(writes.first().startsWith(receiver ? "LDPW077.128." : "LDPW077.000."));
-            QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
+            QCOMPARE(radioState([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
         } else {
             QCOMPARE(writes.size(), 2);
             QVERIFY(writes[0].startsWith(receiver ? "EW4D8040" : "EW4D0040"));
@@ -242,13 +257,14 @@ private slots:
         e.m_iCalibrationSource = 1;
         QVERIFY(e.BeginCommon(true) == RunEnd::Error);
         QCOMPARE(e.m_dwErrorCode, qint64(0xE2000003));
-        const QVector<QByteArray> writes = f.radio->withRadio([](SimRadio& r) { return r.eepromWrites; });
+        settle(*f.radio);
+        const QVector<QByteArray> writes = radioState([](SimRadio& r) { return r.eepromWrites; });
         QCOMPARE(writes.size(), 5); // bytes 0-4 took; byte 5 never does
         const QByteArray sent = f.radio->receivedBytes();
         QCOMPARE(sent.count("LDPW077.005."), 10);
         QCOMPARE(sent.count("LDPR077.005;"), 10);
         QVERIFY(!sent.contains("LDPW077.006."));
-        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
+        QCOMPARE(radioState([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
     }
 
     void lowSignal_data() {
@@ -274,7 +290,7 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("Received signal level is -100 dBm")), levelReads);
         QCOMPARE(dspCommands().contains(QStringLiteral("!b805;")), measured);
         QCOMPARE(log.contains(QStringLiteral("Ready")), measured);
-        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.eepromWrites.size(); }), measured ? 2 : 0);
+        QCOMPARE(radioState([](SimRadio& r) { return r.eepromWrites.size(); }), measured ? 2 : 0);
     }
 
     // A DSP that stops answering ends the run at its next check: no table, no "Ready".
@@ -284,7 +300,7 @@ private slots:
         e.m_calibrateHigh = true;
         QVERIFY(e.BeginCommon(true) == RunEnd::Stopped);
         QVERIFY(e.m_failError);
-        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.eepromWrites.size(); }), 0);
+        QCOMPARE(radioState([](SimRadio& r) { return r.eepromWrites.size(); }), 0);
     }
 
     // The opening records the radio; after a main and a sub set-up the restore puts back
@@ -296,18 +312,19 @@ private slots:
             r.optionString.clear(); // "OM;" is not answered
             r.eeprom[0][15] = 0x08;
         });
-        const RadioSnapshot before = f.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
+        const RadioSnapshot before = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
         RFWizardEngine e;
         e.BeginWelcome();
         QCOMPARE(e.m_strAutoInfoRestore, QStringLiteral("AI1;"));
         QVERIFY(e.m_strZ6Restore.isEmpty() == false); // "Z60;" is put back at the end
         QVERIFY(e.IsZSR6Enabled());
-        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
+        QCOMPARE(radioState([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
         e.BeginKnobs();
         QVERIFY(e.IsTxTest());
         QVERIFY(RFWizardEngine::TxTestOn());
         QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
-        f.radio->withRadio([](SimRadio& r) {
+        settle(*f.radio);
+        radioState([](SimRadio& r) {
             QCOMPARE(r.rxcal.rx[0].mode, 3);
             QCOMPARE(r.rxcal.rx[0].filterWidth, 10);
             QCOMPARE(r.rxcal.rx[0].preamp, 0);
@@ -317,15 +334,31 @@ private slots:
         });
         e.SetReceiver(1);
         QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
-        f.radio->withRadio([](SimRadio& r) {
+        settle(*f.radio);
+        radioState([](SimRadio& r) {
             QCOMPARE(r.rxcal.rx[1].mode, 3);
             QVERIFY(r.rxcal.icon[1] & SimRadio::RxCal::IcSubAntMain);
             QVERIFY(!(r.rxcal.icon[4] & SimRadio::RxCal::IcSubNr));
         });
         e.BeginRestore();
-        const RadioSnapshot after = f.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
+        settle(*f.radio);
+        const RadioSnapshot after = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
         QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
-        QVERIFY(f.radio->withRadio([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }));
+        QVERIFY(radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }));
+    }
+
+    // The opening's commands in their order; every status test asks the radio again.
+    void openingSequence() {
+        start([](SimRadio& r) { r.z6Mode = "1"; });
+        f.radio->clearReceived();
+        RFWizardEngine e;
+        e.BeginWelcome();
+        settle(*f.radio);
+        QCOMPARE(f.radio->receivedBytes(), QByteArray("MN255;TT0;AI;Z6;Z61;IC;IC;IC;IC;OM;DS;DS;DS;DS;DS;"));
+        QVERIFY(e.m_strAutoInfoRestore.isEmpty()); // "AI0;" and "Z61;" need no restore
+        QVERIFY(e.m_strZ6Restore.isEmpty());
+        QVERIFY(e.IsZSR6Enabled());
+        QCOMPARE(radioState([](SimRadio& r) { return r.menu; }), -1);
     }
 
     // A set-up read answered with something else stores no restore text.
@@ -359,8 +392,8 @@ private slots:
         QVERIFY(log[1].startsWith(QStringLiteral("Step Response \"AN1;\" ")));
         e.m_strSetCommand = QStringLiteral("!bd0000;");
         e.DspCommand();
-        QVERIFY(log.contains(
-            QStringLiteral("Step::VerifyResponse sent DSP command 0xBD and received expected response complement 0x42")));
+        QVERIFY(log.contains(QStringLiteral(
+            "Step::VerifyResponse sent DSP command 0xBD and received expected response complement 0x42")));
     }
 
     // One run with the radio's own waits: the DSP gets its full 8 seconds.

@@ -1,5 +1,7 @@
 #include "FtpFixture.h"
 
+#include "common/IntelHex.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -118,19 +120,6 @@ QString FtpFixture::stallAddress() const {
 }
 
 QByteArray FtpFixture::sampleHex(quint8 fill) {
-    auto record = [](quint16 address, quint8 type, const QByteArray& data) {
-        QByteArray bytes;
-        bytes.append(char(data.size()));
-        bytes.append(char(address >> 8));
-        bytes.append(char(address & 0xFF));
-        bytes.append(char(type));
-        bytes.append(data);
-        quint8 sum = 0;
-        for (char c : bytes)
-            sum += quint8(c);
-        bytes.append(char(quint8(-sum)));
-        return ":" + bytes.toHex().toUpper() + "\r\n";
-    };
-    return record(0x0000, 0, QByteArray(16, char(fill))) + record(0x0010, 0, QByteArray(16, char(fill + 1))) +
-           record(0, 1, {});
+    return Hex::record(0, 0x0000, QByteArray(16, char(fill))) +
+           Hex::record(0, 0x0010, QByteArray(16, char(fill + 1))) + Hex::eof();
 }

@@ -10,10 +10,14 @@
 
 #include "FtpFixture.h"
 #include "PtyRadio.h"
+#include "common/IntelHex.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -40,20 +44,7 @@ public:
     }
 };
 
-QByteArray record(quint32 address, quint8 type, const QByteArray& data) {
-    QByteArray bytes;
-    bytes.append(char(data.size()));
-    bytes.append(char((address >> 8) & 0xFF));
-    bytes.append(char(address & 0xFF));
-    bytes.append(char(type));
-    bytes.append(data);
-    quint8 sum = 0;
-    for (char c : bytes)
-        sum += quint8(c);
-    bytes.append(char(quint8(-sum)));
-    return ":" + bytes.toHex().toUpper() + "\r\n";
-}
-const QByteArray kEnd = record(0, 1, {});
+const QByteArray kEnd = Hex::eof();
 
 // An MCU image of `blocks` 64-byte blocks from 0x800, as four 16-byte records each; its first
 // word is 0, so the loader supplies the image checksum in the end block.
@@ -64,7 +55,7 @@ QByteArray mcuImage(int blocks, int records = -1) {
         QByteArray data(16, char(0x11 + i));
         if (i == 0)
             data[0] = data[1] = 0;
-        hex += record(0x800 + 16 * i, 0, data);
+        hex += Hex::record(0, quint16(0x800 + 16 * i), data);
     }
     return hex + kEnd;
 }
@@ -78,17 +69,17 @@ QByteArray fpfImage() {
         const QByteArray data(16, char(0x21 + i));
         for (int j = 0; j < 16; j += 2)
             sum = quint16(sum + quint8(data[j]) * 256 + quint8(data[j + 1]));
-        hex += record(16 * i, 0, data);
+        hex += Hex::record(0, quint16(16 * i), data);
     }
     QByteArray check(16, '\0');
     const quint16 w = quint16(0x10000 - sum);
     check[0] = char(w >> 8);
     check[1] = char(w & 0xFF);
-    return hex + record(0xFF00, 0, check) + kEnd;
+    return hex + Hex::record(0, 0xFF00, check) + kEnd;
 }
 
 QByteArray smallImage(quint8 fill) {
-    return record(0, 0, QByteArray(16, char(fill))) + kEnd;
+    return Hex::record(0, 0, QByteArray(16, char(fill))) + kEnd;
 }
 
 void touch(const QString& path, const QByteArray& content) {
@@ -238,6 +229,44 @@ private slots:
         QVERIFY(log(fx).endsWith("Ready\n"));
         QVERIFY(fx.w->SendZ6AllButton->isEnabled());
         QVERIFY(fx.w->TabPanel1->isEnabled());
+    }
+
+    // A close from the window system (Alt+F4, the task bar) on the progress window during
+    // the MCU load is ignored: the loader goes on writing to that window, which must not be
+    // deleted under it, and the load ends as it would have.
+    void progressWindowIgnoresWindowSystemCloseDuringLoad() {
+        Window1Fixture fx;
+        startRadio();
+        prepareNewer(fx, mcuImage(8));
+        Progress::SetCurrent(nullptr);
+        ProgressWin::Register();
+        QPointer<ProgressWin> win;
+        bool asked = false, stillThere = false;
+        QTimer poll;
+        poll.setInterval(2);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (asked || !ProgressWin::exists() || !SerialPortService::InWait() ||
+                !radio->withRadio([](SimRadio& r) { return r.firmware == SimRadio::Firmware::BootLoader; }))
+                return;
+            asked = true;
+            win = ProgressWin::instance();
+            QVERIFY(win->windowHandle());
+            QCloseEvent close; // what the window system's close delivers to the window
+            QCoreApplication::sendEvent(win->windowHandle(), &close);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            stillThere = win && win->isVisible();
+        });
+        poll.start();
+        fx.w->SendZ6Button_Action();
+        poll.stop();
+        QVERIFY(asked);
+        QVERIFY(stillThere);
+        QVERIFY2(log(fx).endsWith("Ready\n"), qPrintable(log(fx)));
+        QCOMPARE(radio->withRadio([](SimRadio& r) { return r.mcuRev; }), QByteArray("4.62"));
+        QCOMPARE(fx.w->MCUinstalledText->text(), QString("04.62"));
+        // The send itself closes it at the end.
+        QTRY_VERIFY(win.isNull());
     }
 
     // The user's 19200 bit/s: every part goes at 38400 and the rate comes back afterwards.

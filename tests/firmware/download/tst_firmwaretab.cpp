@@ -62,11 +62,11 @@ private slots:
     }
     void cleanupTestCase() { delete radio; }
     void init() {
-        Window1::OpenFileHook = [](const QString&) { return true; }; // no viewer opens in a test
+        Window1::Testing.openFile = [](const QString&) { return true; }; // no viewer opens in a test
     }
     void cleanup() {
-        Window1::ChooseFolderHook = nullptr;
-        Window1::OpenFileHook = nullptr;
+        Window1::Testing.chooseFolder = nullptr;
+        Window1::Testing.openFile = nullptr;
         qunsetenv("Z6_FIRMWARE_SERVER");
         Globals::m_isZ6 = false;
     }
@@ -159,7 +159,7 @@ private slots:
         Globals::m_isZ6 = true;
         Globals::mstartup = startup;
         QStringList opened;
-        Window1::OpenFileHook = [&](const QString& p) {
+        Window1::Testing.openFile = [&](const QString& p) {
             opened << p;
             return true;
         };
@@ -232,7 +232,7 @@ private slots:
         Globals::m_FolderPath = makeFolder(fx, "fw", {});
         const QString chosen = makeFolder(fx, "chosen", {"hfpf0130.hex"});
         QString initial;
-        Window1::ChooseFolderHook = [&](const QString& start) {
+        Window1::Testing.chooseFolder = [&](const QString& start) {
             initial = start;
             return chosen;
         };
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(initial, fx.home.path() + "/fw/");
         QCOMPARE(Globals::m_FolderPath, chosen);
         QCOMPARE(fx.w->FPFavailableText->text(), QString("01.30"));
-        Window1::ChooseFolderHook = [](const QString&) { return QString(); }; // cancelled
+        Window1::Testing.chooseFolder = [](const QString&) { return QString(); }; // cancelled
         QTest::mouseClick(fx.w->BrowseButton, Qt::LeftButton);
         QCOMPARE(Globals::m_FolderPath, chosen);
         QTest::mouseClick(fx.w->DefaultButton, Qt::LeftButton);
@@ -251,7 +251,7 @@ private slots:
         Window1Fixture fx;
         Globals::m_FolderPath = makeFolder(fx, "fw with 'quotes' & $x", {});
         QStringList opened;
-        Window1::OpenFileHook = [&](const QString& p) {
+        Window1::Testing.openFile = [&](const QString& p) {
             opened << p;
             return true;
         };

@@ -4,6 +4,7 @@
 // half-way; and the line's faults.
 
 #include "LoaderFixture.h"
+#include "common/LoaderFaults.h"
 
 #include "firmware/loaders/DSPLoader.h"
 #include "firmware/loaders/MCULoader.h"
@@ -28,7 +29,6 @@ QByteArray hexOf(const QVector<QByteArray>& records, bool withEmpty = false) {
     return text + Hex::eof();
 }
 
-enum Fault { Drop, Corrupt, Late, LowerCase, Noise, SilentEnd, WrongEnd, NoRestart, OtherRevision };
 } // namespace
 
 class TestDspLoader : public QObject {
@@ -230,70 +230,43 @@ private slots:
     }
 
     void lineFaults_data() {
-        QTest::addColumn<int>("fault");
+        QTest::addColumn<LoaderFault>("fault");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("line");
         QTest::newRow("3 data bytes of block 4 lost")
-            << int(Drop) << true << "Resynchronized at block 162, response N, sent 3, 2 attempts";
+            << LoaderFault::drop(4, 3, 12) << true
+            << "Resynchronized at block 162, response N, sent 3, 2 attempts";
         QTest::newRow("a byte of block 3 damaged")
-            << int(Corrupt) << true << "Resynchronized at block 119, response N, sent 1, 2 attempts";
+            << LoaderFault::corrupt(3, 9) << true
+            << "Resynchronized at block 119, response N, sent 1, 2 attempts";
         QTest::newRow("late acknowledgement")
-            << int(Late) << true << "Late acknowledgement of block 0 accepted";
+            << LoaderFault::late(0, 120) << true << "Late acknowledgement of block 0 accepted";
         QTest::newRow("lower-case acknowledgements")
-            << int(LowerCase) << true << "DSP1 firmware load is complete";
+            << LoaderFault::lowerCase() << true << "DSP1 firmware load is complete";
         QTest::newRow("noise before an acknowledgement")
-            << int(Noise) << true << "DSP1 firmware load is complete";
+            << LoaderFault::noise(2) << true << "DSP1 firmware load is complete";
         QTest::newRow("end block unanswered")
-            << int(SilentEnd) << false << "Waiting for MCU reset to complete";
-        QTest::newRow("end block refused") << int(WrongEnd) << false << "Waiting for MCU reset to complete";
-        QTest::newRow("no restart") << int(NoRestart) << false << "DSP1 verification failed";
+            << LoaderFault::silence(2 + 1 + 5) << false << "Waiting for MCU reset to complete";
+        QTest::newRow("end block refused")
+            << LoaderFault::wrongEnd("N") << false << "Waiting for MCU reset to complete";
+        QTest::newRow("no restart") << LoaderFault::noRestart() << false << "DSP1 verification failed";
         QTest::newRow("restart with another revision")
-            << int(OtherRevision) << false << "DSP1 verification failed";
+            << LoaderFault::otherRevision(&LoaderFault::Loads::dspNewRevision, {}) << false
+            << "DSP1 verification failed";
     }
     void lineFaults() {
-        QFETCH(int, fault);
+        QFETCH(LoaderFault, fault);
         QFETCH(bool, result);
         QFETCH(QString, line);
         QVERIFY(f.start());
         prepare();
-        f.radio->withRadio([&](SimRadio& r) {
-            SimRadio::FirmwareLoads& l = r.loads;
-            switch (Fault(fault)) {
-            case Drop:
-                l.dropBlock = 4, l.dropCount = 3, l.dropOffset = 12;
-                break;
-            case Corrupt:
-                l.corruptBlock = 3, l.corruptOffset = 9;
-                break;
-            case Late:
-                l.lateBlock = 0, l.lateMs = 120;
-                break;
-            case LowerCase:
-                l.lowerCaseAcks = true;
-                break;
-            case Noise:
-                l.noiseBlock = 2;
-                break;
-            case SilentEnd:
-                l.silentFromBlock = 2 + 1 + 5;
-                break;
-            case WrongEnd:
-                l.endReply = "N";
-                break;
-            case NoRestart:
-                l.noRestart = true;
-                break;
-            case OtherRevision:
-                l.dspNewRevision.clear();
-                break;
-            }
-        });
+        f.radio->withRadio([&](SimRadio& r) { fault.apply(r.loads); });
         QCOMPARE(DSPLoader::Load2(), result);
         QVERIFY2(has(f.status.lines, line), qPrintable(f.status.lines.join(QLatin1Char('|'))));
         QCOMPARE(f.labels.installed[LoaderDisplay::DSP1], Globals::m_strDspRevision);
         if (result)
             QCOMPARE(received(Target::Dsp1), expectedBlocks(8, false));
-        if (fault == SilentEnd || fault == WrongEnd) {
+        if (fault.kind == LoaderFault::Silence || fault.kind == LoaderFault::WrongEnd) {
             // No verification of a load the radio never closed: it is still in it, not restarted.
             QVERIFY(!has(f.progress.log, QStringLiteral(" verification failed ")));
             f.radio->withRadio([](SimRadio& r) {
@@ -301,9 +274,9 @@ private slots:
                 QCOMPARE(r.loads.target, Target::Dsp1);
             });
         }
-        if (fault == NoRestart)
+        if (fault.kind == LoaderFault::NoRestart)
             QVERIFY(f.dialogs.isEmpty());
-        if (fault == OtherRevision) {
+        if (fault.kind == LoaderFault::OtherRevision) {
             QCOMPARE(f.dialogTexts(),
                      QStringList(QStringLiteral(
                          "Downloaded DSP1 revision \"02.50\". Radio responded with revision \"02.41\"")));

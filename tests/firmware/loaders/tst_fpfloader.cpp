@@ -3,6 +3,7 @@
 // revision check; files refused with nothing on the wire; the line's faults.
 
 #include "LoaderFixture.h"
+#include "common/LoaderFaults.h"
 
 #include "firmware/loaders/FPFLoader.h"
 #include "firmware/loaders/MCULoader.h"
@@ -29,7 +30,6 @@ quint16 words(const QByteArray& d) {
         s = quint16(s + quint8(d[i]) * 256 + (i + 1 < d.size() ? quint8(d[i + 1]) : 0));
     return s;
 }
-enum Fault { Drop, Corrupt, Late, LowerCase, Noise, Silence, WrongEnd, NoRestart, OtherRevision };
 } // namespace
 
 class TestFpfLoader : public QObject {
@@ -189,77 +189,49 @@ private slots:
     }
 
     void lineFaults_data() {
-        QTest::addColumn<int>("fault");
+        QTest::addColumn<LoaderFault>("fault");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("line");
         QTest::newRow("bytes of block 1 lost")
-            << int(Drop) << true << "Resynchronized at block 43, response N, sent 4, 2 attempts";
+            << LoaderFault::drop(1, 4, 20) << true
+            << "Resynchronized at block 43, response N, sent 4, 2 attempts";
         QTest::newRow("a byte of block 1 damaged")
-            << int(Corrupt) << true << "Resynchronized at block 43, response N, sent 1, 2 attempts";
+            << LoaderFault::corrupt(1, 9) << true
+            << "Resynchronized at block 43, response N, sent 1, 2 attempts";
         QTest::newRow("late acknowledgement")
-            << int(Late) << true << "Late acknowledgement of block 43 accepted";
+            << LoaderFault::late(1, 120) << true << "Late acknowledgement of block 43 accepted";
         QTest::newRow("lower-case acknowledgements")
-            << int(LowerCase) << true << "FPF firmware load is complete";
+            << LoaderFault::lowerCase() << true << "FPF firmware load is complete";
         QTest::newRow("noise before an acknowledgement")
-            << int(Noise) << true << "FPF firmware load is complete";
+            << LoaderFault::noise(1) << true << "FPF firmware load is complete";
         QTest::newRow("silence from block 1")
-            << int(Silence) << false << "Send FPF firmware failed at load address 43";
+            << LoaderFault::silence(1) << false << "Send FPF firmware failed at load address 43";
         QTest::newRow("checksum block refused")
-            << int(WrongEnd) << false << "Send FPF firmware failed at load address 109";
-        QTest::newRow("no restart") << int(NoRestart) << false << "Z6 is not responding";
+            << LoaderFault::wrongEnd("N") << false << "Send FPF firmware failed at load address 109";
+        QTest::newRow("no restart") << LoaderFault::noRestart() << false << "Z6 is not responding";
         QTest::newRow("restart with another revision")
-            << int(OtherRevision) << true << "FPF verification failed";
+            << LoaderFault::otherRevision(&LoaderFault::Loads::fpfNewRevision, {}) << true
+            << "FPF verification failed";
     }
     void lineFaults() {
-        QFETCH(int, fault);
+        QFETCH(LoaderFault, fault);
         QFETCH(bool, result);
         QFETCH(QString, line);
         QVERIFY(f.start());
         prepare();
-        f.radio->withRadio([&](SimRadio& r) {
-            SimRadio::FirmwareLoads& l = r.loads;
-            switch (Fault(fault)) {
-            case Drop:
-                l.dropBlock = 1, l.dropCount = 4, l.dropOffset = 20;
-                break;
-            case Corrupt:
-                l.corruptBlock = 1, l.corruptOffset = 9;
-                break;
-            case Late:
-                l.lateBlock = 1, l.lateMs = 120;
-                break;
-            case LowerCase:
-                l.lowerCaseAcks = true;
-                break;
-            case Noise:
-                l.noiseBlock = 1;
-                break;
-            case Silence:
-                l.silentFromBlock = 1;
-                break;
-            case WrongEnd:
-                l.endReply = "N";
-                break;
-            case NoRestart:
-                l.noRestart = true;
-                break;
-            case OtherRevision:
-                l.fpfNewRevision.clear();
-                break;
-            }
-        });
+        f.radio->withRadio([&](SimRadio& r) { fault.apply(r.loads); });
         QCOMPARE(FPFLoader::Load(), result);
         QVERIFY2(has(f.status.lines, line), qPrintable(f.status.lines.join(QLatin1Char('|'))));
         QVERIFY(f.labels.installed[LoaderDisplay::FPF] != QLatin1String("Loading"));
         if (result)
             QCOMPARE(received(), expected()); // every block once: a late answer sends none again
-        if (fault == WrongEnd) {
+        if (fault.kind == LoaderFault::WrongEnd) {
             QCOMPARE(received(), expected().mid(0, 3));
             f.radio->withRadio([](SimRadio& r) { QCOMPARE(r.loads.restarts, 0); });
         }
-        if (fault == Silence || fault == WrongEnd)
+        if (fault.kind == LoaderFault::Silence || fault.kind == LoaderFault::WrongEnd)
             QCOMPARE(f.dialogTexts(), QStringList(kFailed));
-        if (fault == OtherRevision)
+        if (fault.kind == LoaderFault::OtherRevision)
             QCOMPARE(f.dialogTexts(),
                      QStringList(QStringLiteral(
                          "Loaded FPF revision \"01.30\". Radio responded with revision \"01.20\"")));

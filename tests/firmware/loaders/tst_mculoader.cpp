@@ -4,6 +4,7 @@
 // after which the radio holds either the whole new image or waits in its boot loader.
 
 #include "LoaderFixture.h"
+#include "common/LoaderFaults.h"
 
 #include "firmware/loaders/MCULoader.h"
 #include "radio/RadioState.h"
@@ -36,7 +37,6 @@ QMap<quint32, QByteArray> expectedFlash(const McuImage& m) {
     return flash;
 }
 
-enum Fault { Drop, Corrupt, Late, LowerCase, Noise, Silence, WrongEnd, NoRestart, OtherRevision };
 } // namespace
 
 class TestMcuLoader : public QObject {
@@ -382,65 +382,38 @@ private slots:
     }
 
     void lineFaults_data() {
-        QTest::addColumn<int>("fault");
+        QTest::addColumn<LoaderFault>("fault");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("line");
         QTest::newRow("5 bytes of block 3 lost")
-            << int(Drop) << true << "Resynchronized at block 3, response N, sent 5, 2 attempts";
+            << LoaderFault::drop(3, 5, 10) << true
+            << "Resynchronized at block 3, response N, sent 5, 2 attempts";
         QTest::newRow("a byte of block 2 damaged")
-            << int(Corrupt) << true << "Resynchronized at block 2, response N, sent 68, 2 attempts";
-        QTest::newRow("late acknowledgement") << int(Late) << true << "Total number of block retries was 1";
+            << LoaderFault::corrupt(2, 5) << true
+            << "Resynchronized at block 2, response N, sent 68, 2 attempts";
+        QTest::newRow("late acknowledgement")
+            << LoaderFault::late(1, 150) << true << "Total number of block retries was 1";
         QTest::newRow("lower-case acknowledgements")
-            << int(LowerCase) << true << "MCU firmware load is complete";
+            << LoaderFault::lowerCase() << true << "MCU firmware load is complete";
         QTest::newRow("noise before an acknowledgement")
-            << int(Noise) << true << "Greatest number of retries for any block was 1";
+            << LoaderFault::noise(4) << true << "Greatest number of retries for any block was 1";
         QTest::newRow("silence from block 5")
-            << int(Silence) << false << "MCU Block write failed at address: 2368";
+            << LoaderFault::silence(5) << false << "MCU Block write failed at address: 2368";
         QTest::newRow("wrong answer to the end block")
-            << int(WrongEnd) << false << "Z6 did not acknowledge end of download";
-        QTest::newRow("no restart") << int(NoRestart) << false << "Z6 is not responding";
+            << LoaderFault::wrongEnd("A") << false << "Z6 did not acknowledge end of download";
+        QTest::newRow("no restart") << LoaderFault::noRestart() << false << "Z6 is not responding";
         QTest::newRow("restart with another revision")
-            << int(OtherRevision) << true << "MCU verification failed";
+            << LoaderFault::otherRevision(&LoaderFault::Loads::mcuNewRevision, "5.19") << true
+            << "MCU verification failed";
     }
     void lineFaults() {
-        QFETCH(int, fault);
+        QFETCH(LoaderFault, fault);
         QFETCH(bool, result);
         QFETCH(QString, line);
         QVERIFY(f.start());
         const McuImage m = makeMcuImage(8, 41);
         prepare(m);
-        f.radio->withRadio([&](SimRadio& r) {
-            SimRadio::FirmwareLoads& l = r.loads;
-            switch (Fault(fault)) {
-            case Drop:
-                l.dropBlock = 3, l.dropCount = 5, l.dropOffset = 10;
-                break;
-            case Corrupt:
-                l.corruptBlock = 2, l.corruptOffset = 5;
-                break;
-            case Late:
-                l.lateBlock = 1, l.lateMs = 150;
-                break;
-            case LowerCase:
-                l.lowerCaseAcks = true;
-                break;
-            case Noise:
-                l.noiseBlock = 4;
-                break;
-            case Silence:
-                l.silentFromBlock = 5;
-                break;
-            case WrongEnd:
-                l.endReply = "A";
-                break;
-            case NoRestart:
-                l.noRestart = true;
-                break;
-            case OtherRevision:
-                l.mcuNewRevision = "5.19";
-                break;
-            }
-        });
+        f.radio->withRadio([&](SimRadio& r) { fault.apply(r.loads); });
         QCOMPARE(MCULoader::Load(), result);
         QVERIFY2(has(f.status.lines, line), qPrintable(f.status.lines.join(QLatin1Char('|'))));
         QVERIFY(f.labels.installed[LoaderDisplay::MCU] != QLatin1String("Loading"));
@@ -452,11 +425,12 @@ private slots:
                 QVERIFY(!result);
                 QCOMPARE(r.firmware, SimRadio::Firmware::BootLoader);
             }
-            QCOMPARE(r.loads.mcuEndBlocks, fault == Silence || fault == WrongEnd ? 0 : 1);
+            QCOMPARE(r.loads.mcuEndBlocks,
+                     fault.kind == LoaderFault::Silence || fault.kind == LoaderFault::WrongEnd ? 0 : 1);
         });
         if (!result)
             QCOMPARE(f.dialogTexts().last(), kFailed);
-        if (fault == Drop) {
+        if (fault.kind == LoaderFault::Drop) {
             // The lost bytes are made up with exactly as many single fill bytes 0xAA.
             const QByteArray block = wireBlock(0x8C0, m.blocks[0x8C0]);
             const QByteArray wire = f.received();
@@ -464,13 +438,13 @@ private slots:
             QVERIFY(firstTry > 0);
             QCOMPARE(wire.mid(firstTry + block.size(), 5 + block.size()), QByteArray(5, char(0xAA)) + block);
         }
-        if (fault == WrongEnd)
+        if (fault.kind == LoaderFault::WrongEnd)
             QVERIFY(f.dialogTexts().contains(QStringLiteral(
                 "Z6 did not acknowledge end of download.  MCU programming failed. Verify file source and "
                 "revision.Turn the Z6 off and back on, then re-try the download.")));
-        if (fault == NoRestart)
+        if (fault.kind == LoaderFault::NoRestart)
             QVERIFY(f.dialogTexts().contains(QStringLiteral("MCU firmware load failed")));
-        if (fault == OtherRevision)
+        if (fault.kind == LoaderFault::OtherRevision)
             QCOMPARE(f.dialogTexts(),
                      QStringList(QStringLiteral(
                          "Downloaded MCU revision \"05.18\". Radio responded with revision \"05.19\"")));

@@ -7,11 +7,34 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+
+// Counts the paints of a widget and what it showed at each.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* w, std::function<int()> state) : m_state(std::move(state)) {
+        w->installEventFilter(this);
+    }
+    int paints = 0;
+    int lastShown = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            lastShown = m_state();
+        }
+        return false;
+    }
+
+private:
+    std::function<int()> m_state;
+};
 
 class TestProgressWin : public QObject {
     Q_OBJECT
@@ -105,6 +128,44 @@ private slots:
         QCOMPARE(w->ProgressBar1->maximum(), 0);
         w->SetMaximum(0);
         QCOMPARE(w->ProgressBar1->maximum(), 0);
+    }
+
+    // A byte-by-byte save moves the bar and writes lines thousands of times: the window is
+    // painted at most about every 30 ms, and what it shows in the end is the last state.
+    void paintsAreThrottledAndTheLastStateShown() {
+        ProgressWin* w = ProgressWin::instance();
+        w->SetMaximum(2000);
+        w->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        PaintWatch bar(w->ProgressBar1, [w] { return w->ProgressBar1->value(); });
+        PaintWatch log(w->ActivityLog->viewport(), [w] { return w->ActivityLog->document()->blockCount(); });
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 1; i <= 2000; ++i) {
+            // What the configuration flows do for every byte, without a radio.
+            w->SetValue(i);
+            w->RefreshBar();
+            w->Refresh();
+            if (i % 20 == 0) {
+                w->SetActivityLog(QStringLiteral("line %1").arg(i));
+                w->RefreshLog();
+            }
+            QCoreApplication::processEvents();
+            QElapsedTimer spin; // about the time a radio exchange takes
+            spin.start();
+            while (spin.nsecsElapsed() < 100'000) {
+            }
+        }
+        const qint64 ms = clock.elapsed();
+        const int allowed = int(ms / 30) + 3;
+        QVERIFY2(bar.paints <= allowed,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(bar.paints).arg(ms)));
+        QVERIFY2(log.paints <= allowed,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(log.paints).arg(ms)));
+        QCOMPARE(w->ProgressBar1->value(), 2000); // the state itself is never held back
+        QTRY_COMPARE_WITH_TIMEOUT(bar.lastShown, 2000, 500);
+        QTRY_COMPARE_WITH_TIMEOUT(log.lastShown, w->ActivityLog->document()->blockCount(), 500);
+        QVERIFY(w->ProgressBar1->updatesEnabled() && w->ActivityLog->updatesEnabled());
     }
 
     void closeMakesAFreshOne() {

@@ -1,4 +1,4 @@
-#include "mainwindow/Placement.h"
+#include "app/Placement.h"
 
 void Placement::setContent(QWidget* content, QSize created) {
     m_content = content;

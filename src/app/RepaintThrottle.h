@@ -1,0 +1,42 @@
+#pragma once
+// Holds back the repaints of a widget that a synchronous radio loop changes thousands of
+// times a second (the progress window's bar and log, the main window's status log):
+// painted at most once every IntervalMs, the last state always shown. Painting every
+// change would cost more than the radio exchange it reports.
+//
+//     throttle.change([&] { bar->setValue(v); });   // painted now, or within 30 ms
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+class RepaintThrottle : public QObject {
+public:
+    static constexpr int IntervalMs = 30;
+
+    // Throttles target's painting (it and its children); owned by target. The target is a
+    // widget inside a window, not the window itself: a window whose updates are turned off
+    // and on again may not be painted at all on some platforms.
+    explicit RepaintThrottle(QWidget* target);
+    // The throttle of target, made on first use.
+    static RepaintThrottle* of(QWidget* target);
+
+    // Runs the change with the target's updates off, so it paints nothing by itself. When
+    // the last paint is IntervalMs old the target is painted at once after it; otherwise
+    // its updates stay off until the interval ends, when it is painted with everything
+    // changed since.
+    void change(const std::function<void()>& apply);
+    // Paints now whatever is held back (and starts a new interval).
+    void paintNow();
+    // True while changes are held back, waiting for the interval's end.
+    bool holding() const { return m_timer.isActive(); }
+
+private:
+    QWidget* m_target;
+    QElapsedTimer m_sincePaint;
+    QTimer m_timer;
+};

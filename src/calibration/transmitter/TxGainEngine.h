@@ -1,0 +1,179 @@
+#pragma once
+// The transmitter gain calibration's state machine. A run keys the radio in tune mode on
+// 11 frequencies into a dummy load, samples the power until it settles, checks the SWR,
+// reads the gain the radio shows in its menu 079 and puts back every setting it changed.
+// Each state is one small step, mostly one command exchange; a pass loop runs steps one
+// after the other until a step arms the interval timer (a retry or a wait) or the run
+// ends. Everything runs on the UI thread; the window that owns the engine holds the radio
+// guard for its whole life, so the engine only has to keep its own timer from starting a
+// pass while one of its exchanges still waits.
+//
+// The engine writes what happens through Sink (the wizard's page logs) and knows nothing
+// of widgets.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+
+namespace TxGain {
+enum CalibrationType { Watts5 = 0, Watts50 = 1, Milliwatt = 2 };
+
+// The option tests on the reply to "OM;": false for a reply shorter than 9 characters,
+// otherwise true when the character at `position` (counted from 1) is not "-".
+bool IsOptionEnabled(const QString& omReply, int position);
+// The 11 frequency commands and the three power commands (5 W, 50 W, 1 mW; the 1 mW
+// command is "PC100;" from MCU revision 4.43, "PC010;" before).
+QStringList CalibrationFrequencies();
+QStringList CalibrationPowers(qint64 mcuRevision);
+
+// "LP", "HP", "MW".
+QString CalibrationTypeText(int kind);
+// "Calibrating at 1.900 MHz": the 11 digits of a frequency command in MHz, three decimals.
+QString FrequencyMHz(const QString& frequencyCommand);
+// One decimal, no leading zero: 0.42 s is ".4", 73.46 s is "73.5".
+QString ElapsedSecondsText(double seconds);
+// The SWR in tenths from a display reply ("DS" + display bytes + ... + ";"): 0 unless the
+// reply starts with "DS" and holds a ">"; "@" is skipped, digits accumulate, a digit with
+// bit 7 set is the last one.
+qint64 ParseSwr(const QByteArray& reply);
+// "SWR 2.0:1 is too high for calibration".
+QString SwrTooHighText(qint64 tenths);
+// True when the power reading starts with one of the kind's three accepted readings.
+bool IsGoodCalibrationPower(int kind, const QByteArray& sample);
+} // namespace TxGain
+
+class TxGainEngine : public QObject {
+    Q_OBJECT
+public:
+    // What a run writes, and where it ends.
+    struct Sink {
+        virtual ~Sink() = default;
+        // A line on the page of the running kind.
+        virtual void AppendText(const QString& text) = 0;
+        // A line on the summary page.
+        virtual void AppendSummaryText(const QString& text) = 0;
+        // A run ended or was refused: the buttons come back.
+        virtual void NotifyComplete() = 0;
+    };
+
+    explicit TxGainEngine(Sink* sink, QObject* parent = nullptr);
+
+    // Every wait of the engine (the interval timer and the reply time-out) is multiplied
+    // by this: the program's wait scale (Z6_WAIT_SCALE) unless a test sets its own. A
+    // shortened reply wait is the nominal time the serial port service is asked for.
+    static double WaitScale;
+    // A reply must end in ";" within this many milliseconds (a little over 30 ticks).
+    static constexpr int ReplyTimeoutMs = 510;
+    // Menu stepping gives up after this many steps without reaching its display.
+    static constexpr int MaxMenuSteps = 32;
+
+    // The option string the tests read (Globals::m_strOMCommandResponse at the start).
+    QString m_strOptions;
+    bool IsZTU6Enabled() const { return TxGain::IsOptionEnabled(m_strOptions, 4); }
+    bool IsZAM6Enabled() const { return TxGain::IsOptionEnabled(m_strOptions, 5); }
+    bool IsZTV6Enabled() const { return TxGain::IsOptionEnabled(m_strOptions, 6); }
+
+    QStringList c_apszCalibrationFrequencies;
+    QStringList c_apszCalibrationPowers;
+
+    // Starts a run of `kind` with the dummy load on ANT1 or ANT2; ignored while one runs.
+    void StartCalibrate(int kind, int antenna);
+    // Turns a running run towards its restore steps.
+    void StartCancel();
+    bool Running() const { return m_fRequestInProgress; }
+    int Kind() const { return m_calibrationType; }
+    bool Failed() const { return m_fErrorStop; }
+
+    // The summary lines gathered so far, each ended by a line feed (bytes as the radio sent
+    // them, held one character a byte).
+    QString m_strTxGainSummary;
+    bool m_debugmode = false;
+
+    // ---- Engine operations (public for tests) -------------------------------------------
+    void IntervalTimer_Action();
+    void Action();
+    int State() const { return m_stateCurrent; }
+    QTimer IntervalTimer;
+
+    // The kept values: the radio's settings before the run changed them.
+    QString m_strOriginalAutoInfo, m_strOriginalTechMode, m_strOriginalZ4, m_strOriginalZ6,
+        m_strOriginalTunePower, m_strOriginalZAM6, m_strOriginalZTV6, m_strOriginalFrequency,
+        m_strOriginalRit, m_strOriginalXit, m_strOriginalTxAlc, m_strOriginalPower, m_strOriginalAntenna,
+        m_strOriginalZTU6;
+    QString m_strTxGainVfoA;
+    QString m_strDummyLoadAntenna;
+    QStringList m_astrPowerSample;
+    qint64 m_ixPowerSample = 0;
+    qint64 m_nPowerSample = 0;
+    bool IsSamplingComplete();
+
+private:
+    using Step = std::function<void()>;
+    void add(int first, int last, Step step);
+    void addSingle(int state, Step step) { add(state, state, std::move(step)); }
+    void buildSequence();
+
+    void AppendText(const QString& text) { m_sink->AppendText(text); }
+    void AppendSummaryText(const QString& text) { m_sink->AppendSummaryText(text); }
+    void AppendTrace(const QString& text);
+
+    // Transitions.
+    void NextState(int state);
+    void NextState2(int next, int onError);
+    void NextStateError(int state);
+    void SetIntervalTimer(int state, int ms);
+    void KillIntervalTimer() { IntervalTimer.stop(); }
+    void SendCommand(const QString& command, int state);
+    QString LinuxSend(const QString& command);
+    void UnexpectedResponse(const QString& name);
+    void Retry(int s, const QString& name, int limit, int exitState);
+    static bool StartsWith(const QString& text, const QString& prefix);
+    static bool Equals(const QString& a, const QString& b);
+
+    // The step kinds.
+    void ActionGet(int s, const QString& name, const QString& query, const QString& prefix, QString& kept);
+    void ActionSet(int s, const QString& name, const QString& set, const QString& query, bool forced);
+    void ActionRestore(int s, const QString& name, const QString& kept, const QString& query);
+    void ActionGetMenuVfoA(int s, const QString& name, const QString& menu, QString& kept);
+    void ActionSetMenuVfoA(int s, const QString& name, const QString& menu, const QString& step,
+                           const QString& target, bool forced);
+    void ActionRestoreMenuVfoA(int s, const QString& name, const QString& menu, const QString& step,
+                               const QString& kept);
+    void ActionGetMenuParameter(int s, const QString& name, const QString& menu, QString& kept);
+    void ActionSetMenuParameter(int s, const QString& name, const QString& menu, const QString& parameter,
+                                bool forced);
+    void ActionRestoreMenuParameter(int s, const QString& name, const QString& menu, const QString& kept);
+    void ActionSetReceive(int s, const QString& name);
+    void ActionStartTune();
+    void ActionSamplePower();
+    void ActionCheckSwr();
+    void EmptyPhase1OriginalValues();
+    void EmptyPerBandOriginalValues();
+    void Finish();
+
+    bool IsMilliwattCalibration() const { return m_calibrationType == TxGain::Milliwatt; }
+    bool Is50WattCalibration() const { return m_calibrationType == TxGain::Watts50; }
+    QString CurrentFrequency() const;
+    QString KindPower() const { return c_apszCalibrationPowers.value(m_calibrationType); }
+
+    Sink* m_sink;
+    std::map<int, Step> m_steps;
+    int m_stateCurrent = 0;
+    bool m_fRepeat = false;
+    bool m_fErrorStop = false;
+    qint64 m_nRetry = 0;
+    int m_nMenuSteps = 0;
+    QString m_strCurrentResponse;
+    QString m_strPendingCommand;
+    int m_calibrationType = TxGain::Watts5;
+    bool m_fRequestInProgress = false;
+    bool m_inPass = false;
+    int m_ixCalibrationFrequency = 0;
+    QElapsedTimer m_totalticks;
+};
