@@ -119,7 +119,9 @@ bool send(SerialPortService& port, const QList<QByteArray>& commands) {
                 return false;
             SerialPortService::Pause(Globals::ScaledMs(5));
         } else {
-            SerialPortService::Pause(Globals::ScaledMs(menuExit ? MenuSettleMs : 20));
+            // At least a moment, so the window's events run between the commands even
+            // with the waits scaled down.
+            SerialPortService::Pause(qMax(1, Globals::ScaledMs(menuExit ? MenuSettleMs : 20)));
         }
     }
     return port.IsOpen() && !port.LineLost() && port.XmitWait();

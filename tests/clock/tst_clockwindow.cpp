@@ -73,12 +73,8 @@ class TestClockWindow : public QObject {
     QByteArray received() { return fx.radio->receivedBytes(); }
 
 private slots:
-    void initTestCase() {
-        // The menus' pauses long enough that a setting lets the event loop run.
-        qputenv("Z6_WAIT_SCALE", "0.2");
-        RadioFixture::setMain();
-    }
     void init() {
+        RadioFixture::setMain();
         Globals::m_Z6Time.clear();
         Globals::m_Z6Date.clear();
         Globals::m_DateMode = QStringLiteral("US");
@@ -192,6 +188,7 @@ private slots:
         fx.radio->clearReceived();
         QTest::mouseClick(w->OkButton, Qt::LeftButton);
         QVERIFY(!w->isVisible());
+        QVERIFY2(fx.radio->waitForReceived("SWT11;", 2000), received().constData());
         QCOMPARE(clockOf(*fx.radio), (ClockState{10, 21, 30, 16, 6, 24}));
         QVERIFY(!received().contains("MN029;"));
         QCOMPARE(fx.dialogs.size(), 1);

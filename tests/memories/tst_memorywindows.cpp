@@ -90,7 +90,6 @@ class TestMemoryWindows : public QObject {
     QString mainStatus() { return wfx->w->DisplayStatus ? wfx->w->DisplayStatus->text() : QString(); }
 
 private slots:
-    void initTestCase() { qputenv("Z6_WAIT_SCALE", "0.05"); }
     void init() {
         wfx = std::make_unique<Window1Fixture>();
         wfx->w->initMorse();
@@ -254,7 +253,7 @@ private slots:
             w->Fields[i]->setText(QStringLiteral("KKKKKKKKKK"));
         fx.dialogAnswer = 0;
         bool sawCancelling = false;
-        QTimer::singleShot(30, w.get(), [&] {
+        QTimer::singleShot(0, w.get(), [&] {
             QTest::mouseClick(w->CancelButton, Qt::LeftButton);
             sawCancelling = w->DisplayStatus->text() == QLatin1String("Cancelling...");
         });
