@@ -3,6 +3,7 @@
 
 #include "FuzzSupport.h"
 
+#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/RadioState.h"
 #include "radio/SaveRestoreZ6Config.h"
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         FUZZ_CHECK(reply.size() == 2 * count + 11 && reply.endsWith(QLatin1Char(';')));
     }
     const QString ew = SaveRestoreZ6Config::FormatEWCommand(bank, offset, count, QByteArray(count, '\x5A'));
-    SaveRestoreZ6Config::IsEWReplyValid(ew, reply);
+    EepromBlocks::IsEWReplyValid(ew, reply);
 
     quint8 value = 0;
     const QString read = QStringLiteral("LDPR%1.%2;")

@@ -95,17 +95,6 @@ QString TimeStampedFilename(const QDateTime& now, bool withSerial, qint64 serial
 void CalcCrc32(const QString& text);
 // The number of configuration bytes, 1018.
 int GetMemoryByteCount();
-// The block read and write moved to EepromBlocks (radio/EepromBlocks.h); these forwards
-// keep callers written against the old names building and go after the next merge.
-inline bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data) {
-    return EepromBlocks::ReadBlock(bank, offset, count, data);
-}
-inline bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data) {
-    return EepromBlocks::WriteBlock(bank, offset, data);
-}
-inline bool IsEWReplyValid(const QString& command, const QString& reply) {
-    return EepromBlocks::IsEWReplyValid(command, reply);
-}
 
 } // namespace SaveRestoreZ6Config
 
