@@ -6,6 +6,7 @@
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
+#include "terminal/TextEditAids.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -15,7 +16,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QValidator>
 
 namespace {
 CommandMacroWin1* s_editor = nullptr;
@@ -28,26 +28,13 @@ QString joinNumbers(const QVector<int>& macros) {
 }
 } // namespace
 
-namespace {
-// Typing and pasting may not make the text longer than the limit; shortening is always
-// allowed. Texts the program sets are not validated, so they stay whole.
-class TypedLimit : public QValidator {
-public:
-    TypedLimit(QLineEdit* field, int limit) : QValidator(field), m_field(field), m_limit(limit) {}
-    State validate(QString& input, int&) const override {
-        return input.size() <= m_limit || input.size() < m_field->text().size() ? Acceptable : Invalid;
-    }
-
-private:
-    QLineEdit* m_field;
-    int m_limit;
-};
-} // namespace
-
 MacroLineEdit::MacroLineEdit(int index, int typedLimit, QWidget* parent)
     : QLineEdit(parent), Index(index), m_limit(typedLimit) {
-    if (m_limit > 0)
-        setValidator(new TypedLimit(this, m_limit));
+    // The clipboard chords and the right-click menu of every text field; the limit holds
+    // for typing and pasting only, so longer texts the program sets stay whole.
+    TextEditAids::Options options;
+    options.maxLength = typedLimit;
+    TextEditAids::Attach(this, options);
 }
 
 CommandMacroWin1* CommandMacroWin1::instance() {

@@ -18,8 +18,9 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-// A one-line field whose length limit holds for typing and pasting only: a longer text the
-// program sets stays whole, and can still be shortened.
+// A one-line field of the editor: its index in its array, the chords and menu of every
+// text field, and a length limit that holds for typing and pasting only (a longer text
+// the program sets stays whole, and can still be shortened).
 class MacroLineEdit : public QLineEdit {
 public:
     MacroLineEdit(int index, int typedLimit, QWidget* parent);

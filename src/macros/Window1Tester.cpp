@@ -24,11 +24,13 @@ namespace {
 // Sees the keys of the command field before the field does: ";", Return and Enter send.
 class TesterKeys : public QObject {
 public:
-    explicit TesterKeys(Window1* w) : QObject(w), m_w(w) {}
+    // Owned by the field, so it goes with it; the window is reached only for a key, never
+    // while the window is being torn down.
+    TesterKeys(Window1* w, QObject* field) : QObject(field), m_w(w), m_field(field) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == m_w->TesterField && e->type() == QEvent::KeyPress) {
+        if (watched == m_field && e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             int code = 0;
             if (k->key() == Qt::Key_Return)
@@ -45,6 +47,7 @@ protected:
 
 private:
     Window1* m_w;
+    QObject* m_field;
 };
 
 QString trimmedLineEnds(const QString& s) {
@@ -147,7 +150,7 @@ void Window1::ApplyTesterLayout(bool advanced) {
 }
 
 void Window1::ConnectTesterPage() {
-    TesterField->installEventFilter(new TesterKeys(this));
+    TesterField->installEventFilter(new TesterKeys(this, TesterField));
     for (IndexedButton* b : CommandMacroButton)
         connect(b, &QPushButton::clicked, this, [this, b] { CommandMacroButton_Action(b->Index); });
     connect(ClearTextButton, &QPushButton::clicked, this, &Window1::ClearTextButton_Action);

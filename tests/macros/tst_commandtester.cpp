@@ -9,6 +9,7 @@
 
 #include "macros/CommandMacroWin1.h"
 #include "radio/RadioGuard.h"
+#include "terminal/TextEditAids.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -228,6 +229,11 @@ private slots:
         QTest::keyClick(label, Qt::Key_End);
         QTest::keyClick(label, Qt::Key_Backspace); // a set text longer than the limit can shrink
         QCOMPARE(label->text(), QStringLiteral("Macro 1"));
+        // A paste (the fields' menu and Control+V) keeps to the limit as typing does.
+        label->clear();
+        QApplication::clipboard()->setText(QStringLiteral("0123456789"));
+        TextEditAids::Apply(label, TextEditAids::Command::Paste);
+        QVERIFY(!label->text().isEmpty() && label->text().size() <= 7);
         MacroLineEdit* free = e->MacroCommand[20];
         QTest::keyClicks(free, QString(130, 'x'));
         QCOMPARE(free->text().size(), 130);
