@@ -28,8 +28,8 @@ template <class F> double ratio(PtyRadio& radio, const char* what, F run) {
     const double seconds = t.nsecsElapsed() / 1e9;
     radio.waitForIdle(1000);
     const double line = (radio.receivedBytes().size() + radio.sentBytes().size()) * 10.0 / Baud;
-    std::printf("  %-6s %s  %6.3f s  line minimum %6.3f s  ratio %.3f\n", what, ok ? "ok    " : "FAILED", seconds,
-                line, seconds / line);
+    std::printf("  %-6s %s  %6.3f s  line minimum %6.3f s  ratio %.3f\n", what, ok ? "ok    " : "FAILED",
+                seconds, line, seconds / line);
     return ok ? seconds / line : 99;
 }
 } // namespace
@@ -53,9 +53,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < RadioMacros::Count; ++i)
         macros[i] = {QStringLiteral("M%1").arg(i + 1), QString(60 + i, QLatin1Char('A' + i))};
     std::printf("radio macros, block path, %d baud:\n", Baud);
-    const double write = ratio(radio, "write", [&] { return RadioMacros::WriteBlocks(macros, {}).failed.isEmpty(); });
+    const double write =
+        ratio(radio, "write", [&] { return RadioMacros::WriteBlocks(macros, {}).failed.isEmpty(); });
     QVector<RadioMacros::Macro> back;
-    const double read = ratio(radio, "read", [&] { return RadioMacros::ReadBlocks(back, {}).failed.isEmpty(); });
+    const double read =
+        ratio(radio, "read", [&] { return RadioMacros::ReadBlocks(back, {}).failed.isEmpty(); });
     const bool met = write <= 1.05 && read <= 1.05;
     std::printf("target (ratio <= 1.05): %s\n", met ? "met" : "NOT met");
     return met ? 0 : 1;

@@ -1,7 +1,7 @@
 #include "app/ProgressWin.h"
 
-#include "app/WindowKit.h"
 #include "app/RepaintThrottle.h"
+#include "app/WindowKit.h"
 #include "radio/RadioGuard.h"
 
 #include <QApplication>
