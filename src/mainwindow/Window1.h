@@ -297,6 +297,9 @@ public:
     QPushButton* ClearTextButton = nullptr;
     QVector<IndexedButton*> CommandMacroButton; // 32, macro n at index n-1
     void ConnectTesterPage();
+    // The macros' preferences (macros/Window1TesterPrefs.cpp), with the main window's own.
+    void LoadCommandMacros();
+    void StoreCommandMacros();
     // ";" (59), Return (13) and Enter (3) send the typed command; true when the key was used.
     bool TesterField_KeyDown(int code);
     void CommandMacroButton_Action(int index);

@@ -16,29 +16,6 @@
 namespace {
 using namespace EasyPrefs;
 
-// The 64 keys of the command macros, in load and store order, with their arrays:
-// "Macro1Button".."Macro32Button", "Macro1Command".."Macro32Command". The terminal's
-// memories follow them (terminal/Window1TerminalPrefs.cpp).
-struct Family {
-    const char* prefix;
-    const char* kind; // "Button" or "Command"
-    int count;
-    QStringList Window1::*array;
-};
-
-const Family kFamilies[] = {
-    {"Macro", "Button", 32, &Window1::mCommandMacroButtonText},
-    {"Macro", "Command", 32, &Window1::mCommandMacroCommandText},
-};
-
-QString familyKey(const Family& f, int n) {
-    return QString::fromLatin1(f.prefix) + QString::number(n) + QString::fromLatin1(f.kind);
-}
-
-QString familyDefault(const Family& f, int n) {
-    return QLatin1String(f.kind) == QLatin1String("Button") ? QStringLiteral("Macro %1").arg(n) : QString();
-}
-
 // Folder paths are joined to file names by plain concatenation: keep the separator on.
 QString withSlash(QString path) {
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
@@ -86,15 +63,8 @@ void Window1::LoadPreferences() {
     ViewTrace->setChecked(Globals::m_TraceMode);
     SetAdvancedControls(Globals::m_AdvancedMode);
 
-    for (const Family& f : kFamilies) {
-        QStringList& array = this->*f.array;
-        array.clear();
-        for (int n = 1; n <= f.count; ++n)
-            array.append(GetPrefString(familyKey(f, n), familyDefault(f, n)));
-    }
+    LoadCommandMacros(); // the terminal's memories follow the macros in the file
     LoadTerminalMemories();
-    for (int i = 0; i < CommandMacroButton.size() && i < mCommandMacroButtonText.size(); ++i)
-        CommandMacroButton[i]->setText(mCommandMacroButtonText.at(i));
 
     const QRect g = geometry();
     const qint64 left = GetPrefNumber(QStringLiteral("winLEFT"), g.left());
@@ -129,11 +99,7 @@ void Window1::StorePreferences() {
     SetPrefString(QStringLiteral("PortName"), m_PortName);
     SetPrefBoolean(QStringLiteral("AdvancedMode"), Globals::m_AdvancedMode);
     SetPrefBoolean(QStringLiteral("TraceMode"), Globals::m_TraceMode);
-    for (const Family& f : kFamilies) {
-        const QStringList& array = this->*f.array;
-        for (int n = 1; n <= f.count; ++n)
-            SetPrefString(familyKey(f, n), n - 1 < array.size() ? array.at(n - 1) : familyDefault(f, n));
-    }
+    StoreCommandMacros();
     StoreTerminalMemories();
     SetPrefNumber(QStringLiteral("mANT"), Globals::m_ANT);
     StoreTerminalSettings();
