@@ -1,5 +1,7 @@
 #include "macros/CommandMacroWin1.h"
 
+#include "macros/StorableTextValidator.h"
+
 #include "app/Globals.h"
 #include "app/HelpEngine.h"
 #include "app/Revisions.h"
@@ -100,7 +102,19 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
         MacroCommand[i] = new MacroLineEdit(i, commandLimit, page);
         MacroCommand[i]->setObjectName(QStringLiteral("MacroCommand%1").arg(i));
         MacroCommand[i]->setGeometry(131, top, 445, 22);
+        for (MacroLineEdit* field : {MacroField[i], MacroCommand[i]})
+            StorableTextValidator::Attach(field, [this, i](const QString& refused) {
+                RefusedCharactersText->setText(QStringLiteral("Macro %1: ").arg(i + 1) +
+                                               RadioMacros::RefusedText(refused));
+                RefusedCharactersText->show();
+            });
     }
+    RefusedCharactersText = new QLabel(this);
+    RefusedCharactersText->setObjectName(QStringLiteral("RefusedCharactersText"));
+    RefusedCharactersText->setWordWrap(true);
+    RefusedCharactersText->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
+    RefusedCharactersText->setGeometry(12, 576, 346, 38);
+    RefusedCharactersText->hide();
 
     auto button = [this](QWidget* parent, const char* caption, int left, int top, int width) {
         auto* b = new QPushButton(QString::fromLatin1(caption), parent);
@@ -247,9 +261,6 @@ void CommandMacroWin1::StoreZ6Macros() {
     UpcaseCaptions();
     if (!VerifyCaptionLengths() || !VerifyTextLengths())
         return;
-    // A record holds seven label characters: the field shows the form that is sent.
-    for (int i = 0; i < RadioMacros::Count; ++i)
-        MacroField[i]->setText(RadioMacros::FitLabel(MacroField[i]->text()));
     StartRequest(true);
 }
 
@@ -282,13 +293,16 @@ void CommandMacroWin1::UpcaseCaptions() {
     }
 }
 
+// The record keeps seven label characters: a longer label is refused here rather than
+// cut on its way to the radio.
 bool CommandMacroWin1::VerifyCaptionLengths() {
     for (int i = 0; i < RadioMacros::Count; ++i)
-        if (MacroField[i]->text().size() >= 16) {
+        if (MacroField[i]->text().size() > RadioMacros::LabelMax) {
             UserDialogs::MsgBox(
                 QStringLiteral("Macro Caption Length Error!\n\nCaption %1 is too long, must be no "
-                               "longer than 15 characters")
-                    .arg(i + 1));
+                               "longer than %2 characters")
+                    .arg(i + 1)
+                    .arg(RadioMacros::LabelMax));
             return false;
         }
     return true;

@@ -53,6 +53,8 @@ public:
     QPushButton* CancelButton = nullptr;
     QPushButton* HelpButton = nullptr;
     QProgressBar* ProgressWheel1 = nullptr;
+    // Why the last characters typed, pasted or loaded into a field were not taken.
+    QLabel* RefusedCharactersText = nullptr;
 
     void LoadMacrosButton_Action();
     void StoreMacrosButton_Action();

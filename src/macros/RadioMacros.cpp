@@ -140,6 +140,58 @@ int Base(int i) {
     return RecordSize * (i % 2);
 }
 
+bool IsStorable(QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() <= 0x7e;
+}
+
+bool IsStorable(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return IsStorable(c); });
+}
+
+QString StorableText(const QString& text, QString* refused) {
+    QString kept;
+    kept.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (IsStorable(c)) {
+            kept.append(c);
+            continue;
+        }
+        if (!refused)
+            continue;
+        // A character outside the basic plane is one pair: it is refused whole.
+        QString one(c);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            one.append(text.at(++i));
+        if (!refused->contains(one))
+            refused->append(one);
+    }
+    return kept;
+}
+
+QString RefusedText(const QString& refused) {
+    QString shown;
+    for (QChar c : refused)
+        // A control character has no face: it is named by its code.
+        shown += c.isPrint() || c.isSurrogate()
+                     ? QString(c)
+                     : QStringLiteral("U+") +
+                           QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("Not taken: %1 (the Z6 stores only plain ASCII letters, digits, blanks and "
+                          "punctuation).")
+        .arg(shown);
+}
+
+QString DefaultLabel(int n) {
+    return n >= 10 && n <= Count ? QStringLiteral("Macro%1").arg(n) : QStringLiteral("Macro %1").arg(n);
+}
+
+QString LabelFromPrefs(int n, const QString& stored) {
+    if (n >= 10 && n <= Count && stored == QStringLiteral("Macro %1").arg(n))
+        return DefaultLabel(n);
+    return stored;
+}
+
 QString AsciiUpper(const QString& s) {
     QString out = s;
     for (QChar& c : out)
@@ -259,6 +311,12 @@ Result WriteBlocks(const QVector<Macro>& macros, const Hooks& hooks) {
             r.cancelled = true;
             return r;
         }
+        if (!IsStorable(macros.at(i).label) || !IsStorable(macros.at(i).text)) {
+            r.failed << i;
+            ++r.handled;
+            done(hooks, i);
+            continue;
+        }
         const QByteArray image = BlockImage(macros.at(i));
         bool ok = true;
         for (int at = 0; at < image.size() && ok; at += BlockSize) {
@@ -334,6 +392,10 @@ Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks) {
         for (int i = 0; i < Count && i < macros.size(); ++i) {
             if (r.failed.contains(i))
                 continue;
+            if (!IsStorable(macros.at(i).label) || !IsStorable(macros.at(i).text)) {
+                r.failed << i;
+                continue;
+            }
             const QByteArray bytes =
                 pass == 0 ? LabelBytes(macros.at(i).label) : TextBytes(macros.at(i).text);
             const int offset = Base(i) + (pass == 0 ? 0 : TextOffset);

@@ -32,6 +32,27 @@ struct Macro {
 int Page(int i);
 int Base(int i);
 
+// ---- The characters a macro may hold ----------------------------------------------------
+// The record keeps one byte a character and the radio takes commands in printable ASCII
+// only: blank to "~". Every other character is refused where it is typed or pasted, so
+// what is stored (and sent) is never other bytes than the field shows.
+bool IsStorable(QChar c);
+bool IsStorable(const QString& text);
+// `text` without the characters the radio cannot store; `refused` (when given) gets the
+// ones left out, each once, in the order met.
+QString StorableText(const QString& text, QString* refused = nullptr);
+// The one line that says why characters were refused.
+QString RefusedText(const QString& refused);
+
+// The label macro n (1-32) has until the user gives it one. Those the radio stores (1-16)
+// fit its record, seven characters, all different: "Macro 1" .. "Macro 9", "Macro10" ..
+// "Macro16"; the others stay "Macro 17" .. "Macro 32".
+QString DefaultLabel(int n);
+// A label as a preferences file holds it. Earlier versions wrote "Macro 10" .. "Macro 16"
+// as the defaults, eight characters that reach the radio as one "MACRO 1": such a label
+// reads as today's default.
+QString LabelFromPrefs(int n, const QString& stored);
+
 // Upper case for ASCII a-z only; every other character stays as it is.
 QString AsciiUpper(const QString& s);
 // The label as the record can hold it: its first seven characters.
@@ -72,6 +93,8 @@ struct Result {
 
 // Reads every record; macros[i] is set only for the records read whole.
 Result ReadBlocks(QVector<Macro>& macros, const Hooks& hooks);
+// The writes never send a macro whose label or text holds a character the radio cannot
+// store (IsStorable): such a macro is left as the radio holds it and counted as failed.
 Result WriteBlocks(const QVector<Macro>& macros, const Hooks& hooks);
 Result ReadBytes(QVector<Macro>& macros, const Hooks& hooks);
 Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks);
