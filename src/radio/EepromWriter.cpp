@@ -230,8 +230,8 @@ bool bytePass(QVector<Piece>& pieces, Pass& pass, int& at) {
         }
         if (!p.known || p.holds != data) {
             r.lineLost = port().LineLost();
-            // Five reads without a good answer: the radio is not listening any more.
-            r.silent = !p.known && !r.lineLost;
+            // A put-back goes on past a byte that reads back otherwise, but stops at one
+            // that cannot be read at all: the radio is not listening any more.
             if (pass.putBack && p.known) {
                 failed = true;
                 continue;
@@ -487,7 +487,8 @@ bool LeaveHiddenMode(const QString& text) {
         port().XmitWait();
         // A damaged mode command may have drawn a reply of its own: it must not pass for
         // the probe's answer.
-        port().DrainUntilQuiet(Globals::ScaledMs(60), Globals::ScaledMs(600));
+        port().DrainUntilQuiet(port().AnswerTimeoutMs(60, int(leave.size()) + 4),
+                               port().AnswerTimeoutMs(600, 4 * int(leave.size())));
         QString answer;
         const bool whole = PromIO::SendMainCommandReadToSemicolon(probe, answer);
         if (whole && !PromIO::StartsWith(answer, QStringLiteral("LDPR")))
