@@ -1,6 +1,7 @@
 #include "macros/CommandMacroWin1.h"
 
 #include "macros/StorableTextValidator.h"
+#include "radio/EepromWriter.h"
 
 #include "app/Globals.h"
 #include "app/HelpEngine.h"
@@ -351,7 +352,7 @@ void CommandMacroWin1::StartRequest(bool writing) {
     m_pCurrentState = 1;
     const bool bytePath = Globals::m_dwMcuRevision < Revisions::EepromBlocks;
     if (bytePath)
-        RadioMacros::SendNoReply(QStringLiteral("Z6H;"));
+        EepromWriter::EnterHiddenMode();
 
     QVector<RadioMacros::Macro> macros(RadioMacros::Count);
     for (int i = 0; i < RadioMacros::Count; ++i)
@@ -366,8 +367,10 @@ void CommandMacroWin1::StartRequest(bool writing) {
     };
     m_pCurrentState = writing ? 2 : 3;
     RadioMacros::Result result;
+    RadioMacros::StoreResult stored;
     if (writing)
-        result = bytePath ? RadioMacros::WriteBytes(macros, hooks) : RadioMacros::WriteBlocks(macros, hooks);
+        stored = RadioMacros::Store(
+            macros, hooks, bytePath ? EepromWriter::Transport::Bytes : EepromWriter::Transport::Blocks);
     else
         result = bytePath ? RadioMacros::ReadBytes(macros, hooks) : RadioMacros::ReadBlocks(macros, hooks);
 
@@ -379,18 +382,36 @@ void CommandMacroWin1::StartRequest(bool writing) {
             }
 
     // Leaving the hidden mode: the radio's own answer goes back only in its own form; without
-    // one the radio is set to its plain command mode rather than left hidden.
+    // one the radio is set to its plain command mode rather than left hidden. The writer
+    // checks that the radio has left it and sends it again when not.
+    bool left = true;
     if (bytePath)
-        RadioMacros::SendNoReply(RadioMacros::IsZ6ModeReply(m_strZ6Mode) ? m_strZ6Mode
-                                                                         : QStringLiteral("Z60;"));
+        left = EepromWriter::LeaveHiddenMode(
+            RadioMacros::IsZ6ModeReply(m_strZ6Mode) ? m_strZ6Mode : QStringLiteral("Z60;"));
+    stored.writer.hiddenModeLeft = left;
     m_pCurrentState = m_finalstate;
     guard.release();
     SetUIWaitCues(true);
+    // A stopped write is told as a failed one: what the radio holds now.
+    if (writing)
+        reportStore(stored);
+    else if (!left)
+        UserDialogs::MsgBox(QStringLiteral("The Z6 did not confirm leaving its hidden command mode; if it "
+                                           "does not answer as usual, switch it off and on again."));
     if (m_fCancelled) {
         close();
         return;
     }
-    report(result, writing);
+    if (!writing)
+        report(result, writing);
+}
+
+void CommandMacroWin1::reportStore(const RadioMacros::StoreResult& r) {
+    const QString text = RadioMacros::Describe(r);
+    if (r.writer.ok() && r.writer.hiddenModeLeft)
+        Globals::SetStatusText(text, false);
+    else
+        UserDialogs::MsgBox(text);
 }
 
 void CommandMacroWin1::report(const RadioMacros::Result& r, bool writing) {

@@ -89,4 +89,5 @@ private:
     void Event_Open();
     void Event_Close();
     void report(const RadioMacros::Result& r, bool writing);
+    void reportStore(const RadioMacros::StoreResult& r);
 };

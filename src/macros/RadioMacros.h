@@ -8,6 +8,8 @@
 // out of the result, one that could not be written is reported, and the caller tells the
 // user which.
 
+#include "radio/EepromWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -98,6 +100,28 @@ Result ReadBlocks(QVector<Macro>& macros, const Hooks& hooks);
 Result WriteBlocks(const QVector<Macro>& macros, const Hooks& hooks);
 Result ReadBytes(QVector<Macro>& macros, const Hooks& hooks);
 Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks);
+
+// ---- Writing through the EEPROM writer ------------------------------------------------
+// What a write leaves in the radio, macro by macro, and as a whole.
+enum class MacroState { New, Old, Part };
+struct StoreResult {
+    EepromWriter::Result writer;         // the outcome as a whole, with its reason
+    QVector<MacroState> macros;          // per macro (0-15)
+    QVector<int> notRead;                // records that could not be read first: not written
+    bool silent = false;                 // the radio did not answer before anything was sent
+    QVector<int> in(MacroState s) const; // the macros in that state, in order
+};
+// Writes the records of `macros` that differ from what the radio holds: each record's
+// bytes are read first (on the transport given), only the changed ones go to the EEPROM
+// writer, which reads them back. `hooks.cancelled` is asked before every block or byte;
+// a stop or a failure is followed by a read-back of the records it may have touched, so
+// each macro's state is what the radio holds. The byte path runs inside the hidden mode,
+// which the caller enters and leaves (EepromWriter::EnterHiddenMode / LeaveHiddenMode).
+// The block image is BlockImage; the byte path writes LabelBytes and TextBytes.
+StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter::Transport transport);
+// The outcome for the user: the writer's three outcomes (EepromWriter::Describe) and, when
+// not all were written, which macros hold what.
+QString Describe(const StoreResult& r);
 
 // The single-byte commands for any page (the configuration's address table does not
 // list the macro pages 121 to 124).

@@ -309,7 +309,9 @@ private slots:
         QCOMPARE(sent.first(), QStringLiteral("Z6;"));
         if (bytes) {
             QCOMPARE(sent.at(1), QStringLiteral("Z6H;"));
-            QCOMPARE(sent.last(), QStringLiteral("Z60;")); // the radio's own mode, as it answered
+            // The radio's own mode, as it answered, and the probe that confirms the radio left the hidden
+            // mode.
+            QCOMPARE(sent.mid(sent.lastIndexOf("Z60;")), (QStringList{"Z60;", "LDPR000.000;"}));
         } else {
             QVERIFY(!sent.contains("Z6H;"));
         }
@@ -344,7 +346,8 @@ private slots:
         CommandMacroWin1* e = openEditor();
         QTest::mouseClick(e->LoadMacrosButton, Qt::LeftButton);
         receivedAfterSettle();
-        QCOMPARE(commands().last(), QStringLiteral("Z60;"));
+        const QStringList sent = commands();
+        QCOMPARE(sent.mid(sent.lastIndexOf("Z60;")), (QStringList{"Z60;", "LDPR000.000;"}));
     }
 
     // Cancel, Escape and the close box during a transfer only ask it to stop; the window
@@ -379,7 +382,9 @@ private slots:
         QVERIFY(guard.isNull());
         QVERIFY(!w->mEditingMacros);
         receivedAfterSettle();
-        QCOMPARE(commands().last(), QStringLiteral("Z60;"));
+        const QStringList sent = commands();
+        QCOMPARE(sent.mid(sent.lastIndexOf("Z60;")), (QStringList{"Z60;", "LDPR000.000;"}));
+        QVERIFY(!radio->withRadio([](SimRadio& r) { return r.hiddenMode; }));
         QVERIFY(commands().size() < 200); // stopped long before the end
     }
 };
