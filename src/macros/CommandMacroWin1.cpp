@@ -262,6 +262,10 @@ void CommandMacroWin1::StoreZ6Macros() {
     UpcaseCaptions();
     if (!VerifyCaptionLengths() || !VerifyTextLengths())
         return;
+    // The block records hold their text in upper case: the fields show the form stored.
+    if (Globals::m_dwMcuRevision >= Revisions::EepromBlocks)
+        for (int i = 0; i < RadioMacros::Count; ++i)
+            MacroCommand[i]->setText(RadioMacros::AsciiUpper(MacroCommand[i]->text()));
     StartRequest(true);
 }
 

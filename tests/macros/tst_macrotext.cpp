@@ -217,14 +217,15 @@ private slots:
         e->MacroField[0]->clear();
         type(e->MacroField[0], AMacron + "BC");
         e->MacroCommand[0]->clear();
-        enter(e->MacroCommand[0], "FA;" + AMacron + "MD3;" + Euro, "menu paste");
-        QCOMPARE(e->MacroCommand[0]->text(), QStringLiteral("FA;MD3;"));
+        enter(e->MacroCommand[0], "fa;" + AMacron + "MD3;" + Euro, "menu paste");
+        QCOMPARE(e->MacroCommand[0]->text(), QStringLiteral("fa;MD3;"));
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
         QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messages.join('\n')));
         const QByteArray r = record(0);
         QCOMPARE(QString::fromLatin1(upTo0(r.left(8))).trimmed(), e->MacroField[0]->text());
         QCOMPARE(e->MacroField[0]->text(), QStringLiteral("BC"));
-        QCOMPARE(QString::fromLatin1(upTo0(r.mid(8))).toUpper(), QStringLiteral("FA;MD3;"));
+        QCOMPARE(QString::fromLatin1(upTo0(r.mid(8))), e->MacroCommand[0]->text());
+        QCOMPARE(e->MacroCommand[0]->text().toUpper(), QStringLiteral("FA;MD3;"));
     }
 
     // Fresh preferences: the sixteen default labels reach the radio different from each

@@ -248,6 +248,10 @@ private slots:
         QFETCH(int, how);
         const bool bytes = revision < 383;
         startRadio(revision);
+        // A radio slow enough that the stop comes long before the last write.
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = bytes ? 3 : 20;
+        radio->setFaults(slow);
         QTest::mouseClick(w->EditMacrosButton, Qt::LeftButton);
         CommandMacroWin1* e = CommandMacroWin1::instance();
         QVERIFY(e);
