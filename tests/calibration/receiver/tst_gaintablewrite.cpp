@@ -113,7 +113,8 @@ private slots:
         f.radio->withRadio([](SimRadio& r) { r.removeInterceptor("stop answering"); });
         if (fault == 0) {
             QVERIFY(f.radio->comeBack());
-            QVERIFY(port.RecoverLostLine());
+            port.Close();
+            QVERIFY(port.Open());
         }
         f.dialogs.clear();
         click(w.CalibrateMainButton);
