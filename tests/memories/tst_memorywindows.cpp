@@ -353,20 +353,30 @@ private slots:
         QVERIFY(!received().contains("EW"));
         QTest::keyClicks(w.EditField1, QStringLiteral("k1abc"));
         QTest::mouseClick(w.PushButton1, Qt::LeftButton);
-        QVERIFY(!w.isVisible());
         QCOMPARE(fx.radio->withRadio([](SimRadio& r) { return r.eeprom[131][224]; }), quint8('K'));
+        // Written, but a radio that answers no read of it cannot confirm it: the editor says
+        // so and stays open.
+        QVERIFY(w.isVisible());
+        QCOMPARE(fx.dialogs.size(), 3);
+        QVERIFY2(fx.dialogs[2].message.contains(QStringLiteral("the banner may hold part of its new text")),
+                 qPrintable(fx.dialogs[2].message));
     }
 
-    // A refused banner write says "Unable to write to Z6" and keeps the dialog.
+    // A refused banner write says "Unable to write to Z6", that the radio keeps its earlier
+    // banner and where it failed, and keeps the dialog.
     void bannerWriteRefused() {
         QVERIFY(startRadio(460, [](SimRadio& r) { refuseEepromBlock(r, 131, 224); }));
         BannerWindow w;
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.EditField1->isVisible(), 5000);
+        QTest::keyClicks(w.EditField1, QStringLiteral("NEW")); // a banner the radio does not hold yet
         QTest::mouseClick(w.PushButton1, Qt::LeftButton);
         QVERIFY(w.isVisible());
         QCOMPARE(fx.dialogs.size(), 1);
-        QCOMPARE(fx.dialogs[0].message, QStringLiteral("Unable to write to Z6"));
+        QCOMPARE(
+            fx.dialogs[0].message,
+            QStringLiteral("Unable to write to Z6: the Z6 still holds its earlier banner (EEPROM address "
+                           "131.224 did not take its new value). Press Save to try again."));
     }
 
     // Both buttons of the Configuration tab open their editors under the radio guard.
