@@ -134,6 +134,21 @@ bool blockPass(QVector<Piece>& pieces, Pass& pass, int& at) {
     Result& r = *pass.result;
     QVector<int> toVerify;
     bool failed = false;
+    // Stopped early: the blocks acknowledged so far are read back, so that the result says
+    // what the radio holds (a radio that has gone is not asked).
+    auto stopHere = [&] {
+        if (!pass.putBack && !r.lineLost && !r.silent)
+            for (int i : toVerify) {
+                Piece& p = pieces[i];
+                QByteArray back;
+                if (readBlock(p.bank, p.offset, quint8(p.bytes.size()), back, 6)) {
+                    p.known = true;
+                    p.holds = back;
+                }
+            }
+        r.lineLost = r.lineLost || port().LineLost();
+        return false;
+    };
     for (int i = 0; i < pieces.size(); ++i) {
         Piece& p = pieces[i];
         if (pass.putBack && !p.sent)
@@ -142,7 +157,7 @@ bool blockPass(QVector<Piece>& pieces, Pass& pass, int& at) {
             at = i;
         if (stopAsked(pass)) {
             r.cancelled = true;
-            return false;
+            return stopHere();
         }
         if (port().LineLost()) {
             r.lineLost = true;
@@ -179,7 +194,7 @@ bool blockPass(QVector<Piece>& pieces, Pass& pass, int& at) {
                 failed = true;
                 continue;
             }
-            return false;
+            return stopHere();
         }
         advance(pass, int(data.size()));
     }

@@ -223,18 +223,22 @@ private slots:
         QVERIFY(!received().contains("EW04FA")); // memory 1's characters are not sent again
     }
 
-    // A text longer than 250 characters (a page without a marker) is refused before
-    // anything is sent; the editor stays open and says it did not write.
+    // An edited text longer than 250 characters (a page without a marker) is refused before
+    // anything is sent, naming the memory; the editor stays open and says it did not write.
     void tooLongIsRefused() {
         QVERIFY(startRadio(460, [](SimRadio& r) { r.eeprom[9].fill(2); }));
         auto w = openEditor();
         QCOMPARE(w->Fields[5]->text().size(), 251);
+        w->Fields[5]->setCursorPosition(0);
+        w->Fields[5]->del();
+        w->Fields[5]->insert(QStringLiteral("A")); // still 251 characters, now edited
         fx.radio->clearReceived();
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
         QVERIFY(w->isVisible());
         QCOMPARE(fx.dialogs.size(), 1);
         QCOMPARE(fx.dialogs[0].message,
-                 QStringLiteral("CW memories cannot exceed 250\ncharacters.  Please correct and try again."));
+                 QStringLiteral("CW memories cannot exceed 250\ncharacters: M2 of bank 2 "
+                                "has 251.  Please correct and try again."));
         QCOMPARE(mainStatus(), QStringLiteral("CW memories not written"));
         QVERIFY(w->SaveButton->isEnabled() && !w->ProgressBar1->isVisible());
         QVERIFY(!received().contains("EW"));
