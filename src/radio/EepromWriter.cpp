@@ -44,8 +44,10 @@ struct Piece {
     bool known = false; // `holds` is what a read-back showed
     QByteArray holds;
 
+    bool acknowledged = false; // the last write of it was acknowledged (byte path: sent)
+
     bool isNew() const { return known && holds == bytes; }
-    bool isOld() const { return known && holds == old; }
+    bool isOld() const { return known && !old.isEmpty() && holds == old; }
     // The first address that does not hold its new value (the piece's start when unknown).
     int firstWrong() const {
         if (known)
@@ -79,20 +81,19 @@ bool readBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data, int r
     return false;
 }
 
-// The radio's EEPROM needs a moment per byte before it reads back.
-constexpr int ByteWriteMs = 25;
 constexpr int ByteWriteAttempts = 3;
 
 // One byte: written with "LDPW" and read back, up to three writes while it reads back
 // otherwise. `holds` gets what the radio read back; false when it could not be read.
-bool writeByte(quint8 bank, quint8 offset, quint8 value, quint8& holds) {
+bool writeByte(quint8 bank, quint8 offset, quint8 value, quint8& holds, int settleMs) {
     for (int attempt = 0; attempt < ByteWriteAttempts; ++attempt) {
         if (port().LineLost())
             return false;
         port().Write(byteWriteCommand(bank, offset, value));
         if (!port().XmitWait())
             return false;
-        SerialPortService::Pause(Globals::ScaledMs(ByteWriteMs));
+        if (settleMs > 0)
+            SerialPortService::Pause(Globals::ScaledMs(settleMs));
         if (!PromIO::ReadByte(bank, offset, holds))
             return false;
         if (holds == value)
@@ -133,6 +134,21 @@ bool blockPass(QVector<Piece>& pieces, Pass& pass, int& at) {
     Result& r = *pass.result;
     QVector<int> toVerify;
     bool failed = false;
+    // Stopped early: the blocks acknowledged so far are read back, so that the result says
+    // what the radio holds (a radio that has gone is not asked).
+    auto stopHere = [&] {
+        if (!pass.putBack && !r.lineLost && !r.silent)
+            for (int i : toVerify) {
+                Piece& p = pieces[i];
+                QByteArray back;
+                if (readBlock(p.bank, p.offset, quint8(p.bytes.size()), back, 6)) {
+                    p.known = true;
+                    p.holds = back;
+                }
+            }
+        r.lineLost = r.lineLost || port().LineLost();
+        return false;
+    };
     for (int i = 0; i < pieces.size(); ++i) {
         Piece& p = pieces[i];
         if (pass.putBack && !p.sent)
@@ -141,7 +157,7 @@ bool blockPass(QVector<Piece>& pieces, Pass& pass, int& at) {
             at = i;
         if (stopAsked(pass)) {
             r.cancelled = true;
-            return false;
+            return stopHere();
         }
         if (port().LineLost()) {
             r.lineLost = true;
@@ -150,7 +166,9 @@ bool blockPass(QVector<Piece>& pieces, Pass& pass, int& at) {
         const QByteArray& data = target(p, pass.putBack);
         p.sent = true;
         p.known = false;
+        p.acknowledged = false;
         if (EepromBlocks::WriteBlock(p.bank, p.offset, data)) {
+            p.acknowledged = true;
             toVerify.push_back(i);
             advance(pass, int(data.size()));
             continue;
@@ -176,7 +194,7 @@ bool blockPass(QVector<Piece>& pieces, Pass& pass, int& at) {
                 failed = true;
                 continue;
             }
-            return false;
+            return stopHere();
         }
         advance(pass, int(data.size()));
     }
@@ -223,8 +241,9 @@ bool bytePass(QVector<Piece>& pieces, Pass& pass, int& at) {
         const QByteArray& data = target(p, pass.putBack);
         p.sent = true;
         p.known = false;
+        p.acknowledged = true;
         quint8 holds = 0;
-        if (writeByte(p.bank, p.offset, quint8(data.at(0)), holds)) {
+        if (writeByte(p.bank, p.offset, quint8(data.at(0)), holds, pass.options->byteWriteMs)) {
             p.known = true;
             p.holds = QByteArray(1, char(holds));
         }
@@ -262,7 +281,8 @@ QVector<Piece> split(const QVector<Change>& changes, bool blocks) {
 }
 
 bool validChange(const Change& c, QString& why, int& badOffset) {
-    if (c.bytes.isEmpty() || c.bytes.size() != c.old.size() || c.offset + c.bytes.size() > 256) {
+    if (c.bytes.isEmpty() || (!c.old.isEmpty() && c.bytes.size() != c.old.size()) ||
+        c.offset + c.bytes.size() > 256) {
         why = QStringLiteral("a change at EEPROM address %1 is malformed")
                   .arg(ConfigFile::Address(c.bank, c.offset));
         badOffset = c.offset;
@@ -380,8 +400,11 @@ Result Write(const QVector<Change>& changes, const Options& options) {
         r.outcome = Outcome::Written;
     } else {
         if (!r.cancelled && at >= 0) {
-            r.failedBank = pieces[at].bank;
-            r.failedOffset = pieces[at].firstWrong();
+            const Piece& p = pieces[at];
+            r.failedBank = p.bank;
+            r.failedOffset = p.firstWrong();
+            r.failedHolds = p.known ? int(quint8(p.holds.at(r.failedOffset - p.offset))) : -1;
+            r.failedAcknowledged = p.acknowledged;
         }
         if (options.confirmed)
             for (int c = 0; c < changes.size(); ++c)
@@ -391,7 +414,10 @@ Result Write(const QVector<Change>& changes, const Options& options) {
         for (const Piece& p : pieces)
             anySent = anySent || p.sent;
         // A radio that has gone silent, or a lost line, takes no put-back.
-        if (options.putBack && anySent && !r.lineLost && !r.silent) {
+        bool knowOld = true;
+        for (const Piece& p : pieces)
+            knowOld = knowOld && !p.old.isEmpty();
+        if (options.putBack && knowOld && anySent && !r.lineLost && !r.silent) {
             Pass back = pass;
             back.putBack = true;
             back.honourCancel = false; // a put-back runs to its end

@@ -27,6 +27,8 @@ namespace EepromWriter {
 
 // One run of neighbouring bytes of one bank: `bytes` from `offset` on, `old` what the
 // tool read there (the same size; the values a put-back writes and NotWritten promises).
+// `old` may be empty when the tool did not read the radio first: no put-back is then
+// possible, and a failure is MayBePartial.
 struct Change {
     quint8 bank = 0;
     quint8 offset = 0;
@@ -74,6 +76,8 @@ struct Options {
     // Byte path: the text that leaves the hidden mode; empty: the kept "Z6;"/"AI;"
     // replies (SaveRestoreZ6Config::LeaveHiddenCommandText).
     QString leaveText;
+    // Byte path: the pause after each "LDPW" before its read-back (scaled like every wait).
+    int byteWriteMs = 25;
 };
 
 // ---- What the radio holds afterwards --------------------------------------------------
@@ -94,6 +98,11 @@ struct Result {
     // -1 when none failed (written, or stopped before anything went wrong).
     int failedBank = -1;
     int failedOffset = -1;
+    // What that address read back (-1: it could not be read), and whether the radio had
+    // acknowledged its block (the failure showed only in the read-back; always true on the
+    // byte path, which has no acknowledgement).
+    int failedHolds = -1;
+    bool failedAcknowledged = false;
     // Per change, in the order given: its read-back showed the new values (a put-back
     // afterwards does not clear it; see `putBack`).
     QVector<bool> written;
