@@ -494,7 +494,7 @@ StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter
     for (int i = 0; i < Count && i < macros.size(); ++i) {
         const Macro& m = macros.at(i);
         if (!IsStorable(m.label) || !IsStorable(m.text)) {
-            r.notRead << i;
+            r.unstorable << i;
             r.macros[i] = MacroState::Old;
             continue;
         }
@@ -506,7 +506,7 @@ StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter
             QByteArray old;
             if (!EepromWriter::Read(quint8(Page(i)), quint8(Base(i) + span.offset), int(span.bytes.size()),
                                     old, t)) {
-                r.silent = !port().LineLost();
+                r.unreadable = true;
                 return notSent(port().LineLost()
                                    ? QStringLiteral("the line to the Z6 was lost")
                                    : QStringLiteral("macro %1 could not be read from the Z6 before the write")
@@ -520,7 +520,7 @@ StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter
         }
     }
     if (changes.isEmpty()) {
-        if (!r.notRead.isEmpty()) {
+        if (!r.unstorable.isEmpty()) {
             r.writer.outcome = Outcome::NotWritten;
             r.writer.detail = QStringLiteral("characters the Z6 cannot store");
         }
@@ -571,7 +571,7 @@ StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter
         changed[i] = true;
     }
     // The whole, from what each macro holds.
-    bool anyNew = false, anyOld = !r.notRead.isEmpty(), anyPart = false;
+    bool anyNew = false, anyOld = !r.unstorable.isEmpty(), anyPart = false;
     for (int i = 0; i < Count; ++i) {
         if (!changed[i])
             continue;
@@ -620,10 +620,10 @@ QString Describe(const StoreResult& r) {
         text += QStringLiteral("\n\nThese macros may hold part of their new text: %1.").arg(numbers(part));
     if (!old.isEmpty() && (!fresh.isEmpty() || !part.isEmpty()))
         text += QStringLiteral("\n\nThese macros still hold their earlier text: %1.").arg(numbers(old));
-    if (!r.notRead.isEmpty())
+    if (!r.unstorable.isEmpty())
         text +=
             QStringLiteral("\n\nThese macros hold characters the Z6 cannot store and were not written: %1.")
-                .arg(numbers(r.notRead));
+                .arg(numbers(r.unstorable));
     return text;
 }
 

@@ -98,6 +98,8 @@ Result ReadBlocks(QVector<Macro>& macros, const Hooks& hooks);
 // The writes never send a macro whose label or text holds a character the radio cannot
 // store (IsStorable): such a macro is left as the radio holds it and counted as failed.
 Result WriteBlocks(const QVector<Macro>& macros, const Hooks& hooks);
+// (The editor writes with Store below, which reads back every byte on both transports
+// and says what each macro then holds.)
 Result ReadBytes(QVector<Macro>& macros, const Hooks& hooks);
 Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks);
 
@@ -107,8 +109,8 @@ enum class MacroState { New, Old, Part };
 struct StoreResult {
     EepromWriter::Result writer;         // the outcome as a whole, with its reason
     QVector<MacroState> macros;          // per macro (0-15)
-    QVector<int> notRead;                // records that could not be read first: not written
-    bool silent = false;                 // the radio did not answer before anything was sent
+    QVector<int> unstorable;             // macros with characters the radio cannot store: not written
+    bool unreadable = false;             // a record could not be read first: nothing was sent
     QVector<int> in(MacroState s) const; // the macros in that state, in order
 };
 // Writes the records of `macros` that differ from what the radio holds: each record's
@@ -119,8 +121,9 @@ struct StoreResult {
 // which the caller enters and leaves (EepromWriter::EnterHiddenMode / LeaveHiddenMode).
 // The block image is BlockImage; the byte path writes LabelBytes and TextBytes.
 StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter::Transport transport);
-// The outcome for the user: the writer's three outcomes (EepromWriter::Describe) and, when
-// not all were written, which macros hold what.
+// The outcome for the user in the writer's three outcomes ("The Z6 now holds the new
+// macros.", "... were not written: the Z6 still holds its earlier macros ...", "... may now
+// hold part of the new macros ..."), and, when not all were written, which macros hold what.
 QString Describe(const StoreResult& r);
 
 // The single-byte commands for any page (the configuration's address table does not
