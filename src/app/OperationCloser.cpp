@@ -3,6 +3,7 @@
 #include "app/ToolOperation.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -78,18 +79,29 @@ bool OperationCloser::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Close:
         if (m_closing)
             return false;
-        if (closeBoxLater) {
+        if (closeBoxLater && !m_window->isHidden()) {
             // The window stays; its close request runs once the event loop turns.
             event->ignore();
             QTimer::singleShot(0, this, &OperationCloser::closeBoxRequest);
             return true;
         }
-        if (Running()) {
+        if (m_window->isHidden())
+            return false;
+        if (!Request(QDialog::Rejected)) { // during work: handled there
             event->ignore();
-            Request(QDialog::Rejected);
             return true;
         }
-        return false;
+        // Idle, and the window agreed: its own close handling runs now, without asking
+        // again (a dialog's closeEvent calls reject(), which calls Request()).
+        m_closing = true;
+        {
+            const QPointer<OperationCloser> self(this);
+            QCoreApplication::sendEvent(watched, event);
+            if (!self)
+                return true;
+        }
+        m_closing = false;
+        return true;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
         if (!escapeCloses || k->key() != Qt::Key_Escape || k->modifiers() != Qt::NoModifier)

@@ -7,7 +7,8 @@
 // does what the window's Cancel means during work (by default: ask the operation to cancel
 // and close once it has finished) and the window neither closes nor is deleted under its
 // flow: a close event is refused and a deferred delete waits for the end of the run. While
-// idle the close goes on, after the window's own question where it has one.
+// idle the close goes on, after the window's own question where it has one (asked once: the
+// window's own close handling then finds Request() answering yes).
 //
 //     ToolOperation m_op{QStringLiteral("Banner")};
 //     OperationCloser m_closer{this, &m_op};
