@@ -3,12 +3,17 @@
 // the window is neither closed nor deleted under its flow, it closes (or, where Cancel
 // means "stop and stay", stays) once the flow has ended, and the radio holds no half of a
 // write: every change the flow began is whole, or put back, and the radio's mode is given
-// back.
+// back. The transmitter wizard's run is timer driven; every other flow waits inside its
+// button's handler.
 
+#include "calibration/receiver/RxCalFixture.h"
+#include "calibration/transmitter/TxCalFixture.h"
 #include "filters/FilterFixture.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioFixture.h"
 
+#include "calibration/receiver/RFWizard.h"
+#include "calibration/transmitter/WizardWindow1.h"
 #include "clock/GetZ6Time.h"
 #include "clock/SetTime.h"
 #include "filters/FilterConfig.h"
@@ -18,9 +23,12 @@
 #include "radio/RadioGuard.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -111,6 +119,10 @@ class TestToolClose : public QObject {
     RadioFixture fx;
 
     QByteArray received() { return fx.radio->receivedBytes(); }
+    static void windowManagerClose(QWidget* w) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(w->windowHandle(), &close);
+    }
     bool startMemories(qint64 revision) {
         const bool ok = fx.start([](SimRadio& r) {
             for (int i = 0; i < 8; ++i)
@@ -343,12 +355,79 @@ class TestToolClose : public QObject {
         QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(QStringLiteral("; "))));
     }
 
+    // The receiver wizard: the close in the middle of a calibration run stops the run (its
+    // Cancel), with the message, and the wizard stays; the next close, idle, runs the
+    // restore chain, and the radio is as it was before the wizard.
+    void rfGainRun() {
+        QVERIFY(fx.start([](SimRadio& r) { awkwardRadio(r); }));
+        RadioFixture::setMain(460);
+        RxCalTiming::current() = fastTiming();
+        RxCalTiming::current().computeWaitMs = 5000;
+        settle(*fx.radio);
+        const RadioSnapshot before = fx.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
+        RFWizard w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Event_Open();
+        for (int i = 0; i < 14 && w.page() != 4; ++i)
+            QTest::mouseClick(w.NextButton, Qt::LeftButton);
+        QCOMPARE(w.page(), 4);
+        QElapsedTimer t;
+        MidClose mid(&w, [&] { return w.operation.running() && t.elapsed() > 300; });
+        t.start();
+        QTest::mouseClick(w.CalibrateMainButton, Qt::LeftButton);
+        QVERIFY(t.elapsed() < 4000); // stopped long before the compute wait's end
+        QVERIFY(mid.sent);
+        QVERIFY(mid.aliveAfter && mid.openAfter);
+        QVERIFY(w.isVisible() && !w.closing());
+        QCOMPARE(fx.dialogTexts(), QStringList{QStringLiteral("The operation was canceled by the user.")});
+        windowManagerClose(&w);
+        QTRY_VERIFY(w.closing());
+        settle(*fx.radio);
+        const RadioSnapshot after = fx.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
+        QVERIFY2(after == before, qPrintable(before.describe() + "\n" + after.describe()));
+    }
+
+    // The transmitter wizard: the close while the radio transmits cancels the run; the
+    // radio is unkeyed and every setting put back, and the window closes a second after.
+    void txGainRun() {
+        QTemporaryDir folder;
+        TxGainEngine::WaitScale = 0.02;
+        RadioFixture::setMain();
+        Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
+        Globals::m_ANT = 1;
+        QVERIFY(fx.start([](SimRadio& r) {
+            r.optionString = "OM-APXSR---------;";
+            r.setSerialNumber(1234);
+            r.txcal.settleMs = 300;
+        }));
+        const RadioSettings before = fx.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); });
+        auto w = std::make_unique<WizardWindow1>();
+        QVERIFY(w->Event_Open());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::mouseClick(w->NextButton, Qt::LeftButton);
+        QTest::mouseClick(w->NextButton, Qt::LeftButton);
+        MidClose mid(w.get(),
+                     [&] { return fx.radio->withRadio([](SimRadio& r) { return r.txcal.tuning; }); });
+        QTest::mouseClick(w->Calibrate5WattButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(mid.sent, 20000);
+        QVERIFY(mid.aliveAfter && mid.openAfter);
+        QCOMPARE(w->Calibrate5WattText->toPlainText().count(QStringLiteral("Cancelling...")), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->engine.Running(), 20000);
+        QVERIFY(w->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 3000);
+        COMPARE_SETTINGS(fx.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); }), before);
+        TxGainEngine::WaitScale = Globals::WaitScale();
+    }
+
 private slots:
     void init() {
         wfx = std::make_unique<Window1Fixture>();
         wfx->w->initMorse();
     }
     void cleanup() {
+        RxCalTiming::current() = RxCalTiming();
         fx.stop();
         wfx.reset();
     }
@@ -371,6 +450,8 @@ private slots:
         QTest::newRow("banner Save, bytes") << "banner save" << qint64(382);
         QTest::newRow("macro write, blocks") << "macros" << qint64(460);
         QTest::newRow("macro write, bytes") << "macros" << qint64(382);
+        QTest::newRow("RF gain calibration run") << "rf gain" << qint64(460);
+        QTest::newRow("Tx gain calibration run") << "tx gain" << qint64(460);
     }
     void windowManagerCloseDuringTheExchange() {
         QFETCH(QString, tool);
@@ -387,6 +468,10 @@ private slots:
             bannerRead(revision);
         else if (tool == QLatin1String("banner save"))
             bannerSave(revision);
+        else if (tool == QLatin1String("rf gain"))
+            rfGainRun();
+        else if (tool == QLatin1String("tx gain"))
+            txGainRun();
         else
             macroWrite(revision);
     }
