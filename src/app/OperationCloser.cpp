@@ -20,18 +20,31 @@ bool OperationCloser::Running() const {
 bool OperationCloser::Request(int result) {
     if (m_closing)
         return true;
+    if (m_asking)
+        return false; // a request while the window's own rule (its question) is still open
+    const QPointer<OperationCloser> self(this);
+    const auto asking = [&](auto&& rule) {
+        m_asking = true;
+        const bool r = rule();
+        if (self)
+            m_asking = false;
+        return r;
+    };
     if (Running()) {
         if (whileRunning) {
             if (m_pending)
                 m_pendingResult = result;
-            whileRunning();
+            asking([&] {
+                whileRunning();
+                return false;
+            });
         } else {
             CloseWhenFinished(result);
             m_op->requestCancel();
         }
         return false;
     }
-    return !whenIdle || whenIdle();
+    return !whenIdle || asking(whenIdle);
 }
 
 void OperationCloser::CloseWhenFinished(int result) {

@@ -56,7 +56,8 @@ public:
     // A close request; `result` is the dialog result the close is to have. True when the
     // caller may close the window now (idle, the window agreed); false when the request was
     // handled here (during work) or the window stays open. While the kit itself closes the
-    // window (a close after a run), it answers true at once.
+    // window (a close after a run), it answers true at once; while the window's own rule
+    // runs (its question is open), a further request is dropped.
     bool Request(int result = QDialog::Rejected);
     // Within whileRunning: close once the operation has finished, with `result` (a later
     // request's result replaces it).
@@ -77,5 +78,6 @@ private:
     bool m_pending = false;
     int m_pendingResult = QDialog::Rejected;
     bool m_closing = false;
+    bool m_asking = false;
     bool m_deleteWaiting = false;
 };

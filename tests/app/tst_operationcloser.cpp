@@ -187,6 +187,26 @@ private slots:
         QVERIFY(w.isNull());
     }
 
+    // A close request that comes while the window's question is still open (its modal box
+    // runs the event loop) is dropped: one question, one answer, one close.
+    void requestDuringTheQuestion() {
+        QPointer<ToolWindow> w = new ToolWindow;
+        int questions = 0;
+        w->closer.whenIdle = [&] {
+            ++questions;
+            ask(w, WindowSystem); // the close box pressed again behind the question
+            ask(w, Escape);
+            return true;
+        };
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        ask(w, CancelButton);
+        QCOMPARE(questions, 1);
+        QVERIFY(!w->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+    }
+
     // A delete asked for while the flow runs waits for its end.
     void deleteWaitsForTheRun() {
         QPointer<ToolWindow> w = new ToolWindow;
