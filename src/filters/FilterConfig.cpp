@@ -8,7 +8,6 @@
 #include "radio/SerialPortService.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>

@@ -15,7 +15,6 @@
 
 #include <QDialog>
 #include <QPlainTextEdit>
-#include <QPointer>
 
 class QLabel;
 class QPushButton;
