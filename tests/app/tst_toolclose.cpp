@@ -415,6 +415,7 @@ class TestToolClose : public QObject {
         QVERIFY(mid.aliveAfter && mid.openAfter);
         QCOMPARE(w->Calibrate5WattText->toPlainText().count(QStringLiteral("Cancelling...")), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!w->engine.Running(), 20000);
+        QCOMPARE(w->engine.operation.result(), ToolOperation::Result::Cancelled);
         QVERIFY(w->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 3000);
         COMPARE_SETTINGS(fx.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); }), before);

@@ -141,7 +141,6 @@ WizardWindow1::WizardWindow1(QWidget* parent, Hooks hooks)
     CloseTimer.setSingleShot(true);
     CloseTimer.setInterval(1000);
     connect(&CloseTimer, &QTimer::timeout, this, &WizardWindow1::CloseTimer_Action);
-    connect(&operation, &ToolOperation::cancelAsked, this, [this] { engine.StartCancel(); });
     // A close that waited for a run comes a second after it, so the last lines can be read.
     m_closer.closeAfterRun = [this](int) { CloseTimer.start(); };
     buildLayout();
@@ -425,7 +424,6 @@ void WizardWindow1::CalibrateButtonAction(QPushButton* pressed, int kind) {
     HelpButton->setEnabled(false);
     pressed->setEnabled(false);
     // The antenna the page shows is the one the run sets, whatever m_ANT held before.
-    operation.start();
     engine.StartCalibrate(kind, ANTButton2->isChecked() ? 2 : 1);
 }
 
@@ -513,7 +511,7 @@ void WizardWindow1::NotifyComplete() {
     HelpButton->setEnabled(true);
     QPushButton* buttons[3] = {Calibrate5WattButton, Calibrate50WattButton, CalibrateMilliwattButton};
     buttons[qBound(0, engine.Kind(), 2)]->setEnabled(true);
-    operation.finish(ToolOperation::Result::Done); // a close that waited for the run follows
+    // The engine finishes its operation next; a close that waited for the run follows.
 }
 
 void WizardWindow1::closeEvent(QCloseEvent* e) {

@@ -9,7 +9,6 @@
 // first, and the window closes one second after the run has ended.
 
 #include "app/OperationCloser.h"
-#include "app/ToolOperation.h"
 #include "calibration/transmitter/TxGainEngine.h"
 
 #include <QDialog>
@@ -39,10 +38,7 @@ public:
     // the radio did not answer: the message was shown and the window must not be shown.
     bool Event_Open();
 
-    TxGainEngine engine;
-    // One calibration run of the engine, from its start to NotifyComplete; a cancel asked
-    // of it is the engine's StartCancel.
-    ToolOperation operation{QStringLiteral("Transmitter gain calibration")};
+    TxGainEngine engine; // its runs are the window's operation
     int m_Wattage = 50;
 
     // Controls by their names.
@@ -111,5 +107,5 @@ private:
     void closeDown();
     Hooks m_hooks;
     bool m_closing = false;
-    OperationCloser m_closer{this, &operation};
+    OperationCloser m_closer{this, &engine.operation};
 };
