@@ -324,9 +324,10 @@ class TestToolClose : public QObject {
         QVERIFY(mid.aliveAfter && mid.openAfter);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(e.isNull());
-        QTest::qWait(60);
-        if (revision < 383)
+        if (revision < 383) {
+            QVERIFY(fx.radio->waitForReceived("Z60;", 2000)); // the hidden mode is left
             QVERIFY(received().endsWith("Z60;"));
+        }
         int renewed = 0;
         QStringList mixed;
         for (int i = 0; i < 16; ++i) {
