@@ -530,9 +530,21 @@ StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter
     EepromWriter::Options options;
     options.transport = t;
     options.enterHiddenMode = false;
-    options.cancelled = hooks.cancelled;
     int handled = 0; // bytes written (and, on the byte path, read back) in order
     options.progress = [&handled](int done, int) { handled = done; };
+    // A stop waits for the record in hand: every record is then either whole new or whole
+    // old, and only a fault of the line can leave one mixed.
+    QVector<int> changeStart;
+    for (int c = 0, at = 0; c < changes.size(); at += int(changes.at(c).bytes.size()), ++c)
+        changeStart << at;
+    options.cancelled = [&]() {
+        if (!cancelled(hooks))
+            return false;
+        for (int c = 0; c < changes.size(); ++c)
+            if (changeStart.at(c) == handled)
+                return c == 0 || changeMacro.at(c - 1) != changeMacro.at(c);
+        return false; // within a change: go on to its end
+    };
     r.writer = EepromWriter::Write(changes, options);
 
     // Each change: its new bytes read back, never sent, or to be read back now.

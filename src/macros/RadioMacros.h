@@ -115,8 +115,10 @@ struct StoreResult {
 };
 // Writes the records of `macros` that differ from what the radio holds: each record's
 // bytes are read first (on the transport given), only the changed ones go to the EEPROM
-// writer, which reads them back. `hooks.cancelled` is asked before every block or byte;
-// a stop or a failure is followed by a read-back of the records it may have touched, so
+// writer, which reads them back. `hooks.cancelled` is asked before every block or byte,
+// and a stop waits for the end of the record in hand, so that a stopped write leaves each
+// record whole old or whole new. A failure is followed by a read-back of the records it
+// may have touched, so
 // each macro's state is what the radio holds. The byte path runs inside the hidden mode,
 // which the caller enters and leaves (EepromWriter::EnterHiddenMode / LeaveHiddenMode).
 // The block image is BlockImage; the byte path writes LabelBytes and TextBytes.

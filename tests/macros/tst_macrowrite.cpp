@@ -292,7 +292,8 @@ private slots:
         const QVector<int> fresh = named(said, "These macros hold their new text");
         const QVector<int> old = named(said, "These macros still hold their earlier text");
         const QVector<int> part = named(said, "These macros may hold part of their new text");
-        QCOMPARE(fresh.size() + old.size() + part.size(), 16);
+        QCOMPARE(fresh.size() + old.size(), 16);
+        QVERIFY2(part.isEmpty(), "a stop keeps every record whole");
         QVERIFY(!fresh.isEmpty() && !old.isEmpty());
         for (int i : fresh)
             QCOMPARE(record(i), wanted(before[i], shown[i], bytes));
