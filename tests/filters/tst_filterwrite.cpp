@@ -132,7 +132,9 @@ private slots:
         QCOMPARE(RadioState::GetTxFilter(Globals::ModeAM), eeprom(*f.radio, 0, 0x5C));
         // The radio takes up a changed EEPROM, and only then.
         QCOMPARE(restarts(*f.radio), outcome == Outcome::NotWritten ? 0 : 1);
-        QVERIFY(!f.radio->withRadio([](SimRadio& r) { return r.hiddenMode; }));
+        // (The refresh after the reset passes through the hidden mode too: its leave may
+        // still be on its way.)
+        QTRY_VERIFY_WITH_TIMEOUT(!f.radio->withRadio([](SimRadio& r) { return r.hiddenMode; }), 2000);
 
         if (!ok) {
             const QString line = FilterApply::FailureLine(why, got);
