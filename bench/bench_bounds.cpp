@@ -1,18 +1,20 @@
 // Times the terminal's work on large input at 1x, 2x and 4x a base size and prints how the
 // time grows (linear work doubles with the input: a ratio near 2 per step, not 4):
-// - recall: a memory text of 256 kB (1x), of words and then of one unbroken run, put
+// - recall: a memory text of 1 MB (1x), of words and then of one unbroken run, put
 //   into the transmit pane by its memory button and laid out, then one pacing step's
 //   greying of the next six characters (the pane lays out the whole paragraph again, so
 //   a step costs in proportion to the paragraph: linear, but seen at a few MB);
 // - receive: line noise without ";" fed to the text-buffer receive path in 20-byte reads,
 //   2000 kB (1x), then the same with a reply after each 2 kB of noise.
-// Arguments: the base sizes in kB (default 256 and 2000). Exit code 1 when a time grows by
+// Arguments: the base sizes in kB (default 1024 and 2000; below about 1 MB the caches make
+// the recall's steps uneven). Exit code 1 when a time grows by
 // three times or more from one size to the next (the work is not linear).
 
 #include "app/Globals.h"
 #include "mainwindow/Window1.h"
 #include "terminal/Terminal.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -24,6 +26,13 @@ namespace {
 
 double seconds(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The pane laid out whole (the layout of a large text goes on in later events) and painted.
+void settle(Window1* w) {
+    QApplication::processEvents();
+    (void)w->InputText->document()->documentLayout()->documentSize();
+    QApplication::processEvents();
 }
 
 struct Times {
@@ -44,11 +53,11 @@ Times recall(Window1* w, int chars, const QString& words) {
     QElapsedTimer clock;
     clock.start();
     w->MemButton_Action(0);
-    QApplication::processEvents(); // the pane's layout and paint
+    settle(w);
     t.recall = seconds(clock);
     clock.restart();
     Terminal::host()->protectInput(0, Terminal::ChunkLimit);
-    QApplication::processEvents();
+    settle(w);
     t.step = seconds(clock);
     return t;
 }
@@ -85,7 +94,7 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("Z6_PREFS_DIR", prefs.path().toLocal8Bit());
     QApplication app(argc, argv);
-    const int recallKb = argc > 1 ? QByteArray(argv[1]).toInt() : 256;
+    const int recallKb = argc > 1 ? QByteArray(argv[1]).toInt() : 1024;
     const int receiveKb = argc > 2 ? QByteArray(argv[2]).toInt() : 2000;
 
     Window1* w = Window1::instance();
@@ -105,9 +114,12 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 2; ++k) {
         double recallTimes[3], stepTimes[3];
         for (int i = 0; i < 3; ++i) {
-            const Times t = recall(w, (recallKb << i) * 1024, texts[k]);
-            recallTimes[i] = t.recall;
-            stepTimes[i] = t.step;
+            recallTimes[i] = stepTimes[i] = 1e9;
+            for (int rep = 0; rep < 3; ++rep) { // the best of three, as below
+                const Times t = recall(w, (recallKb << i) * 1024, texts[k]);
+                recallTimes[i] = qMin(recallTimes[i], t.recall);
+                stepTimes[i] = qMin(stepTimes[i], t.step);
+            }
         }
         ok = linear(names[k][0], recallTimes) && ok;
         ok = linear(names[k][1], stepTimes) && ok;
