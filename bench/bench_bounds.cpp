@@ -7,8 +7,8 @@
 // - receive: line noise without ";" fed to the text-buffer receive path in 20-byte reads,
 //   2000 kB (1x), then the same with a reply after each 2 kB of noise.
 // Arguments: the base sizes in kB (default 1024 and 2000; below about 1 MB the caches make
-// the recall's steps uneven). Exit code 1 when a time grows by
-// three times or more from one size to the next (the work is not linear).
+// the recall's steps uneven). Exit code 1 when a time grows by three times or more from
+// one size to the next (the work is not linear).
 
 #include "app/Globals.h"
 #include "mainwindow/Window1.h"
