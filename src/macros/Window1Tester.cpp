@@ -6,6 +6,8 @@
 
 #include "app/Globals.h"
 #include "macros/CommandMacroWin1.h"
+#include "macros/RadioMacros.h"
+#include "macros/StorableTextValidator.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
 
@@ -151,6 +153,10 @@ void Window1::ApplyTesterLayout(bool advanced) {
 
 void Window1::ConnectTesterPage() {
     TesterField->installEventFilter(new TesterKeys(this, TesterField));
+    // What the radio cannot take is never sent as other bytes: it is not taken at all.
+    StorableTextValidator::Attach(TesterField, [](const QString& refused) {
+        Globals::SetStatusText(QStringLiteral("Command Tester: ") + RadioMacros::RefusedText(refused), false);
+    });
     for (IndexedButton* b : CommandMacroButton)
         connect(b, &QPushButton::clicked, this, [this, b] { CommandMacroButton_Action(b->Index); });
     connect(ClearTextButton, &QPushButton::clicked, this, &Window1::ClearTextButton_Action);
@@ -196,6 +202,16 @@ void Window1::ProcessCommandMacro(int n) {
     const QString command = mCommandMacroCommandText.at(n);
     if (command.isEmpty())
         return;
+    if (!RadioMacros::IsStorable(command)) {
+        // Kept by an earlier version: sent as it stands it would reach the radio as other bytes.
+        QString refused;
+        RadioMacros::StorableText(command, &refused);
+        Globals::SetStatusText(QStringLiteral("Macro %1 not sent: ").arg(n + 1) +
+                                   RadioMacros::RefusedText(refused) +
+                                   QStringLiteral(" Edit it with Edit Macros."),
+                               false);
+        return;
+    }
     RadioGuard guard(QStringLiteral("Macro %1").arg(n + 1));
     if (!guard)
         return;

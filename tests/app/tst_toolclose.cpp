@@ -326,7 +326,8 @@ class TestToolClose : public QObject {
         QVERIFY(e.isNull());
         if (revision < 383) {
             QVERIFY(fx.radio->waitForReceived("Z60;", 2000)); // the hidden mode is left
-            QVERIFY(received().endsWith("Z60;"));
+            QVERIFY(fx.radio->waitForReceived("LDPR000.000;", 2000));
+            QVERIFY(received().endsWith("Z60;LDPR000.000;")); // and that it was is confirmed
         }
         int renewed = 0;
         QStringList mixed;
@@ -348,11 +349,6 @@ class TestToolClose : public QObject {
             renewed += fresh;
         }
         QVERIFY(renewed < 16); // stopped before the end
-        if (revision < 383)
-            QEXPECT_FAIL("",
-                         "the single-byte macro write sends every label before any text, so a stop "
-                         "in the middle leaves records with a new label and the old text",
-                         Abort);
         QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(QStringLiteral("; "))));
     }
 

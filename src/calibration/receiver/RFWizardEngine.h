@@ -9,6 +9,8 @@
 //
 // IsTxTest is also what the transmitter gain calibration asks before it starts.
 
+#include "radio/EepromWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -143,9 +145,16 @@ public:
     qint64 GetCalibrationSource() const { return m_iCalibrationSource; }
 
     // ---- EEPROM write ----
+    // The table goes through the EEPROM writer: what the bank holds is read first, the
+    // table is written and read back, and a write that did not complete puts the earlier
+    // table back where it can. A failure sets m_dwErrorCode to ErrorWriteFailed and
+    // m_tableWrite tells what the radio now holds (TableWriteText in words).
     void WriteCalibrationToProm();
     void WriteFactoryDefaultToProm();
     void BeginWriteProm(const quint8* table);
+    bool TableWriteFailed() const { return m_dwErrorCode == ErrorWriteFailed; }
+    QString TableWriteText() const;
+    EepromWriter::Result m_tableWrite;
 
     // ---- State (names as the window and the tests know them) ----
     QString m_tcDspPrefix = QStringLiteral("!");
@@ -202,6 +211,5 @@ private:
     void BeginReadDspTable();
     bool ParseReadDspTableResponse();
     void WriteProm(const quint8* table);
-    bool BeginSetPromByte(quint8 offset, quint8 value);
     QString sub(const char* main, const char* sub) const;
 };

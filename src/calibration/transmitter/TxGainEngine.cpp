@@ -49,6 +49,11 @@ QString ElapsedSecondsText(double seconds) {
     return s;
 }
 
+bool IsDisplayReply(const QByteArray& reply) {
+    return reply.size() == DisplayReplySize && reply.startsWith("DS") &&
+           reply.indexOf(';') == DisplayReplySize - 1;
+}
+
 qint64 ParseSwr(const QByteArray& reply) {
     if (!reply.contains('>') || !reply.startsWith("DS"))
         return 0;
@@ -68,6 +73,14 @@ qint64 ParseSwr(const QByteArray& reply) {
         }
     }
     return v;
+}
+
+SwrVerdict CheckSwr(const QByteArray& reply, qint64& tenths) {
+    tenths = 0;
+    if (!IsDisplayReply(reply))
+        return SwrVerdict::NotADisplay;
+    tenths = ParseSwr(reply);
+    return tenths < SwrLimitTenths ? SwrVerdict::Passes : SwrVerdict::TooHigh;
 }
 
 QString SwrTooHighText(qint64 tenths) {
@@ -472,9 +485,12 @@ void TxGainEngine::ActionCheckSwr() {
     if (st == 216) {
         m_nRetry = 0;
         NextState(IsMilliwattCalibration() ? 219 : 217);
-    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS"))) {
-        const qint64 v = TxGain::ParseSwr(m_strCurrentResponse.toLatin1());
-        if (v < 20) {
+    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS")) &&
+               TxGain::IsDisplayReply(m_strCurrentResponse.toLatin1())) {
+        // A damaged or foreign reply is no reading: it is retried as any unexpected reply
+        // and, if it stays, ends the run with the radio put back in receive.
+        qint64 v = 0;
+        if (TxGain::CheckSwr(m_strCurrentResponse.toLatin1(), v) == TxGain::SwrVerdict::Passes) {
             NextState(219);
             return;
         }
