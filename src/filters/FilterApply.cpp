@@ -3,9 +3,9 @@
 #include "app/Revisions.h"
 #include "filters/FilterCache.h"
 #include "radio/EepromBlocks.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <array>
 
@@ -226,11 +226,11 @@ bool applyBlocks(const FilterView& v, bool& changed, bool& written, QString& fai
 } // namespace
 
 void ResetMcuAndWait() {
-    SerialPortService& port = SerialPortService::instance();
+    RadioLine& port = RadioGuard::HeldLine();
     SaveRestoreZ6Config::ResetMcu();
     port.XmitWait();
     // The MCU restarts with the new configuration; what it says meanwhile is dropped.
-    SerialPortService::Pause(Globals::ScaledMs(ResetWaitMs));
+    RadioGuard::HeldLine().ScaledPause(ResetWaitMs);
     port.Flush();
 }
 

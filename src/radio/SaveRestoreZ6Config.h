@@ -4,7 +4,7 @@
 // checksums and the check of an "ER" reply, the MCU reset, hexadecimal conversions, and
 // the rule of which EEPROM addresses belong to the radio's configuration pages. The same
 // module holds the configuration save and restore (SaveRestoreZ6ConfigFile.cpp) and the
-// serial-number read. Everything runs on the UI thread over SerialPortService.
+// serial-number read. Everything runs on the UI thread on the held operation's line.
 
 #include "radio/EepromBlocks.h"
 

@@ -10,8 +10,8 @@
 #include "radio/ConfigFile.h"
 #include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,8 +27,8 @@ using ConfigFile::Address;
 using ConfigFile::Image;
 using ConfigFile::MEMORYRANGE;
 
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 bool isMain() {
@@ -514,7 +514,7 @@ Outcome restoreChosenFile() {
     QCoreApplication::processEvents();
     ResetMcu();
     // The MCU restarts with the new configuration; what it says meanwhile is dropped.
-    SerialPortService::Pause(Globals::ScaledMs(5500));
+    RadioGuard::HeldLine().ScaledPause(5500);
     port().Flush();
     return Outcome::Restored;
 }

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(asked, agreement < 0 ? 0 : 1);
         QCOMPARE(fx.quits.isEmpty(), !quit);
         QCOMPARE(fx.messages, messages);
-        QCOMPARE(w->Serial1.IsOpen(), opened);
+        QCOMPARE(SerialPortService::instance().IsOpen(), opened);
         QVERIFY(!Globals::mstartup);
         if (quit) {
             // Nothing after the agreement ran: no folders, no port, no identification.
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(Globals::m_TxGainFolderPath, fx.home.filePath(QStringLiteral("Zelmora/Z6_Tx_Gain/")));
 
         w->close();
-        QVERIFY(!w->Serial1.IsOpen());
+        QVERIFY(!SerialPortService::instance().IsOpen());
         const auto stored = fx.prefsMap();
         QCOMPARE(stored.value(QStringLiteral("first")), QStringLiteral("1"));
         QCOMPARE(stored.value(QStringLiteral("tab")), QString::number(tab));

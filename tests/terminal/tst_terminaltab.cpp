@@ -7,6 +7,7 @@
 #include "PtyRadio.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
+#include "terminal/TerminalKeys.h"
 #include "terminal/TextEditAids.h"
 
 #include <QApplication>
@@ -72,8 +73,8 @@ private slots:
         w = fx->w;
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->Serial1.SetPort(radio->slavePath());
-        QVERIFY(w->Serial1.Open());
+        SerialPortService::instance().SetPort(radio->slavePath());
+        QVERIFY(SerialPortService::instance().Open());
         Terminal::m_dwIdleTimeout = 60000;
         w->LoadTerminalMemories(); // the defaults: "Macro 1" to "Macro 16", empty texts
     }

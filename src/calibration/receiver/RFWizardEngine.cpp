@@ -4,15 +4,15 @@
 #include "app/Revisions.h"
 #include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <QElapsedTimer>
 
 namespace {
 
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 // Bytes of a usual reply on the line, for the shortest wait the line allows.
@@ -101,7 +101,7 @@ QString RFWizardEngine::sub(const char* main, const char* subForm) const {
 
 void RFWizardEngine::pause(int ms) {
     if (ms > 0)
-        SerialPortService::Pause(ms);
+        RadioGuard::HeldLine().Pause(ms);
 }
 
 // ---- Command I/O ----------------------------------------------------------------------------

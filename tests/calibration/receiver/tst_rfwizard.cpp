@@ -389,6 +389,7 @@ private slots:
                 d->reject();
             }
         };
+        f.letGo(); // the button takes the operation itself
         main.w->CalibrateRFButton_Action();
         QCOMPARE(shown, QStringLiteral("RFWizard"));
         QCOMPARE(buttonHeight, 25);

@@ -34,7 +34,7 @@ class TstTxGainWizard : public QObject {
     RadioSettings before;
 
     bool startRadio(const QByteArray& options = "OM-APXSR---------;", int serial = 1234) {
-        TxGainEngine::WaitScale = 0.02;
+        SerialPortService::SetWaitScaleForTests(0.02);
         RadioFixture::setMain();
         Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
         Globals::m_SerialNumber = 0;
@@ -320,6 +320,7 @@ private slots:
             QTest::mouseClick(w->NextButton, Qt::LeftButton); // Finish
             QVERIFY(!w->isVisible());
         };
+        f.letGo(); // the button takes the operation itself
         main->CalibrateButton_Action();
         Window1::Testing = {};
         QVERIFY(guarded);

@@ -5,6 +5,7 @@
 // operation ends as it would alone. Also the dispatcher under the automatic check, with
 // the Terminal or Command Tester tab in front.
 
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
 
@@ -76,7 +77,11 @@ class TestRadioGuard : public QObject {
         QDir().mkpath(folder);
         Globals::m_FolderPath = folder;
         Globals::m_ConfigFolderPath = fx.home.path() + QStringLiteral("/");
-        QVERIFY(fx.w->CheckZ6Revisions());
+        {
+            // The identification runs under the start-up's operation; the test plays it.
+            RadioGuard identification(QStringLiteral("Test identification"));
+            QVERIFY(fx.w->CheckZ6Revisions());
+        }
         fx.w->mCommandMacroCommandText = QStringList(32, QString());
         fx.w->mCommandMacroCommandText[0] = QStringLiteral("FA;");
     }
