@@ -101,7 +101,7 @@ QString RFWizardEngine::sub(const char* main, const char* subForm) const {
 
 void RFWizardEngine::pause(int ms) {
     if (ms > 0)
-        RadioGuard::HeldLine().Pause(ms);
+        RadioGuard::HeldLine().ScaledPause(ms);
 }
 
 // ---- Command I/O ----------------------------------------------------------------------------
@@ -729,13 +729,14 @@ void RFWizardEngine::Delay100ms() {
 
 void RFWizardEngine::Delay8000ms() {
     AppendText(QStringLiteral("Wait 8 seconds for DSP to compute calibration table"));
+    const int waitMs = RadioLine::ScaledMs(timing.computeWaitMs);
     QElapsedTimer t;
     t.start();
     for (;;) {
-        pause(timing.computeSliceMs);
+        RadioGuard::HeldLine().Pause(timing.computeSliceMs);
         if (m_fCancelRequested)
             return;
-        if (qRound64(t.nsecsElapsed() / 1000000.0) > timing.computeWaitMs)
+        if (qRound64(t.nsecsElapsed() / 1000000.0) > waitMs)
             return;
     }
 }
