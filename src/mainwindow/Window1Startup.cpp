@@ -87,7 +87,7 @@ void Window1::Event_Open() {
     if (m_Port >= 0) {
         // A timer armed by the preferences must not reach the radio meanwhile.
         RadioGuard guard(QStringLiteral("Start-up identification"), true);
-        if (CheckZ6Revisions())
+        if (guard && CheckZ6Revisions())
             CheckNewRevisions();
         tab = Globals::m_TabPanel;
     }

@@ -40,8 +40,9 @@ public:
     explicit operator bool() const { return m_held; }
     // Gives the line back before the end of the scope.
     void release();
-    // The exchange functions of the line this operation holds.
-    RadioLine& line() { return RadioLine::instance(); }
+    // The exchange functions of the line this operation holds; a refused guard's line
+    // refuses every call, whoever else holds the line.
+    RadioLine& line() { return m_held ? RadioLine::instance() : RadioLine::Refused(); }
 
     // The line for code that runs under an operation its caller holds; its calls fail
     // (and say so in the verbose log) when nothing holds the line.

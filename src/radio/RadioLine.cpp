@@ -4,10 +4,15 @@
 #include "radio/RadioGuard.h"
 #include "radio/SerialPortService.h"
 
-RadioLine::RadioLine() : m_port(SerialPortService::instance()) {}
+RadioLine::RadioLine(bool refusing) : m_port(SerialPortService::instance()), m_refusing(refusing) {}
 
 RadioLine& RadioLine::instance() {
     static RadioLine line;
+    return line;
+}
+
+RadioLine& RadioLine::Refused() {
+    static RadioLine line(true);
     return line;
 }
 
@@ -16,9 +21,11 @@ bool RadioLine::Held() {
 }
 
 bool RadioLine::admit(const char* what) const {
-    if (!Held()) {
+    if (m_refusing || !Held()) {
         Globals::SetStatusText(
-            QStringLiteral("Radio line: %1 refused, no operation holds the line.").arg(QLatin1String(what)),
+            QStringLiteral("Radio line: %1 refused, %2.")
+                .arg(QLatin1String(what), m_refusing ? QStringLiteral("the operation was not started")
+                                                     : QStringLiteral("no operation holds the line")),
             true);
         return false;
     }

@@ -70,6 +70,8 @@ class RadioLine {
 public:
     // The one line (whose calls fail unless an operation holds it).
     static RadioLine& instance();
+    // A line that refuses every call: a refused guard's.
+    static RadioLine& Refused();
     // True while an operation holds the line.
     static bool Held();
 
@@ -136,8 +138,9 @@ public:
     int BaudRate() const;
 
 private:
-    RadioLine();
+    explicit RadioLine(bool refusing = false);
     // False (and one verbose status line naming `what`) unless an operation holds the line.
     bool admit(const char* what) const;
     SerialPortService& m_port;
+    bool m_refusing = false;
 };

@@ -176,6 +176,61 @@ private slots:
         QCOMPARE(line.ReadAll(), QByteArray("PONG;"));
     }
 
+    // One wait scale, applied in one place, reaches every way of waiting for the radio: the
+    // answer time-outs of the reads and of the callback request, and the fixed pauses
+    // (and the intervals that timer-driven engines take from ScaledMs).
+    void oneScaleForEveryWait_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("a tenth") << 0.1;
+        QTest::newRow("a quarter") << 0.25;
+    }
+    void oneScaleForEveryWait() {
+        QFETCH(double, scale);
+        SerialPortService::SetWaitScaleForTests(scale);
+        const int nominal = 2000;
+        const int expected = int(nominal * scale);
+        QCOMPARE(RadioLine::ScaledMs(nominal), expected);
+        QCOMPARE(line.AnswerTimeoutMs(nominal), expected);
+        QCOMPARE(line.AnswerTimeoutMs(500, 0), qMax(int(500 * scale), 100)); // never below the margin
+        auto lasted = [](const std::function<void()>& wait) {
+            QElapsedTimer t;
+            t.start();
+            wait();
+            return int(t.elapsed());
+        };
+        QByteArray got;
+        const QList<QPair<const char*, std::function<void()>>> waits{
+            {"ScaledPause", [&] { line.ScaledPause(nominal); }},
+            {"ReadUntil",
+             [&] { line.ReadUntil(got, nominal, [](const QByteArray& b) { return !b.isEmpty(); }); }},
+            {"ReadThrough", [&] { line.ReadThrough(got, ';', nominal); }},
+            {"ReadByte", [&] { line.ReadByte(nominal); }},
+            {"Request",
+             [&] {
+                 m_operation.reset(); // a request is an operation of its own
+                 RadioRequest r;
+                 r.timeoutMs = nominal; // only listens: the radio says nothing
+                 bool ended = false;
+                 QVERIFY(RadioLine::Request(r, nullptr, [&](const RadioReply& reply) {
+                     QCOMPARE(reply.status, RadioReply::TimedOut);
+                     ended = true;
+                 }));
+                 QTRY_VERIFY_WITH_TIMEOUT(ended, nominal * 2);
+                 m_operation = std::make_unique<RadioGuard>(QStringLiteral("Port test"));
+             }},
+        };
+        for (const auto& [name, wait] : waits) {
+            const int ms = lasted(wait);
+            QVERIFY2(ms >= expected - 2 && ms < expected + 250,
+                     qPrintable(QStringLiteral("%1 waited %2 ms, not %3")
+                                    .arg(QLatin1String(name))
+                                    .arg(ms)
+                                    .arg(expected)));
+        }
+        QVERIFY(got.isEmpty());
+        SerialPortService::SetWaitScaleForTests(-1.0);
+    }
+
     void openFailsOnMissingDevice() {
         port.Close();
         port.SetPort(QStringLiteral("/dev/does-not-exist-z6"));

@@ -203,6 +203,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(onAir(), QByteArray("RY"), 3000);
     }
 
+    // Every "KY" send is an exchange of its own: while the terminal's own text-buffer poll
+    // waits for its reply, a typed character is not written in the middle of it; the
+    // poll's reply sends it.
+    void sendWaitsForThePollsReply() {
+        enter(389, w->RTTYButton);
+        QTest::mouseClick(w->TransmitButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sim([](SimRadio& r) { return r.terminal.polls; }) > 0, 3000);
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = 400;
+        radio->setFaults(slow);
+        QTRY_VERIFY_WITH_TIMEOUT(RadioGuard::RequestPending(), 3000);
+        const int polls = sim([](SimRadio& r) { return r.terminal.polls; });
+        QTest::keyClicks(w->InputText, QStringLiteral("RY"));
+        QTest::qWait(100);
+        QVERIFY(RadioGuard::RequestPending()); // the poll still waits
+        QVERIFY(kyTexts().isEmpty());
+        radio->setFaults({});
+        QTRY_COMPARE_WITH_TIMEOUT(onAir(), QByteArray("RY"), 3000);
+        QVERIFY(sim([](SimRadio& r) { return r.terminal.polls; }) >= polls);
+    }
+
     // The sent prefix stays as sent whatever the keys and the clipboard do.
     void editsStayOutOfTheSentPrefix() {
         enter(389, w->RTTYButton);
