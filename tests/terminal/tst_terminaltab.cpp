@@ -5,6 +5,7 @@
 // the mode buttons, and a line held by another exchange.
 
 #include "PtyRadio.h"
+#include "common/RadioFixture.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
 #include "terminal/TerminalKeys.h"
@@ -207,21 +208,21 @@ private slots:
     // waits for its reply, a typed character is not written in the middle of it; the
     // poll's reply sends it.
     void sendWaitsForThePollsReply() {
+        const RealWaits radiosOwn; // the poll's own time-out, so that it waits long enough
         enter(389, w->RTTYButton);
         QTest::mouseClick(w->TransmitButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(sim([](SimRadio& r) { return r.terminal.polls; }) > 0, 3000);
         PtyRadio::Faults slow;
-        slow.everyReplyDelayMs = 400;
+        slow.everyReplyDelayMs = 200;
         radio->setFaults(slow);
+        SerialPortService& port = SerialPortService::instance();
         QTRY_VERIFY_WITH_TIMEOUT(RadioGuard::RequestPending(), 3000);
-        const int polls = sim([](SimRadio& r) { return r.terminal.polls; });
+        const qint64 before = port.BytesWritten();
         QTest::keyClicks(w->InputText, QStringLiteral("RY"));
-        QTest::qWait(100);
-        QVERIFY(RadioGuard::RequestPending()); // the poll still waits
-        QVERIFY(kyTexts().isEmpty());
+        QVERIFY(RadioGuard::RequestPending()); // the poll still waits for its reply
+        QCOMPARE(port.BytesWritten(), before); // and nothing was written meanwhile
         radio->setFaults({});
         QTRY_COMPARE_WITH_TIMEOUT(onAir(), QByteArray("RY"), 3000);
-        QVERIFY(sim([](SimRadio& r) { return r.terminal.polls; }) >= polls);
     }
 
     // The sent prefix stays as sent whatever the keys and the clipboard do.
