@@ -24,6 +24,7 @@
 #include <QTextCursor>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,16 @@ bool g_underHeldOperation = false;
 bool g_pollPending = false;
 // A poll was dropped when the tab was left: its reply is still to come.
 bool g_pollDropped = false;
+// Commands that must not be lost (the idle filler, the end of transmission) and met the
+// terminal's own poll waiting for its reply: they go out, in order, once it has come.
+QList<QByteArray> g_afterPoll;
+
+// Writes what waited for the poll, on `line` (held by the caller).
+void writeQueued(RadioLine& line) {
+    const QList<QByteArray> queued = std::exchange(g_afterPoll, {});
+    for (const QByteArray& command : queued)
+        line.Write(command);
+}
 // After "TT0;" the radio may still send terminal text that was under way: it comes within
 // a round trip (the first byte) and then without pauses.
 constexpr int kLateTextFirstMs = 100;
@@ -172,7 +183,12 @@ public:
         if (g_underHeldOperation)
             return RadioGuard::HeldLine().Write(command);
         RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
-        return guard && guard.line().Write(command);
+        if (guard)
+            return guard.line().Write(command);
+        if (!g_pollPending)
+            return false;
+        g_afterPoll << command;
+        return true;
     }
 
 private:
@@ -350,6 +366,8 @@ void Window1::Terminal_Enter() {
 
 // Runs under the tab change's radio guard.
 void Window1::Terminal_Leave(int newTab) {
+    // What waited for a dropped poll goes first, in its order.
+    writeQueued(RadioGuard::HeldLine());
     // A transmission still running would go on without its terminal: end it first.
     Terminal_StopIfTransmitting();
     m_TerminalActive = false;
@@ -434,6 +452,13 @@ void Window1::TerminalTBtimer_Action() {
     // kept and joined to the next read.
     g_pollPending = RadioLine::Request(r, this, [](const RadioReply& reply) {
         g_pollPending = false;
+        if (!g_afterPoll.isEmpty()) {
+            RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
+            if (guard)
+                writeQueued(guard.line());
+            else
+                g_afterPoll.clear();
+        }
         if (!reply.bytes.isEmpty())
             Terminal::Receive(reply.bytes, Globals::m_dwMcuRevision);
         if (Terminal::m_fSendPending && Terminal::m_fTransmitAllowed)
