@@ -294,7 +294,8 @@ int SerialPortService::ScaledMs(int nominalMs) {
 int SerialPortService::AnswerTimeoutMs(int nominalMs, int bytesOnWire) const {
     const int baud = qMax(1, m_baud);
     const int lineMs = static_cast<int>((qint64(qMax(0, bytesOnWire)) * 10 * 1000 + baud - 1) / baud);
-    const int floor = qMin(nominalMs, AnswerMarginMs + lineMs);
+    const int margin = s_marginOverride >= 0 ? s_marginOverride : AnswerMarginMs;
+    const int floor = qMin(nominalMs, margin + lineMs);
     return qMax(ScaledMs(nominalMs), floor);
 }
 

@@ -68,8 +68,11 @@ public:
     // interval), by the same scale; the radio's own time in the program (scale 1). This
     // and AnswerTimeoutMs are the only places the scale is applied.
     static int ScaledMs(int nominalMs);
-    // Tests that time the real waits set the scale (negative: Z6_WAIT_SCALE again).
+    // Tests that time the real waits set the scale (negative: Z6_WAIT_SCALE again), and
+    // tests whose radio answers at once the margin over the line time (negative: the
+    // program's own).
     static void SetWaitScaleForTests(double scale) { s_scaleOverride = scale; }
+    static void SetAnswerMarginForTests(int ms) { s_marginOverride = ms; }
     // True while a request started by Request waits for its reply.
     static bool RequestPending() { return s_requestPending; }
     // True while one of the waits runs: whatever the event loop runs meanwhile is in the
@@ -165,5 +168,6 @@ private:
     static inline int s_waitDepth = 0;
     static inline bool s_requestPending = false;
     static inline double s_scaleOverride = -1.0;
+    static inline int s_marginOverride = -1;
     friend struct WaitScope;
 };

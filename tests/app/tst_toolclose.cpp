@@ -395,6 +395,7 @@ class TestToolClose : public QObject {
     void txGainRun() {
         QTemporaryDir folder;
         SerialPortService::SetWaitScaleForTests(0.02);
+        SerialPortService::SetAnswerMarginForTests(0); // the simulated radio answers at once
         RadioFixture::setMain();
         Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
         Globals::m_ANT = 1;
@@ -422,6 +423,7 @@ class TestToolClose : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 3000);
         COMPARE_SETTINGS(fx.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); }), before);
         SerialPortService::SetWaitScaleForTests(-1.0);
+        SerialPortService::SetAnswerMarginForTests(-1);
     }
 
 private slots:

@@ -74,6 +74,7 @@ struct TxCalFixture {
     // kept, changed and put back), changed further by `setup`.
     template <class F> bool start(F setup, const QByteArray& options = "OM-APXSR---------;") {
         SerialPortService::SetWaitScaleForTests(scale);
+        SerialPortService::SetAnswerMarginForTests(0); // the simulated radio answers at once
         Globals::TimeIntervalMinimum = 10;
         Globals::TimeIntervalRetry = 300;
         Globals::TimeIntervalPowerSample = 100;

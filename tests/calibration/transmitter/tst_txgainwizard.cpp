@@ -35,6 +35,7 @@ class TstTxGainWizard : public QObject {
 
     bool startRadio(const QByteArray& options = "OM-APXSR---------;", int serial = 1234) {
         SerialPortService::SetWaitScaleForTests(0.02);
+        SerialPortService::SetAnswerMarginForTests(0); // the simulated radio answers at once
         RadioFixture::setMain();
         Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
         Globals::m_SerialNumber = 0;
