@@ -211,8 +211,8 @@ void CommandMacroWin1::Event_Close() {
     w->mEditingMacros = false;
     // What the radio sent and nobody read while the editor was open never reaches the
     // tester's transcript; another exchange's bytes are left alone.
-    if (!RadioGuard::Busy())
-        w->Serial1.Flush();
+    if (RadioGuard guard(QStringLiteral("Macro editor close"), /*quiet*/ true); guard)
+        guard.line().Flush();
 }
 
 void CommandMacroWin1::closeEvent(QCloseEvent* e) {

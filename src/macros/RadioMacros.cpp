@@ -4,8 +4,8 @@
 #include "app/Revisions.h"
 #include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <algorithm>
 
@@ -13,8 +13,8 @@ namespace RadioMacros {
 
 namespace {
 
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 constexpr int BlockSize = 64;
@@ -241,7 +241,7 @@ QString WriteByteCommand(int page, int offset, quint8 value) {
 QString Exchange(const QString& command) {
     if (command.isEmpty())
         return QString();
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush();
     p.Write(command);
     QByteArray reply;

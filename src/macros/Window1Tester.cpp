@@ -177,7 +177,7 @@ bool Window1::TesterField_KeyDown(int code) {
         RadioGuard guard(QStringLiteral("Command Tester send"));
         if (!guard)
             return true; // refused: the text stays in the field to be sent again
-        Serial1.Write(command);
+        guard.line().Write(command);
     }
     const QString echo =
         QStringLiteral("\n") + typed + (code == 59 ? QStringLiteral(";") : QStringLiteral("\r"));
@@ -220,7 +220,7 @@ void Window1::ProcessCommandMacro(int n) {
     green.setForeground(QColor(0, 153, 0));
     c.insertText(command, green);
     TesterTermField->setTextCursor(c);
-    Serial1.Write(command);
+    guard.line().Write(command);
 }
 
 QMenu* Window1::TesterTermFieldMenu() {
@@ -256,8 +256,17 @@ void Window1::EditMacrosButton_Action() {
 void Window1::Tester_DataAvailable() {
     if (!TesterTermField)
         return;
-    const QByteArray bytes = Serial1.ReadAll();
-    if (bytes.isEmpty())
+    // Reading is an exchange too: while another holds the line its reply is not ours.
+    RadioGuard guard(QStringLiteral("Command Tester receive"), /*quiet*/ true);
+    if (!guard)
+        return;
+    const QByteArray bytes = guard.line().ReadAll();
+    guard.release();
+    Tester_ShowReceived(bytes);
+}
+
+void Window1::Tester_ShowReceived(const QByteArray& bytes) {
+    if (!TesterTermField || bytes.isEmpty())
         return;
     // Replies go at the end whatever the user clicked; the insertion point stays put, so
     // the next echo lands where it stood.

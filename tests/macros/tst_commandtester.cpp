@@ -57,8 +57,8 @@ class TestCommandTester : public QObject {
                 setup(r);
         });
         QVERIFY(radio->start());
-        w->Serial1.SetPort(radio->slavePath());
-        QVERIFY(w->Serial1.Open());
+        SerialPortService::instance().SetPort(radio->slavePath());
+        QVERIFY(SerialPortService::instance().Open());
         Globals::m_FirmwareStatus = QStringLiteral("Main");
         Globals::m_dwMcuRevision = revision;
         radio->clearReceived();

@@ -3,15 +3,15 @@
 #include "app/Globals.h"
 #include "app/Revisions.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <QElapsedTimer>
 
 namespace {
 
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 // Bytes of a usual reply on the line, for the shortest wait the line allows.
@@ -100,7 +100,7 @@ QString RFWizardEngine::sub(const char* main, const char* subForm) const {
 
 void RFWizardEngine::pause(int ms) {
     if (ms > 0)
-        SerialPortService::Pause(ms);
+        RadioGuard::HeldLine().ScaledPause(ms);
 }
 
 // ---- Command I/O ----------------------------------------------------------------------------
@@ -728,13 +728,14 @@ void RFWizardEngine::Delay100ms() {
 
 void RFWizardEngine::Delay8000ms() {
     AppendText(QStringLiteral("Wait 8 seconds for DSP to compute calibration table"));
+    const int waitMs = RadioLine::ScaledMs(timing.computeWaitMs);
     QElapsedTimer t;
     t.start();
     for (;;) {
-        pause(timing.computeSliceMs);
+        RadioGuard::HeldLine().Pause(timing.computeSliceMs);
         if (m_fCancelRequested)
             return;
-        if (qRound64(t.nsecsElapsed() / 1000000.0) > timing.computeWaitMs)
+        if (qRound64(t.nsecsElapsed() / 1000000.0) > waitMs)
             return;
     }
 }

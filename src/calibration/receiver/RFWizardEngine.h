@@ -19,9 +19,10 @@
 #include <array>
 #include <functional>
 
-// Waits and time-outs of the wizard, in milliseconds. Tests shorten them; the defaults
-// are the radio's. The two answer time-outs also follow the serial port service's one
-// time-out rule (shortened by its wait scale, never below what the line needs).
+// Waits and time-outs of the wizard, in milliseconds: the radio's own. They follow the
+// radio line's one rule: the answer time-outs through AnswerTimeoutMs (never below what
+// the line needs), the pauses and the compute wait through RadioLine::ScaledMs, so the
+// tests' wait scale shortens them all in one place.
 struct RxCalTiming {
     int replyTimeoutMs = 2001;     // a reply ending in ";" (2001 polls of 1 ms)
     int dspTimeoutMs = 401;        // one DSP chunk's answer ending in ")"
@@ -29,7 +30,7 @@ struct RxCalTiming {
     int settleMs = 100;            // the event pauses of the run and the restore
     int delay100Ms = 200;          // "Delay 100 ms" (the radio's firmware needs 200)
     int computeWaitMs = 8000;      // the DSP computing its table
-    int computeSliceMs = 5;        // how often that wait looks at Cancel
+    int computeSliceMs = 5;        // how often that wait looks at Cancel (not a radio wait)
     static RxCalTiming& current(); // what new engines use
 };
 

@@ -77,10 +77,8 @@ public:
 
     explicit TxGainEngine(Sink* sink, QObject* parent = nullptr);
 
-    // Every wait of the engine (the interval timer and the reply time-out) is multiplied
-    // by this: the program's wait scale (Z6_WAIT_SCALE) unless a test sets its own. A
-    // shortened reply wait is the nominal time the serial port service is asked for.
-    static double WaitScale;
+    // Every wait of the engine follows the radio line's one rule: the interval timer runs
+    // RadioLine::ScaledMs of its time, the reply wait is AnswerTimeoutMs of ReplyTimeoutMs.
     // A reply must end in ";" within this many milliseconds (a little over 30 ticks).
     static constexpr int ReplyTimeoutMs = 510;
     // Menu stepping gives up after this many steps without reaching its display.

@@ -209,7 +209,7 @@ private slots:
     // restores and closes.
     void cancelDuringRun() {
         start([](SimRadio& r) { awkwardRadio(r); });
-        RxCalTiming::current().computeWaitMs = 5000;
+        RxCalTiming::current().computeWaitMs = computeWaitLasting(5000);
         const RadioSnapshot before = snapshot();
         RFWizard w;
         w.show();
@@ -318,7 +318,7 @@ private slots:
             QVERIFY(w.isVisible()); // refused; Cancel runs once the event loop turns
             QTRY_VERIFY(w.closing());
         }
-        RxCalTiming::current().computeWaitMs = 5000;
+        RxCalTiming::current().computeWaitMs = computeWaitLasting(5000);
         RFWizard w;
         w.show();
         w.Event_Open();
@@ -399,6 +399,7 @@ private slots:
                 d->reject();
             }
         };
+        f.letGo(); // the button takes the operation itself
         main.w->CalibrateRFButton_Action();
         QCOMPARE(shown, QStringLiteral("RFWizard"));
         QCOMPARE(buttonHeight, 25);

@@ -401,6 +401,7 @@ private slots:
 
     // One run with the radio's own waits: the DSP gets its full 8 seconds.
     void realTiming() {
+        const RealWaits radiosOwn; // every wait at the radio's time, not the tests' scale
         QVERIFY(f.start([](SimRadio&) {}));
         RadioFixture::setMain(460);
         RFWizardEngine e;
