@@ -33,8 +33,8 @@ class TestMacroText : public QObject {
         delete radio;
         radio = new PtyRadio;
         QVERIFY(radio->start());
-        w->Serial1.SetPort(radio->slavePath());
-        QVERIFY(w->Serial1.Open());
+        SerialPortService::instance().SetPort(radio->slavePath());
+        QVERIFY(SerialPortService::instance().Open());
         Globals::m_FirmwareStatus = QStringLiteral("Main");
         Globals::m_dwMcuRevision = revision;
         radio->clearReceived();

@@ -10,6 +10,7 @@
 #include "SimConfigFaults.h"
 
 #include "macros/CommandMacroWin1.h"
+#include "radio/RadioGuard.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -76,8 +77,8 @@ class TestMacroWrite : public QObject {
                 setup(r);
         });
         QVERIFY(radio->start());
-        w->Serial1.SetPort(radio->slavePath());
-        QVERIFY(w->Serial1.Open());
+        SerialPortService::instance().SetPort(radio->slavePath());
+        QVERIFY(SerialPortService::instance().Open());
         Globals::m_FirmwareStatus = QStringLiteral("Main");
         Globals::m_dwMcuRevision = revision;
         before.clear();
@@ -200,6 +201,8 @@ private slots:
         // 16 checks come before the first write (one a macro's read); then one a block or byte.
         const int stopAt = fault == 2 ? 16 : fault == 3 ? 16 + (bytes ? 40 : 5) : 1 << 30;
         hooks.cancelled = [&] { return ++asked > stopAt; };
+        RadioGuard operation(QStringLiteral("Test"));
+        QVERIFY(operation);
         const RadioMacros::StoreResult r = RadioMacros::Store(
             newMacros(), hooks, bytes ? EepromWriter::Transport::Bytes : EepromWriter::Transport::Blocks);
         QCOMPARE(int(r.writer.outcome), outcome);
@@ -221,6 +224,8 @@ private slots:
     // A radio that already holds the new macros gets no write at all.
     void unchangedMacrosAreNotWritten() {
         startRadio(460);
+        RadioGuard operation(QStringLiteral("Test"));
+        QVERIFY(operation);
         QVERIFY(RadioMacros::Store(newMacros(), {}, EepromWriter::Transport::Blocks).writer.ok());
         radio->clearReceived();
         const RadioMacros::StoreResult again =
