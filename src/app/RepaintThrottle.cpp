@@ -25,10 +25,11 @@ void RepaintThrottle::change(const std::function<void()>& apply) {
         return;
     const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : IntervalMs;
     m_timer.start(int(qMax<qint64>(0, IntervalMs - since)));
+    m_heldSince.start();
 }
 
 void RepaintThrottle::refresh() {
-    if (m_timer.isActive() && (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= 2 * IntervalMs))
+    if (m_timer.isActive() && m_heldSince.elapsed() >= 2 * IntervalMs)
         paintNow();
 }
 

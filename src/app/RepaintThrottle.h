@@ -44,5 +44,6 @@ public:
 private:
     QWidget* m_target;
     QElapsedTimer m_sincePaint;
+    QElapsedTimer m_heldSince; // the first change not painted yet
     QTimer m_timer;
 };
