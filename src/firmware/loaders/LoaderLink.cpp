@@ -6,6 +6,8 @@
 #include "app/Progress.h"
 #include "radio/SerialPortService.h"
 
+#include <QCoreApplication>
+
 namespace LoaderLink {
 
 namespace {
@@ -16,6 +18,11 @@ SerialPortService& port() {
 
 void PauseMs(int ms) {
     SerialPortService::Pause(Globals::ScaledMs(ms));
+}
+
+void RunEventsWhileSending() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
 }
 
 int AnswerTimeoutMs(int ms, int bytesOnWire) {
