@@ -10,7 +10,20 @@
 OperationCloser::OperationCloser(QWidget* window, ToolOperation* operation)
     : QObject(window), m_window(window), m_op(operation) {
     window->installEventFilter(this);
-    connect(operation, &ToolOperation::finished, this, &OperationCloser::runFinished);
+    if (operation)
+        connect(operation, &ToolOperation::finished, this, &OperationCloser::runFinished);
+}
+
+void OperationCloser::SetOperation(ToolOperation* operation) {
+    if (operation == m_op)
+        return;
+    if (m_op)
+        disconnect(m_op, &ToolOperation::finished, this, &OperationCloser::runFinished);
+    m_op = operation;
+    if (m_op)
+        connect(m_op, &ToolOperation::finished, this, &OperationCloser::runFinished);
+    if (!Running() && (m_deleteWaiting || m_pending))
+        runFinished(); // what waited for the operation left behind runs now
 }
 
 bool OperationCloser::Running() const {
