@@ -70,6 +70,9 @@ void OperationCloser::runFinished() {
         // A delete that was asked for during the run; the close below, if any, is moot.
         m_deleteWaiting = false;
         m_pending = false;
+        // Qt drops a second deferred delete of an object that still has events waiting (the
+        // first one was held here); the window goes, so what waited for it goes first.
+        QCoreApplication::removePostedEvents(m_window);
         m_window->deleteLater();
         return;
     }

@@ -8,6 +8,7 @@
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioFixture.h"
 
+#include "app/OperationCloser.h"
 #include "app/ProgressWin.h"
 #include "app/ToolOperation.h"
 #include "clock/ClockLink.h"
@@ -368,6 +369,34 @@ private slots:
         QVERIFY(!ProgressWin::exists());
         ServiceAccess::Pause(50);
         QVERIFY2(fx->received().isEmpty(), fx->received().constData());
+    }
+
+    // A window that flows write to in turn follows the operation it is tied to now: the
+    // earlier one's run no longer holds it, and a delete that waited for a run is carried
+    // out once the window is tied to an idle operation (or to none).
+    void closerFollowsTheOperationItIsTiedTo() {
+        ToolOperation first(QStringLiteral("First")), second(QStringLiteral("Second"));
+        auto* win = new QWidget;
+        QPointer<QWidget> alive(win);
+        auto* closer = new OperationCloser(win, &first);
+        closer->whileRunning = [] {}; // a close during work is ignored
+        win->show();
+        QVERIFY(first.start());
+        QVERIFY(!win->close());
+        closer->SetOperation(&second);
+        QVERIFY(win->isVisible());
+        QVERIFY(second.start());
+        QVERIFY(!win->close());
+        first.finish(ToolOperation::Result::Done); // not the window's operation any more
+        QVERIFY(!win->close());
+        // The shown window has events waiting (its paint) when it is asked to go.
+        win->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive);
+        closer->SetOperation(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive.isNull());
+        second.finish(ToolOperation::Result::Done);
     }
 
     // The progress window belongs to the firmware send while it runs: a close from the
