@@ -5,7 +5,7 @@
 #include "filters/FilterApply.h"
 #include "filters/FilterCache.h"
 #include "filters/FilterValues.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -232,7 +232,7 @@ FilterConfig::BusyScope::~BusyScope() {
 
 bool FilterConfig::radioEntryAllowed() const {
     // A click that the event loop delivers during someone's wait must not start an exchange.
-    return !busy() && !SerialPortService::InWait();
+    return !busy() && !RadioGuard::WaitRunning();
 }
 
 void FilterConfig::reject() {
@@ -615,10 +615,10 @@ bool FilterConfig::ApplyChanges() {
         return false;
     bool changed = false;
     QString failure;
-    const bool ok = FilterApply::ApplyChanges(View(), changed, failure);
+    EepromWriter::Outcome outcome = EepromWriter::Outcome::NotWritten;
+    const bool ok = FilterApply::ApplyChanges(View(), changed, failure, &outcome);
     if (!ok && !failure.isEmpty())
-        Globals::SetStatusText(QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'),
-                               false);
+        Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
     else if (ok && changed)
         Globals::SetStatusText(QStringLiteral("Crystal filter configuration written to the Z6."), false);
     return ok;
@@ -654,6 +654,7 @@ void FilterConfig::Apply_Action() {
     Apply->setEnabled(false);
     bool changed = false;
     QString failure;
+    EepromWriter::Outcome outcome = EepromWriter::Outcome::NotWritten;
     bool ok = false;
     {
         // Busy from here: a click the event loop delivers now must not start a second apply.
@@ -661,12 +662,11 @@ void FilterConfig::Apply_Action() {
         QCoreApplication::processEvents();
         if (!IsValidConfiguration())
             return;
-        ok = FilterApply::ApplyChanges(View(), changed, failure);
+        ok = FilterApply::ApplyChanges(View(), changed, failure, &outcome);
     }
     if (!ok) {
         if (!failure.isEmpty())
-            Globals::SetStatusText(
-                QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'), false);
+            Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
         UserDialogs::MsgBox(UpdateFailedText);
         OnControlChange(); // what the radio did not take is still pending
         return;
