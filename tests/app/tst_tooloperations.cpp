@@ -337,12 +337,22 @@ private slots:
         QTest::newRow("tester typed command") << Flow::TesterTyped;
         QTest::newRow("tester macro") << Flow::TesterMacro;
         QTest::newRow("firmware send") << Flow::FirmwareSend;
+        QTest::newRow("terminal poll") << Flow::TerminalPoll;
+        QTest::newRow("terminal send") << Flow::TerminalSend; // waits, then goes
     }
     void refusedLineStartsNoRun() {
         QFETCH(Flow, flow);
-        startRadio(460);
+        const bool terminal = flow == Flow::TerminalPoll || flow == Flow::TerminalSend;
+        startRadio(terminal ? 389 : 460);
         if (flow == Flow::FirmwareSend)
             firmwareFolder(mcuImage(8));
+        if (terminal) {
+            enterTerminal();
+            if (flow == Flow::TerminalSend)
+                QTest::mouseClick(w->TransmitButton, Qt::LeftButton);
+            QTRY_VERIFY(fx->received().contains("AI0;")); // the entry has reached the radio
+            QTRY_VERIFY(!RadioGuard::Busy());             // no poll of its own in the way
+        }
         fx->radio->clearReceived();
         ToolOperation& op = operationOf(flow, nullptr);
         Events events(op);
@@ -360,12 +370,28 @@ private slots:
                 w->mCommandMacroCommandText[0] = QStringLiteral("FA;");
                 w->CommandMacroButton_Action(0);
                 break;
+            case Flow::TerminalPoll:
+                QTest::qWait(600); // two of the poll's ticks
+                break;
+            case Flow::TerminalSend:
+                QTest::keyClicks(w->InputText, QStringLiteral("AB"));
+                QTest::qWait(300);
+                break;
             default:
                 w->SendZ6AllButton_Action();
                 break;
             }
+            if (terminal)
+                QVERIFY2(fx->received().isEmpty(), fx->received().constData());
         }
         QVERIFY(events.seen.isEmpty());
+        if (flow == Flow::TerminalSend) {
+            // The typed text waited in the pane; with the line free it goes in a run of its own.
+            QTRY_VERIFY_WITH_TIMEOUT(events.ended(), 5000);
+            QCOMPARE(events.seen.mid(0, 2), QStringList({"started", "Done"}));
+            QTRY_VERIFY(fx->received().contains("KY A"));
+            return;
+        }
         QVERIFY(!ProgressWin::exists());
         ServiceAccess::Pause(50);
         QVERIFY2(fx->received().isEmpty(), fx->received().constData());
