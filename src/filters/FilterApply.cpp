@@ -3,6 +3,7 @@
 #include "app/Revisions.h"
 #include "filters/FilterCache.h"
 #include "radio/EepromBlocks.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -244,14 +245,37 @@ bool ApplyChanges(const FilterView& view, bool& changed, QString& failure) {
     }
     bool written = false;
     const bool blockPath = Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
+    std::array<XtalFilter, 5> filters;
+    std::array<XtalFilterMap, 6> maps;
+    for (int k = 0; k < 5; ++k)
+        filters[k] = *GetFilter(r, k);
+    for (int m = 0; m < 6; ++m)
+        maps[m] = *GetFilterMap(r, m);
+    quint8 tx[7];
+    std::copy(std::begin(m_abTxFilter), std::end(m_abTxFilter), tx);
+    const RadioGuard::Step step;
     bool ok = blockPath ? applyBlocks(view, changed, written, failure)
                         : applyPerByte(view, changed, written, failure);
-    if (!written)
-        return ok;
-    ResetMcuAndWait();
-    if (ok && !RadioState::Refresh(10)) {
-        failure = QStringLiteral("the Z6 did not answer after its restart");
-        ok = false;
+    // Neither the reset nor the sensing of the radio runs over a cut line: it would only
+    // take the radio for silent.
+    if (written && !step.lineLost()) {
+        ResetMcuAndWait();
+        if (ok && !RadioState::Refresh(10)) {
+            failure = QStringLiteral("the Z6 did not answer after its restart");
+            ok = false;
+        }
+    }
+    if (step.lineLost()) {
+        // Which single bytes reached the radio before the cut is not known (the cut may
+        // show only after the last write): the cache keeps what it held, so every edit
+        // stays pending and the next Apply writes it (a byte written twice is harmless).
+        for (int k = 0; k < 5; ++k)
+            *GetFilter(r, k) = filters[k];
+        for (int m = 0; m < 6; ++m)
+            *GetFilterMap(r, m) = maps[m];
+        std::copy(tx, tx + 7, m_abTxFilter);
+        failure = QStringLiteral("the serial line to the Z6 was lost");
+        return false;
     }
     return ok;
 }

@@ -5,6 +5,7 @@
 #include "filters/FilterApply.h"
 #include "filters/FilterCache.h"
 #include "filters/FilterValues.h"
+#include "radio/RadioGuard.h"
 #include "radio/SerialPortService.h"
 
 #include <QCheckBox>
@@ -27,6 +28,19 @@ const QString UpdateFailedText = QStringLiteral("There was a problem updating fi
 
 bool blockPath() {
     return Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
+}
+
+// What a write that failed says: a lost line is named as such, not as the radio's refusal.
+QString updateFailedText(const RadioGuard::Step& step, const QString& button) {
+    return step.lineLost()
+               ? RadioGuard::LineLostText(QStringLiteral("the write of the crystal filters"), button)
+               : UpdateFailedText;
+}
+void logFailure(const RadioGuard::Step& step, const QString& failure) {
+    const QString why = step.lineLost() ? QStringLiteral("the serial line to the Z6 was lost") : failure;
+    if (!why.isEmpty())
+        Globals::SetStatusText(QStringLiteral("Crystal filters not updated: ") + why + QLatin1Char('.'),
+                               false);
 }
 } // namespace
 
@@ -627,11 +641,11 @@ bool FilterConfig::ApplyChanges() {
         return false;
     bool changed = false;
     QString failure;
+    const RadioGuard::Step step;
     const bool ok = FilterApply::ApplyChanges(View(), changed, failure);
-    if (!ok && !failure.isEmpty())
-        Globals::SetStatusText(QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'),
-                               false);
-    else if (ok && changed)
+    if (!ok)
+        logFailure(step, failure);
+    else if (changed)
         Globals::SetStatusText(QStringLiteral("Crystal filter configuration written to the Z6."), false);
     return ok;
 }
@@ -645,11 +659,12 @@ void FilterConfig::Ok_Action() {
         return;
     }
     Ok->setEnabled(false);
+    const RadioGuard::Step step;
     if (ApplyChanges()) {
         accept();
         return;
     }
-    UserDialogs::MsgBox(UpdateFailedText);
+    UserDialogs::MsgBox(updateFailedText(step, QStringLiteral("Ok")));
     Ok->setEnabled(true);
     OnControlChange();
 }
@@ -662,6 +677,7 @@ void FilterConfig::Apply_Action() {
     if (!radioEntryAllowed() || !m_fInitialized)
         return;
     Apply->setEnabled(false);
+    const RadioGuard::Step step;
     bool changed = false;
     QString failure;
     bool ok = false;
@@ -674,10 +690,8 @@ void FilterConfig::Apply_Action() {
         ok = FilterApply::ApplyChanges(View(), changed, failure);
     }
     if (!ok) {
-        if (!failure.isEmpty())
-            Globals::SetStatusText(
-                QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'), false);
-        UserDialogs::MsgBox(UpdateFailedText);
+        logFailure(step, failure);
+        UserDialogs::MsgBox(updateFailedText(step, QStringLiteral("Apply")));
         OnControlChange(); // what the radio did not take is still pending
         return;
     }

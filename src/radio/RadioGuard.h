@@ -45,6 +45,43 @@ public:
     // runs a close that waited for the radio work.
     static void setReleasedHook(std::function<void()> hook);
 
+    // ---- A lost line -------------------------------------------------------------------
+    // A held operation runs in steps: the whole operation, or inside it one press of a tool
+    // window's button (a Step), or one exchange of a timer-driven engine. A line cut
+    // during a step stays cut for the rest of that step, so the flow that hit the cut stops
+    // and reports; the next step's first exchange opens the line again on the same path
+    // and says so in the status log (SerialPortService). A tool window holds its operation
+    // for its whole life, so it marks each press:
+    //
+    //     const RadioGuard::Step step;
+    //     if (!write())
+    //         MsgBox(step.lineLost() ? RadioGuard::LineLostText(...) : refusedText);
+    class Step {
+    public:
+        Step();
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+        // The line was lost during this step (a cut, or a re-open that failed).
+        bool lineLost() const;
+
+    private:
+        int m_outerMark;
+        int m_mark;
+    };
+    // The line was lost during the held operation.
+    static bool LineWasLost();
+    // "The serial line to the Z6 was lost during <during>. Check the cable, then press
+    // <button> to try again."
+    static QString LineLostText(const QString& during, const QString& button);
+    // SerialPortService::LinesLost() at the start of the running step; -1 while none runs.
+    static int StepMark();
+    // A Step scope runs.
+    static bool InStep();
+    // Starts a step without a scope (one exchange of a timer-driven engine); it lasts until
+    // the next one starts or the operation ends.
+    static void BeginStep();
+
 private:
     bool m_held = false;
 };
