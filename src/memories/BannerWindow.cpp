@@ -3,6 +3,7 @@
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
 #include "memories/Banner.h"
+#include "radio/RadioGuard.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -156,12 +157,16 @@ void BannerWindow::PushButton1_Action() {
     m_busy = true;
     PushButton1->setEnabled(false);
     PushButton2->setEnabled(false);
+    const RadioGuard::Step step; // a cut line stops this Save; the next one finds the line again
     const bool ok = WritePowerOnBanner(EditField1->text());
     m_busy = false;
     PushButton1->setEnabled(true);
     PushButton2->setEnabled(true);
     if (!ok) {
-        UserDialogs::MsgBox(QStringLiteral("Unable to write to Z6"));
+        UserDialogs::MsgBox(step.lineLost()
+                                ? RadioGuard::LineLostText(QStringLiteral("the write of the power-on banner"),
+                                                           QStringLiteral("Save"))
+                                : QStringLiteral("Unable to write to Z6"));
         return;
     }
     closeWindow();

@@ -7,6 +7,7 @@
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
 #include "memories/Morse.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
 
@@ -370,6 +371,7 @@ void CWMemoryEdit::saveAction() {
         return;
     m_fWriting = true;
     setMainStatus(QStringLiteral("Writing CW Memories..."));
+    const RadioGuard::Step step; // a cut line stops this Save; the next one finds the line again
     const WriteResult r = writeMemories();
     m_fWriting = false;
     switch (r) {
@@ -388,7 +390,10 @@ void CWMemoryEdit::saveAction() {
         QApplication::beep();
         setMainStatus(QStringLiteral("CW Memory write failed"));
         // The editor stays open with the texts as edited, so nothing typed is lost.
-        if (m_failedMemory >= 0)
+        if (step.lineLost())
+            UserDialogs::MsgBox(RadioGuard::LineLostText(QStringLiteral("the write of the CW memories"),
+                                                         QStringLiteral("Save")));
+        else if (m_failedMemory >= 0)
             UserDialogs::MsgBox(
                 QStringLiteral("CW Memory write failed: the radio did not take memory %1. The "
                                "memories before it were written; %1 may hold part of its new "
