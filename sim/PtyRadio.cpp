@@ -511,6 +511,10 @@ void PtyRadio::doHangup() {
         m_hungUp = true; // first: the program sees the cut the moment the master closes
         closeFd(m_master);
         closeFd(m_slave);
+        // The device path goes with the line, as a pulled adapter's does (and a freed
+        // terminal number handed to someone else is never reached through it).
+        if (!m_linkPath.isEmpty())
+            ::unlink(QFile::encodeName(m_linkPath).constData());
     }
     m_changed.notify_all();
 }

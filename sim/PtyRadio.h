@@ -94,8 +94,8 @@ public:
     bool pacing() const;
     void hangup(); // cut the line now: the program's reads and writes fail
     // A device path that stays the same across a hangup and comeBack() (a symbolic link to
-    // the pseudo-terminal), as a USB adapter keeps its name when it is plugged back in.
-    // False when the link cannot be made.
+    // the pseudo-terminal), as a USB adapter keeps its name when it is plugged back in; it
+    // is gone while the line is cut. False when the link cannot be made.
     bool setLinkPath(const QString& path);
     QString linkPath() const { return m_linkPath; }
     // After a hangup: the line comes back on a fresh pseudo-terminal, reached through the

@@ -159,11 +159,14 @@ bool SerialPortService::RecoverLostLine() {
         DrainUntilQuiet(AnswerTimeoutMs(ResyncQuietMs, 4), AnswerTimeoutMs(ResyncMaxMs, 4));
         return !m_lineLost;
     }
-    Globals::SetStatusText(
-        QStringLiteral("The serial line to the Z6 was lost (%1) and %2 cannot be opened again "
-                       "(%3). Check the cable and the Port tab.")
-            .arg(reason, m_path, m_lastError),
-        false);
+    // Said once for a line that stays away, not at every try (a timer tries twice a second).
+    if (!m_reopenFailureLogged)
+        Globals::SetStatusText(
+            QStringLiteral("The serial line to the Z6 was lost (%1) and %2 cannot be opened again "
+                           "(%3). Check the cable and the Port tab.")
+                .arg(reason, m_path, m_lastError),
+            false);
+    m_reopenFailureLogged = true;
     // Still lost: this step goes no further, the next one tries again.
     m_lineLost = true;
     ++s_linesLost;
@@ -477,6 +480,7 @@ void SerialPortService::Pause(int ms) {
 void SerialPortService::onError(QSerialPort::SerialPortError e) {
     if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_port.isOpen() && !m_lineLost) {
         m_lineLost = true;
+        m_reopenFailureLogged = false;
         ++s_linesLost;
         m_lastError = m_port.errorString();
         if (m_pending)
