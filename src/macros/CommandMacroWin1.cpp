@@ -327,6 +327,7 @@ void CommandMacroWin1::StartRequest(bool writing) {
     RadioGuard guard(writing ? QStringLiteral("Macro write") : QStringLiteral("Macro read"));
     if (!guard)
         return;
+    const RadioGuard::Step step;
     m_fWriting = writing;
     m_fCancelled = false;
     m_pCurrentState = 0;
@@ -374,6 +375,12 @@ void CommandMacroWin1::StartRequest(bool writing) {
     SetUIWaitCues(true);
     if (m_fCancelled) {
         close();
+        return;
+    }
+    if (step.lineLost() && !result.failed.isEmpty()) {
+        UserDialogs::MsgBox(RadioGuard::LineLostText(
+            writing ? QStringLiteral("the write of the macros") : QStringLiteral("the read of the macros"),
+            writing ? QStringLiteral("\"Write to Z6\"") : QStringLiteral("\"Read from Z6\"")));
         return;
     }
     report(result, writing);

@@ -73,7 +73,8 @@ RadioGuard::Step::Step() : m_outerMark(s_stepMark), m_mark(SerialPortService::Li
 RadioGuard::Step::~Step() {
     --s_stepDepth;
     // A loss in this step is one of the enclosing step too: its mark is not moved past it.
-    s_stepMark = m_outerMark;
+    // Once the operation has ended no step runs.
+    s_stepMark = !s_held && s_stepDepth == 0 ? -1 : m_outerMark;
 }
 
 bool RadioGuard::Step::lineLost() const {
