@@ -262,7 +262,10 @@ void SetTime::setControlsEnabled(bool on) {
 }
 
 bool SetTime::runSetting(bool dateFirst) {
-    const RadioGuard::Step step; // a cut line stops this setting; the next press finds the line again
+    // A cut line stops this setting; the next press finds the line again.
+    const RadioGuard::Step step(dateFirst ? QStringLiteral("Clock OK") : QStringLiteral("Clock Apply"));
+    if (!step)
+        return false;
     if (!GetZ6TimeThread->timeValid()) {
         UserDialogs::MsgBox(QStringLiteral(
             "Nothing was set: the radio's time has not been read. Wait until the Z6 Time shows the "

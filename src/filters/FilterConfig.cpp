@@ -651,7 +651,8 @@ bool FilterConfig::ApplyChanges() {
 }
 
 void FilterConfig::Ok_Action() {
-    if (!radioEntryAllowed())
+    const RadioGuard::Step step(QStringLiteral("Crystal filter Ok"));
+    if (!step || !radioEntryAllowed())
         return;
     if (!m_fInitialized) {
         // Nothing was read, so nothing can be written.
@@ -659,7 +660,6 @@ void FilterConfig::Ok_Action() {
         return;
     }
     Ok->setEnabled(false);
-    const RadioGuard::Step step;
     if (ApplyChanges()) {
         accept();
         return;
@@ -674,10 +674,10 @@ void FilterConfig::PushButton1_Action() {
 }
 
 void FilterConfig::Apply_Action() {
-    if (!radioEntryAllowed() || !m_fInitialized)
+    const RadioGuard::Step step(QStringLiteral("Crystal filter Apply"));
+    if (!step || !radioEntryAllowed() || !m_fInitialized)
         return;
     Apply->setEnabled(false);
-    const RadioGuard::Step step;
     bool changed = false;
     QString failure;
     bool ok = false;

@@ -147,7 +147,9 @@ bool BannerWindow::WritePowerOnBanner(const QString& text) {
 }
 
 void BannerWindow::PushButton1_Action() {
-    if (m_busy || !m_opened)
+    // A cut line stops this Save; the next one finds the line again.
+    const RadioGuard::Step step(QStringLiteral("Power-on banner Save"));
+    if (!step || m_busy || !m_opened)
         return;
     if (!m_read && !m_typed) {
         UserDialogs::MsgBox(QStringLiteral("Nothing was written: the radio's banner could not be read and no "
@@ -157,7 +159,6 @@ void BannerWindow::PushButton1_Action() {
     m_busy = true;
     PushButton1->setEnabled(false);
     PushButton2->setEnabled(false);
-    const RadioGuard::Step step; // a cut line stops this Save; the next one finds the line again
     const bool ok = WritePowerOnBanner(EditField1->text());
     m_busy = false;
     PushButton1->setEnabled(true);

@@ -367,11 +367,12 @@ CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
 }
 
 void CWMemoryEdit::saveAction() {
-    if (m_fReading || m_fWriting)
+    // A cut line stops this Save; the next one finds the line again.
+    const RadioGuard::Step step(QStringLiteral("CW memory Save"));
+    if (!step || m_fReading || m_fWriting)
         return;
     m_fWriting = true;
     setMainStatus(QStringLiteral("Writing CW Memories..."));
-    const RadioGuard::Step step; // a cut line stops this Save; the next one finds the line again
     const WriteResult r = writeMemories();
     m_fWriting = false;
     switch (r) {

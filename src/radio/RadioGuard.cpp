@@ -65,12 +65,29 @@ void RadioGuard::setReleasedHook(std::function<void()> hook) {
     s_releasedHook = std::move(hook);
 }
 
-RadioGuard::Step::Step() : m_outerMark(s_stepMark), m_mark(SerialPortService::LinesLost()) {
+RadioGuard::Step::Step() {
+    begin();
+}
+
+RadioGuard::Step::Step(const QString& what) {
+    if (SerialPortService::InWait()) {
+        Globals::SetStatusText(RefusalText(what), false);
+        return;
+    }
+    begin();
+}
+
+void RadioGuard::Step::begin() {
+    m_started = true;
+    m_outerMark = s_stepMark;
+    m_mark = SerialPortService::LinesLost();
     s_stepMark = m_mark;
     ++s_stepDepth;
 }
 
 RadioGuard::Step::~Step() {
+    if (!m_started)
+        return;
     --s_stepDepth;
     // A loss in this step is one of the enclosing step too: its mark is not moved past it.
     // Once the operation has ended no step runs.

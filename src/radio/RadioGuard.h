@@ -58,16 +58,26 @@ public:
     //         MsgBox(step.lineLost() ? RadioGuard::LineLostText(...) : refusedText);
     class Step {
     public:
+        // A part of whatever holds the line (a core flow's write).
         Step();
+        // A press of a tool window's button, `what` naming it ("Crystal filter Apply").
+        // The tool runs under its launcher's operation, so the only other work a press can
+        // meet is someone's wait for the radio, in which the event loop delivered it: the
+        // step is then refused, with the one status line of a refused start, and sends
+        // nothing.
+        explicit Step(const QString& what);
         ~Step();
         Step(const Step&) = delete;
         Step& operator=(const Step&) = delete;
+        explicit operator bool() const { return m_started; }
         // The line was lost during this step (a cut, or a re-open that failed).
         bool lineLost() const;
 
     private:
-        int m_outerMark;
-        int m_mark;
+        void begin();
+        bool m_started = false;
+        int m_outerMark = -1;
+        int m_mark = 0;
     };
     // The line was lost during the held operation.
     static bool LineWasLost();
