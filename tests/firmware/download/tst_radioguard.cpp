@@ -8,6 +8,10 @@
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
 
+#include "calibration/receiver/RFWizard.h"
+#include "calibration/receiver/RxCalFixture.h"
+#include "calibration/transmitter/TxGainEngine.h"
+#include "calibration/transmitter/WizardWindow1.h"
 #include "clock/GetZ6Time.h"
 #include "clock/SetTime.h"
 #include "filters/FilterConfig.h"
@@ -61,10 +65,27 @@ const char* const kEntryNames[EntryCount] = {
 const char* const kOpNames[] = {"link test", "configuration save", "firmware send", "6-hour check's look"};
 
 // The tool windows' transfers, each pressed in a window opened (and read) before.
-enum Tool { MacroRead, MacroWrite, FilterApply, CwSave, BannerSave, ClockOk, ClockApply, ToolCount };
-const char* const kToolNames[ToolCount] = {"macro editor read", "macro editor write", "crystal filter Apply",
-                                           "CW memory Save",    "banner Save",        "clock OK",
-                                           "clock Apply"};
+enum Tool {
+    MacroRead,
+    MacroWrite,
+    FilterApply,
+    CwSave,
+    BannerSave,
+    ClockOk,
+    ClockApply,
+    RxWizardRun,
+    TxWizardRun,
+    ToolCount
+};
+const char* const kToolNames[ToolCount] = {"macro editor read",
+                                           "macro editor write",
+                                           "crystal filter Apply",
+                                           "CW memory Save",
+                                           "banner Save",
+                                           "clock OK",
+                                           "clock Apply",
+                                           "RF gain calibration run",
+                                           "transmitter gain calibration run"};
 } // namespace
 
 class TestRadioGuard : public QObject {
@@ -278,6 +299,35 @@ class TestRadioGuard : public QObject {
             QPushButton* b = tool == ClockOk ? w->OkButton : w->ApplyButton;
             return [b] { b->click(); };
         }
+        case RxWizardRun: {
+            RxCalTiming::current() = fastTiming();
+            auto* w = new RFWizard;
+            window.reset(w);
+            w->show();
+            w->Event_Open();
+            for (int i = 0; i < 14 && w->page() != 4; ++i) {
+                if (!QTest::qWaitFor([w] { return w->NextButton->isEnabled(); }, 10000))
+                    return nullptr;
+                w->NextButton->click();
+            }
+            if (w->page() != 4 || !w->CalibrateMainButton->isEnabled())
+                return nullptr;
+            return [w] { w->CalibrateMainButton->click(); };
+        }
+        case TxWizardRun: {
+            TxGainEngine::WaitScale = 0.02;
+            Globals::m_TxGainFolderPath = fx.home.path() + QLatin1Char('/');
+            auto* w = new WizardWindow1(nullptr, {});
+            window.reset(w);
+            if (!w->Event_Open())
+                return nullptr;
+            w->show();
+            w->NextButton->click();
+            w->NextButton->click();
+            if (!w->Calibrate5WattButton->isEnabled())
+                return nullptr;
+            return [w] { w->Calibrate5WattButton->click(); };
+        }
         case ToolCount:
             break;
         }
@@ -380,6 +430,7 @@ private slots:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetTime::NowUtcHook = nullptr;
+        RxCalTiming::current() = RxCalTiming();
         RadioState::ClearFilterCache();
     }
 
