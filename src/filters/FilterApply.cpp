@@ -203,6 +203,8 @@ bool applyBlocks(const FilterView& v, bool& changed, bool& written, QString& fai
             continue;
         }
         failure = QStringLiteral("the Z6 did not acknowledge the %1").arg(w.name);
+        // The put-back is a step of its own: a line cut in the write is found again for it.
+        const RadioGuard::Step putBack;
         for (int j = 0; j < i; ++j)
             if (!EepromBlocks::WriteBlock(writes[j].page, writes[j].offset, writes[j].old))
                 failure += QStringLiteral("; the earlier %1 could not be put back").arg(writes[j].name);

@@ -122,9 +122,30 @@ private slots:
         }
         RadioGuard::Step next(QStringLiteral("Press again"));
         QVERIFY(!next.lineLost());
+        QVERIFY(!f.port.LineLost());
         f.port.Write(QByteArrayLiteral("RVD;"));
         QVERIFY(f.radio->waitForReceived("RVD;", 2000));
         QVERIFY(cut->reopened(f));
+    }
+
+    // A put-back inside the step that hit the cut is a step of its own: it finds the line
+    // again, and the step around it still counts the loss.
+    void putBackInsideTheStepReopens() {
+        QVERIFY(cut->holdFor(QStringLiteral("Tool")));
+        RadioGuard::Step step(QStringLiteral("Press"));
+        cutNow();
+        QVERIFY(LineCut::back(*f.radio));
+        f.port.Write(QByteArrayLiteral("EW0;"));
+        QVERIFY(!cut->reopened(f));
+        {
+            const RadioGuard::Step putBack;
+            QVERIFY(!f.port.LineLost());
+            f.port.Write(QByteArrayLiteral("RVM;"));
+            QVERIFY(f.radio->waitForReceived("RVM;", 2000));
+        }
+        QVERIFY(cut->reopened(f));
+        QVERIFY(step.lineLost());
+        QVERIFY(!f.radio->receivedBytes().contains("EW0;"));
     }
 
     // A line that stays away: each step tries once, the log says so once.
