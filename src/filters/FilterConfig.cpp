@@ -35,12 +35,6 @@ QString updateFailedText(const RadioGuard::Step& step, const QString& button) {
                ? RadioGuard::LineLostText(QStringLiteral("the write of the crystal filters"), button)
                : UpdateFailedText;
 }
-void logFailure(const RadioGuard::Step& step, const QString& failure) {
-    const QString why = step.lineLost() ? QStringLiteral("the serial line to the Z6 was lost") : failure;
-    if (!why.isEmpty())
-        Globals::SetStatusText(QStringLiteral("Crystal filters not updated: ") + why + QLatin1Char('.'),
-                               false);
-}
 } // namespace
 
 FilterArrows::FilterArrows(int index, QWidget* parent) : QWidget(parent), index(index) {
@@ -629,11 +623,11 @@ bool FilterConfig::ApplyChanges() {
         return false;
     bool changed = false;
     QString failure;
-    const RadioGuard::Step step;
-    const bool ok = FilterApply::ApplyChanges(View(), changed, failure);
-    if (!ok)
-        logFailure(step, failure);
-    else if (changed)
+    EepromWriter::Outcome outcome = EepromWriter::Outcome::NotWritten;
+    const bool ok = FilterApply::ApplyChanges(View(), changed, failure, &outcome);
+    if (!ok && !failure.isEmpty())
+        Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
+    else if (ok && changed)
         Globals::SetStatusText(QStringLiteral("Crystal filter configuration written to the Z6."), false);
     return ok;
 }
@@ -670,6 +664,7 @@ void FilterConfig::Apply_Action() {
     Apply->setEnabled(false);
     bool changed = false;
     QString failure;
+    EepromWriter::Outcome outcome = EepromWriter::Outcome::NotWritten;
     bool ok = false;
     {
         // Busy from here: a click the event loop delivers now must not start a second apply.
@@ -677,10 +672,11 @@ void FilterConfig::Apply_Action() {
         QCoreApplication::processEvents();
         if (!IsValidConfiguration())
             return;
-        ok = FilterApply::ApplyChanges(View(), changed, failure);
+        ok = FilterApply::ApplyChanges(View(), changed, failure, &outcome);
     }
     if (!ok) {
-        logFailure(step, failure);
+        if (!failure.isEmpty())
+            Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
         UserDialogs::MsgBox(updateFailedText(step, QStringLiteral("Apply")));
         OnControlChange(); // what the radio did not take is still pending
         return;

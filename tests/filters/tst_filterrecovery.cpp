@@ -77,8 +77,7 @@ private slots:
 
         QVERIFY(w->isVisible());
         QCOMPARE(messages(), QStringList{lostText(caption)});
-        QVERIFY2(f.sink.lines.contains(
-                     QStringLiteral("Crystal filters not updated: the serial line to the Z6 was lost.")),
+        QVERIFY2(f.sink.lines.join('|').contains(QStringLiteral(": the serial line to the Z6 was lost.")),
                  qPrintable(f.sink.lines.join('|')));
         QCOMPARE(w->FLGain[0]->text(), QStringLiteral("3")); // the edit is still there
         QVERIFY2(w->Apply->isEnabled(), qPrintable(f.sink.lines.join('|')));

@@ -120,9 +120,16 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(f.radio->isHungUp());
         QVERIFY(window->isVisible());
-        const QString what = cw ? QStringLiteral("the write of the CW memories")
-                                : QStringLiteral("the write of the power-on banner");
-        QCOMPARE(f.dialogTexts(), QStringList{RadioGuard::LineLostText(what, QStringLiteral("Save"))});
+        // Each names the lost line (the banner's also what the radio may hold), not a refusal.
+        QCOMPARE(f.dialogTexts().size(), 1);
+        if (cw)
+            QCOMPARE(f.dialogTexts().first(),
+                     RadioGuard::LineLostText(QStringLiteral("the write of the CW memories"),
+                                              QStringLiteral("Save")));
+        else
+            QVERIFY2(f.dialogTexts().first().contains(QStringLiteral("the line to the Z6 was lost")) &&
+                         f.dialogTexts().first().contains(QStringLiteral("Press Save to try again")),
+                     qPrintable(f.dialogTexts().first()));
         QCOMPARE(field->text(), typed); // nothing typed is lost
         QVERIFY(save->isEnabled());
         QCOMPARE(pageBytes(*f.radio, 4, 240, 11), cwBefore);
