@@ -19,6 +19,7 @@
 #include "app/Progress.h"
 #include "app/ProgressWin.h"
 #include "app/UserDialogs.h"
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -79,7 +80,7 @@ void measureWaitCpu() {
     w.SetMaximum(0);
     w.Show();
     const double cpu = threadCpuSeconds();
-    SerialPortService::Pause(1000);
+    ServiceAccess::Pause(1000);
     g_waitCpuPerSecond = threadCpuSeconds() - cpu;
     w.Close();
 }
@@ -191,8 +192,8 @@ int main(int argc, char** argv) {
 
             const Result save = timed(radio, 0, [] { return SaveRestoreZ6Config::Save(); });
             print("save", save);
-            const Result restore =
-                timed(radio, Globals::ScaledMs(5500) / 1000.0, [] { return SaveRestoreZ6Config::Restore(); });
+            const Result restore = timed(radio, SerialPortService::ScaledMs(5500) / 1000.0,
+                                         [] { return SaveRestoreZ6Config::Restore(); });
             print("restore", restore);
             const double ideal = 1e6 * 10 / Baud;
             std::printf("  the simulated line sent its replies at %.0f us a byte (the rate allows %.0f): "
@@ -212,8 +213,8 @@ int main(int argc, char** argv) {
         std::printf("  unpaced line, host work:\n");
         const Result hostSave = timed(fast, 0, [] { return SaveRestoreZ6Config::Save(); });
         printHost("save", hostSave);
-        const Result hostRestore =
-            timed(fast, Globals::ScaledMs(5500) / 1000.0, [] { return SaveRestoreZ6Config::Restore(); });
+        const Result hostRestore = timed(fast, SerialPortService::ScaledMs(5500) / 1000.0,
+                                         [] { return SaveRestoreZ6Config::Restore(); });
         printHost("restore", hostRestore);
         hostMet = hostMet && hostSave.ok && hostRestore.ok && hostSave.hostMsPerExchange() < 1.0 &&
                   hostRestore.hostMsPerExchange() < 1.0;

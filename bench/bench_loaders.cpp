@@ -54,7 +54,7 @@ struct Burst {
 std::shared_ptr<Burst> g_tx = std::make_shared<Burst>();
 
 double scaled(int ms) {
-    return Globals::ScaledMs(ms) / 1000.0;
+    return SerialPortService::ScaledMs(ms) / 1000.0;
 }
 
 template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     };
 
     std::printf("Loads at %d baud against the paced simulated radio (wait scale %.2f):\n", Baud,
-                Globals::WaitScale());
+                SerialPortService::ScaledMs(1000) / 1000.0);
     radio.setPacing(true);
     bool met = true;
 

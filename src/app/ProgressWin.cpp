@@ -2,7 +2,6 @@
 
 #include "app/RepaintThrottle.h"
 #include "app/WindowKit.h"
-#include "radio/RadioGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -164,7 +163,7 @@ void ProgressWin::Close() {
 }
 
 void ProgressWin::closeEvent(QCloseEvent* e) {
-    if (!m_ownerClose && RadioGuard::Busy()) {
+    if (!m_ownerClose && Progress::OperationRunning()) {
         e->ignore();
         return;
     }

@@ -3,10 +3,9 @@
 #include "app/Globals.h"
 #include "clock/ClockLink.h"
 #include "radio/RadioGuard.h"
-#include "radio/SerialPortService.h"
 
-GetZ6Time::GetZ6Time(SerialPortService& port, QObject* parent)
-    : QObject(parent), m_port(port), m_linesLost(SerialPortService::LinesLost()) {
+GetZ6Time::GetZ6Time(RadioLine& port, QObject* parent)
+    : QObject(parent), m_port(port), m_linesLost(RadioGuard::LinesLost()) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &GetZ6Time::step);
 }
@@ -21,7 +20,7 @@ void GetZ6Time::start() {
     // A run is a step of the window's operation: its first exchange finds a cut line again.
     if (!RadioGuard::InStep())
         RadioGuard::BeginStep();
-    if (SerialPortService::LinesLost() != m_linesLost && !SerialPortService::InWait()) {
+    if (RadioGuard::LinesLost() != m_linesLost && !RadioGuard::WaitRunning()) {
         // The line was lost since the last run began (in a run or in a setting): the radio
         // may show any menu entry, so this run opens the time entry before it reads, and
         // reads the date again (a date read over the cut line read nothing).
@@ -29,10 +28,10 @@ void GetZ6Time::start() {
         m_port.Flush();
         m_port.Write(QByteArray(ClockLink::TimeMenu));
         if (!m_port.LineLost()) {
-            m_linesLost = SerialPortService::LinesLost();
+            m_linesLost = RadioGuard::LinesLost();
             m_inTimeEntry = true;
         }
-        enter(State::TimeReply, Globals::ScaledMs(ClockLink::MenuSettleMs));
+        enter(State::TimeReply, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
         return;
     }
     m_state = State::TimeReply;
@@ -89,7 +88,7 @@ void GetZ6Time::request(bool exact13) {
 }
 
 void GetZ6Time::step() {
-    if (SerialPortService::InWait()) {
+    if (RadioGuard::WaitRunning()) {
         m_timer.start(ClockLink::PollMs);
         return;
     }
@@ -130,7 +129,7 @@ void GetZ6Time::timeRead(const QByteArray& reply) {
     m_inTimeEntry = false;
     m_port.Write(QByteArray(ClockLink::DateMenu));
     m_port.XmitWait();
-    enter(State::DateSettle, Globals::ScaledMs(ClockLink::MenuSettleMs));
+    enter(State::DateSettle, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
 }
 
 void GetZ6Time::dateRead(const QByteArray& reply) {
@@ -143,7 +142,7 @@ void GetZ6Time::dateRead(const QByteArray& reply) {
     m_port.Flush();
     m_port.Write(QByteArray(ClockLink::TimeMenu));
     m_inTimeEntry = true;
-    enter(State::TimeMenuSettle, Globals::ScaledMs(ClockLink::MenuSettleMs));
+    enter(State::TimeMenuSettle, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
 }
 
 void GetZ6Time::finish() {

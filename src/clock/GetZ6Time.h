@@ -14,12 +14,12 @@
 #include <QObject>
 #include <QTimer>
 
-class SerialPortService;
+class RadioLine;
 
 class GetZ6Time : public QObject {
     Q_OBJECT
 public:
-    explicit GetZ6Time(SerialPortService& port, QObject* parent = nullptr);
+    explicit GetZ6Time(RadioLine& port, QObject* parent = nullptr);
     ~GetZ6Time() override;
 
     // Starts one run; does nothing while a run is going.
@@ -52,14 +52,14 @@ private:
     void dateRead(const QByteArray& reply);
     void finish();
 
-    SerialPortService& m_port;
+    RadioLine& m_port;
     QTimer m_timer;
     State m_state = State::Idle;
     bool m_timeValid = false, m_dateValid = false;
     bool m_inTimeEntry = true;
     bool m_requestOut = false; // a display request of this reader waits for its reply
     int m_validTimes = 0;
-    int m_linesLost = 0; // SerialPortService::LinesLost() when the radio last showed its time entry
+    int m_linesLost = 0; // RadioGuard::LinesLost() when the radio last showed its time entry
     ClockDisplay::Fields m_time, m_date;
     QString m_dateText;
 };

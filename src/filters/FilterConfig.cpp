@@ -6,7 +6,6 @@
 #include "filters/FilterCache.h"
 #include "filters/FilterValues.h"
 #include "radio/RadioGuard.h"
-#include "radio/SerialPortService.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -240,7 +239,7 @@ FilterConfig::BusyScope::~BusyScope() {
 
 bool FilterConfig::radioEntryAllowed() const {
     // A click that the event loop delivers during someone's wait must not start an exchange.
-    return !busy() && !SerialPortService::InWait();
+    return !busy() && !RadioGuard::WaitRunning();
 }
 
 void FilterConfig::reject() {

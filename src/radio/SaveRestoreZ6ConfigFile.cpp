@@ -9,8 +9,8 @@
 #include "app/UserDialogs.h"
 #include "radio/ConfigFile.h"
 #include "radio/EepromWriter.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +26,8 @@ using ConfigFile::Address;
 using ConfigFile::Image;
 using ConfigFile::MEMORYRANGE;
 
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 bool isMain() {
@@ -496,7 +496,7 @@ Outcome restoreChosenFile() {
     QCoreApplication::processEvents();
     ResetMcu();
     // The MCU restarts with the new configuration; what it says meanwhile is dropped.
-    SerialPortService::Pause(Globals::ScaledMs(5500));
+    RadioGuard::HeldLine().ScaledPause(5500);
     port().Flush();
     return Outcome::Restored;
 }

@@ -17,8 +17,10 @@ struct LineCut {
     QString link;
     std::unique_ptr<RadioGuard> tool; // the launcher's guard, held for the window's life
 
-    // After RadioFixture::start: the port opened again through the link.
+    // After RadioFixture::start: the port opened again through the link, and the line free
+    // of the fixture's own operation (the tool's launcher or its entry points take it).
     bool throughLink(RadioFixture& f) {
+        f.letGo();
         link = dir.filePath(QStringLiteral("ttyZ6"));
         if (!dir.isValid() || !f.radio->setLinkPath(link))
             return false;

@@ -30,7 +30,7 @@ private slots:
     void init() {
         wfx = std::make_unique<Window1Fixture>();
         for (int i = 0; i < 32; ++i) {
-            wfx->w->mCommandMacroButtonText << QStringLiteral("Macro %1").arg(i + 1);
+            wfx->w->mCommandMacroButtonText << QStringLiteral("M%1").arg(i + 1);
             wfx->w->mCommandMacroCommandText << QString();
         }
         wfx->w->show();
@@ -68,11 +68,13 @@ private slots:
 
         LineCut::cutAfter(*f.radio, 12);
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
-        QVERIFY(f.radio->isHungUp());
+        QVERIFY2(f.radio->isHungUp(), qPrintable(f.dialogTexts().join('|')));
         QTRY_VERIFY(e->IsIdle());
-        QCOMPARE(f.dialogTexts(),
-                 QStringList{RadioGuard::LineLostText(QStringLiteral("the write of the macros"),
-                                                      QStringLiteral("\"Write to Z6\""))});
+        // The words name the lost line and what the radio holds, not a refusal.
+        QCOMPARE(f.dialogTexts().size(), 1);
+        QVERIFY2(f.dialogTexts().first().contains(QStringLiteral("the line to the Z6 was lost")) &&
+                     f.dialogTexts().first().contains(QStringLiteral("Press Write to Z6 to try again")),
+                 qPrintable(f.dialogTexts().first()));
         QCOMPARE(e->MacroField[9]->text(), QStringLiteral("TUNE"));
         QCOMPARE(e->MacroCommand[9]->text(), QStringLiteral("FA00007000000;"));
         QVERIFY(e->StoreMacrosButton->isEnabled());

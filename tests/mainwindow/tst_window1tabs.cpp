@@ -4,6 +4,7 @@
 
 #include "PtyRadio.h"
 #include "Window1Fixture.h"
+#include "common/ServiceAccess.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,8 +22,8 @@ class TestWindow1Tabs : public QObject {
     Window1* w = nullptr;
 
     void openRadio() {
-        w->Serial1.SetPort(radio->slavePath());
-        QVERIFY(w->Serial1.Open());
+        SerialPortService::instance().SetPort(radio->slavePath());
+        QVERIFY(SerialPortService::instance().Open());
         radio->clearReceived();
     }
 
@@ -122,9 +123,9 @@ private slots:
         });
         w->TabPanel1->setCurrentIndex(5);
         w->TabPanel1->setCurrentIndex(0);
-        QCOMPARE(w->Serial1.BytesAvailable(), 0);
+        QCOMPARE(ServiceAccess::BytesAvailable(), 0);
         QTest::qWait(50);
-        QCOMPARE(w->Serial1.BytesAvailable(), 0);
+        QCOMPARE(ServiceAccess::BytesAvailable(), 0);
         radio->withRadio([](SimRadio& r) {
             r.unregisterCommand("TT0");
             return 0;
@@ -147,7 +148,7 @@ private slots:
         w->TabPanel1->setCurrentIndex(5);
         w->TabPanel1->setCurrentIndex(4);
         QCOMPARE(w->TesterTermField->toPlainText(), QStringLiteral("73 DE Z6"));
-        QCOMPARE(w->Serial1.BytesAvailable(), 0);
+        QCOMPARE(ServiceAccess::BytesAvailable(), 0);
         radio->withRadio([](SimRadio& r) {
             r.unregisterCommand("TT0");
             return 0;

@@ -17,6 +17,8 @@ class TestLineRecovery : public QObject {
     RadioFixture f;
     LineCut* cut = nullptr;
 
+    static RadioLine& line() { return RadioLine::instance(); }
+
     // The radio's line cut (its device path gone) and noticed by the program.
     void cutNow() {
         f.radio->hangup();
@@ -59,15 +61,15 @@ private slots:
         bool answered = false;
         switch (first) {
         case 0:
-            f.port.Write(QByteArrayLiteral("RVM;"));
+            line().Write(QByteArrayLiteral("RVM;"));
             QVERIFY(f.radio->waitForReceived("RVM;", 2000));
             answered = true;
             break;
         case 1: {
-            f.port.Flush();
-            f.port.Write(QByteArrayLiteral("RVM;"));
+            line().Flush();
+            line().Write(QByteArrayLiteral("RVM;"));
             QByteArray reply;
-            answered = f.port.ReadThrough(reply, ';', 1000) && reply.startsWith("RVM");
+            answered = line().ReadThrough(reply, ';', 1000) && reply.startsWith("RVM");
             break;
         }
         case 2: {
@@ -75,7 +77,7 @@ private slots:
             const RealWaits real;
             QTimer::singleShot(300, [this] { f.radio->sendUnsolicited("RVM04.60;"); });
             QByteArray reply;
-            answered = f.port.ReadThrough(reply, ';', 2000) && reply == "RVM04.60;";
+            answered = line().ReadThrough(reply, ';', 2000) && reply == "RVM04.60;";
             break;
         }
         case 3: {
@@ -83,7 +85,7 @@ private slots:
             r.what = QStringLiteral("Poll");
             r.command = "RVM;";
             r.underHeldGuard = true;
-            QVERIFY(f.port.Request(r, nullptr, [&](const RadioReply& reply) {
+            QVERIFY(RadioLine::Request(r, nullptr, [&](const RadioReply& reply) {
                 answered = reply.status == RadioReply::Answered && reply.bytes.contains("RVM");
             }));
             QTRY_VERIFY(answered);
@@ -105,15 +107,15 @@ private slots:
         QVERIFY(cut->holdFor(QStringLiteral("Tool")));
         {
             RadioGuard::Step step(QStringLiteral("Press"));
-            f.port.Write(QByteArrayLiteral("RVM;"));
+            line().Write(QByteArrayLiteral("RVM;"));
             QByteArray reply;
-            QVERIFY(f.port.ReadThrough(reply, ';', 1000));
+            QVERIFY(line().ReadThrough(reply, ';', 1000));
             cutNow();
             QVERIFY(LineCut::back(*f.radio));
             f.radio->clearReceived();
-            f.port.Flush();
-            f.port.Write(QByteArrayLiteral("RVD;"));
-            QVERIFY(!f.port.ReadThrough(reply, ';', 200));
+            line().Flush();
+            line().Write(QByteArrayLiteral("RVD;"));
+            QVERIFY(!line().ReadThrough(reply, ';', 200));
             QVERIFY(f.port.LineLost());
             QVERIFY(step.lineLost());
             QTest::qWait(50);
@@ -123,7 +125,7 @@ private slots:
         RadioGuard::Step next(QStringLiteral("Press again"));
         QVERIFY(!next.lineLost());
         QVERIFY(!f.port.LineLost());
-        f.port.Write(QByteArrayLiteral("RVD;"));
+        line().Write(QByteArrayLiteral("RVD;"));
         QVERIFY(f.radio->waitForReceived("RVD;", 2000));
         QVERIFY(cut->reopened(f));
     }
@@ -135,12 +137,12 @@ private slots:
         RadioGuard::Step step(QStringLiteral("Press"));
         cutNow();
         QVERIFY(LineCut::back(*f.radio));
-        f.port.Write(QByteArrayLiteral("EW0;"));
+        line().Write(QByteArrayLiteral("EW0;"));
         QVERIFY(!cut->reopened(f));
         {
             const RadioGuard::Step putBack;
             QVERIFY(!f.port.LineLost());
-            f.port.Write(QByteArrayLiteral("RVM;"));
+            line().Write(QByteArrayLiteral("RVM;"));
             QVERIFY(f.radio->waitForReceived("RVM;", 2000));
         }
         QVERIFY(cut->reopened(f));
@@ -154,8 +156,8 @@ private slots:
         cutNow();
         for (int press = 0; press < 3; ++press) {
             RadioGuard::Step step(QStringLiteral("Press"));
-            f.port.Write(QByteArrayLiteral("RVM;"));
-            f.port.Write(QByteArrayLiteral("RVD;"));
+            line().Write(QByteArrayLiteral("RVM;"));
+            line().Write(QByteArrayLiteral("RVD;"));
             QVERIFY(step.lineLost());
             QVERIFY(f.port.LineLost());
             QVERIFY(f.port.IsOpen()); // cut, not closed: the next step tries again
@@ -163,16 +165,16 @@ private slots:
         QCOMPARE(reopenFailures().size(), 1);
         QVERIFY(LineCut::back(*f.radio));
         RadioGuard::Step step(QStringLiteral("Press"));
-        f.port.Write(QByteArrayLiteral("RVM;"));
+        line().Write(QByteArrayLiteral("RVM;"));
         QVERIFY(f.radio->waitForReceived("RVM;", 2000));
         QVERIFY(cut->reopened(f));
     }
 
-    // Outside any held operation nothing opens the line again.
+    // Outside any held operation nothing opens the line again (nor reaches it).
     void nothingReopensOutsideAnOperation() {
         cutNow();
         QVERIFY(LineCut::back(*f.radio));
-        f.port.Write(QByteArrayLiteral("RVM;"));
+        line().Write(QByteArrayLiteral("RVM;"));
         QVERIFY(f.port.LineLost());
         QVERIFY(f.sink.lines.isEmpty());
         QTest::qWait(50);

@@ -318,7 +318,7 @@ private slots:
         QVERIFY(PromIO::SendMainCommandReadToSemicolon(QStringLiteral("XY;"), answer));
         QCOMPARE(answer, QStringLiteral("AB;"));
         QTest::qWait(20);
-        QCOMPARE(f.port.LookAhead(), QByteArray("CD;"));
+        QCOMPARE(ServiceAccess::LookAhead(), QByteArray("CD;"));
         const RealWaits real;
         QElapsedTimer t;
         t.start();

@@ -4,18 +4,18 @@
 
 #include "app/Globals.h"
 #include "app/Progress.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
 namespace LoaderLink {
 
 namespace {
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 } // namespace
 
 void PauseMs(int ms) {
-    SerialPortService::Pause(Globals::ScaledMs(ms));
+    RadioGuard::HeldLine().ScaledPause(ms);
 }
 
 int AnswerTimeoutMs(int ms, int bytesOnWire) {

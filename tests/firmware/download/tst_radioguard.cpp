@@ -5,6 +5,7 @@
 // operation ends as it would alone. Also the dispatcher under the automatic check, with
 // the Terminal or Command Tester tab in front.
 
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
 
@@ -55,13 +56,14 @@ enum Entry {
     SixHourTimer,
     TesterSend,
     MacroButton,
+    TerminalSend,
     EntryCount
 };
 const char* const kEntryNames[EntryCount] = {
-    "Test Communications", "port menu",   "device-path box", "Refresh",  "Terminal tab",
-    "Command Tester tab",  "Save",        "Restore",         "filters",  "revision check",
-    "default folder",      "send",        "send new",        "copy new", "6-hour timer",
-    "tester send",         "macro button"};
+    "Test Communications", "port menu",    "device-path box", "Refresh",  "Terminal tab",
+    "Command Tester tab",  "Save",         "Restore",         "filters",  "revision check",
+    "default folder",      "send",         "send new",        "copy new", "6-hour timer",
+    "tester send",         "macro button", "terminal send"};
 const char* const kOpNames[] = {"link test", "configuration save", "firmware send", "6-hour check's look"};
 
 // The tool windows' transfers, each pressed in a window opened (and read) before.
@@ -112,7 +114,11 @@ class TestRadioGuard : public QObject {
         QDir().mkpath(folder);
         Globals::m_FolderPath = folder;
         Globals::m_ConfigFolderPath = fx.home.path() + QStringLiteral("/");
-        QVERIFY(fx.w->CheckZ6Revisions());
+        {
+            // The identification runs under the start-up's operation; the test plays it.
+            RadioGuard identification(QStringLiteral("Test identification"));
+            QVERIFY(fx.w->CheckZ6Revisions());
+        }
         fx.w->mCommandMacroCommandText = QStringList(32, QString());
         fx.w->mCommandMacroCommandText[0] = QStringLiteral("FA;");
     }
@@ -232,6 +238,9 @@ class TestRadioGuard : public QObject {
         case MacroButton:
             w->ProcessCommandMacro(0);
             break;
+        case TerminalSend: // a typed character's "KY", which takes the line for itself
+            QVERIFY(!Terminal::SendKyCommand(QByteArrayLiteral("KY RY;")));
+            break;
         case EntryCount:
             break;
         }
@@ -315,7 +324,6 @@ class TestRadioGuard : public QObject {
             return [w] { w->CalibrateMainButton->click(); };
         }
         case TxWizardRun: {
-            TxGainEngine::WaitScale = 0.02;
             Globals::m_TxGainFolderPath = fx.home.path() + QLatin1Char('/');
             auto* w = new WizardWindow1(nullptr, {});
             window.reset(w);
@@ -368,8 +376,9 @@ private slots:
             refusals = int(log(fx).count(kRefusal)) - linesBefore;
         });
         QCOMPARE(written, qint64(0));
-        // A timer is refused quietly (it tries again later); every other entry point says so once.
-        QCOMPARE(refusals, entry == SixHourTimer ? 0 : 1);
+        // A timer is refused quietly (it tries again later), and so is a terminal send (its
+        // text stays to go out later); every other entry point says so once.
+        QCOMPARE(refusals, entry == SixHourTimer || entry == TerminalSend ? 0 : 1);
         // Nothing the refused entry point would have changed has changed.
         QCOMPARE(fx.w->TabPanel1->currentIndex(), 0);
         QCOMPARE(Globals::m_TabPanel, 0);
@@ -398,7 +407,14 @@ private slots:
         startRadio(fx);
         SetTime::NowUtcHook = [] { return QDateTime(QDate(2024, 6, 15), QTime(10, 21, 30), Qt::UTC); };
         std::unique_ptr<QWidget> window;
-        const std::function<void()> press = openTool(fx, Tool(tool), window);
+        std::function<void()> press;
+        {
+            // The window opens and reads under its launcher's operation, over before the
+            // other operation starts.
+            RadioGuard opening(QStringLiteral("Tool launcher"));
+            QVERIFY(opening);
+            press = openTool(fx, Tool(tool), window);
+        }
         QVERIFY(press);
         SerialPortService& port = SerialPortService::instance();
         qint64 written = -1;
