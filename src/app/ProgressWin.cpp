@@ -123,12 +123,13 @@ void ProgressWin::SetValue(qint64 value) {
     applyBar();
 }
 
-// The callers' "paint now" requests: painted at once when the interval allows, else at its end.
+// The callers' "paint now" requests: what changed is painted at once when the interval
+// allows, else at its end; a part that did not change is not painted again.
 void ProgressWin::RefreshLog() {
-    RepaintThrottle::of(GroupBox1)->change([] {});
+    RepaintThrottle::of(GroupBox1)->refresh();
 }
 void ProgressWin::RefreshBar() {
-    RepaintThrottle::of(ProgressBar1)->change([] {});
+    RepaintThrottle::of(ProgressBar1)->refresh();
 }
 void ProgressWin::Refresh() {
     RefreshLog();

@@ -77,12 +77,13 @@ void startPhase(const QString& line, qint64 steps) {
     w.Refresh();
 }
 
+// No pass through the event loop here: the next exchange's wait runs it (and paints the
+// bar) while the radio answers; a pass between two exchanges would hold the next command.
 void advance(int steps) {
     ProgressSink& w = Progress::Win();
     w.SetValue(w.Value() + steps);
     w.RefreshBar();
     w.Refresh();
-    QCoreApplication::processEvents();
 }
 
 // Blocks of at most 64 bytes covering every range: 16 for the configuration.

@@ -201,7 +201,8 @@ private slots:
         // 16 checks come before the first write (one a macro's read); then one a block or byte.
         const int stopAt = fault == 2 ? 16 : fault == 3 ? 16 + (bytes ? 40 : 5) : 1 << 30;
         hooks.cancelled = [&] { return ++asked > stopAt; };
-        RadioGuard op(QStringLiteral("Macro write")); // the editor's press holds the line
+        RadioGuard operation(QStringLiteral("Test"));
+        QVERIFY(operation);
         const RadioMacros::StoreResult r = RadioMacros::Store(
             newMacros(), hooks, bytes ? EepromWriter::Transport::Bytes : EepromWriter::Transport::Blocks);
         QCOMPARE(int(r.writer.outcome), outcome);
@@ -222,8 +223,9 @@ private slots:
 
     // A radio that already holds the new macros gets no write at all.
     void unchangedMacrosAreNotWritten() {
-        RadioGuard op(QStringLiteral("Macro write")); // the editor's press holds the line
         startRadio(460);
+        RadioGuard operation(QStringLiteral("Test"));
+        QVERIFY(operation);
         QVERIFY(RadioMacros::Store(newMacros(), {}, EepromWriter::Transport::Blocks).writer.ok());
         radio->clearReceived();
         const RadioMacros::StoreResult again =

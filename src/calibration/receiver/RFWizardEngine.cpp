@@ -982,7 +982,7 @@ void RFWizardEngine::WriteProm(const quint8* table) {
         r = EepromWriter::Write({{quint8(Bank), m_bOffset, wanted, old}}, options);
     } else {
         r.outcome = EepromWriter::Outcome::NotWritten;
-        r.lineLost = RadioGuard::HeldLine().LineLost();
+        r.lineLost = port().LineLost();
         r.silent = !r.lineLost;
     }
     if (bytewise)

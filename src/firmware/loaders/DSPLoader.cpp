@@ -114,9 +114,9 @@ bool LoadHexFile2(const QString& fileName) {
             return false;
         }
         units += 11 + 2 * MCULoader::m_bcb;
+        // Painted by the event loop's pass while the next block is on the wire.
         progress.SetValue((m_dwProgressPosBase + units) / 256);
         progress.RefreshBar();
-        processEventsOnce();
     }
 }
 
@@ -136,9 +136,9 @@ bool LoadFile2(const QString& fileName) {
         if (!SendBlockCheckResponse(buffer, n, m_dwProgressPosBase + position))
             return false;
         RadioGuard::HeldLine().Flush();
+        // Painted by the event loop's pass while the next block is on the wire.
         progress.SetValue((m_dwProgressPosBase + position) / 256);
         progress.RefreshBar();
-        processEventsOnce();
         display.RefreshMainWindow();
         progress.Refresh();
         position += n;

@@ -71,9 +71,9 @@ bool LoadFile2() {
             return false;
         }
         position += 2 * count + 11;
+        // Painted by the event loop's pass while the next block is on the wire.
         progress.SetValue(position);
         progress.RefreshBar();
-        processEventsOnce();
     }
 }
 

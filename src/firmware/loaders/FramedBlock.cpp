@@ -55,9 +55,10 @@ bool SendFramedBlock(const QString& prefix, const quint8* data, int count, quint
                                 .arg(dump));
             Progress::Win().Refresh();
         }
-        p.Write(header);
-        p.Write(payload);
+        // One write: the block reaches the driver (and the radio) as one piece.
+        p.Write(header + payload);
         LoaderLink::Stopwatch clock;
+        LoaderLink::RunEventsWhileSending();
         const QByteArray reply = LoaderLink::WaitForByte('A', wait);
         if (Globals::m_TraceMode) {
             LoaderLink::TraceResponse(reply, clock.ms());

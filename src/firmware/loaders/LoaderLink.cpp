@@ -6,6 +6,8 @@
 #include "app/Progress.h"
 #include "radio/RadioGuard.h"
 
+#include <QCoreApplication>
+
 namespace LoaderLink {
 
 namespace {
@@ -16,6 +18,11 @@ RadioLine& port() {
 
 void PauseMs(int ms) {
     RadioGuard::HeldLine().ScaledPause(ms);
+}
+
+void RunEventsWhileSending() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
 }
 
 int AnswerTimeoutMs(int ms, int bytesOnWire) {

@@ -92,6 +92,7 @@ bool WriteBlockToRadio(const QByteArray& block, quint32 blockPosition, char ackn
         }
         p.Write(block);
         LoaderLink::Stopwatch clock;
+        LoaderLink::RunEventsWhileSending();
         // Any byte ends the wait: the acknowledgement or the radio's complaint.
         const QByteArray reply = LoaderLink::WaitByte(wait);
         if (Globals::m_TraceMode)
