@@ -138,6 +138,8 @@ void GetZ6Time::dateRead(const QByteArray& reply) {
     m_dateValid = ClockDisplay::decodeDate(reply, Globals::m_DateMode, f);
     if (m_dateValid)
         m_date = f;
+    else
+        Globals::m_updateDate = true; // no reading: ask again on the next poll, not only at midnight
     m_dateText = m_dateValid ? ClockDisplay::fieldsText(f, QLatin1Char('/')) : QString();
     m_port.Flush();
     m_port.Write(QByteArray(ClockLink::TimeMenu));

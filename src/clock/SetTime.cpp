@@ -160,12 +160,17 @@ void SetTime::Event_Open() {
         Window1::instance()->EnlargeButtonsForLinux(this, true);
     Globals::m_updateDate = true;
     m_UTC = true;
+    // The readings shown are this opening's: an earlier window's must not stand in for a
+    // radio that does not answer now.
+    Globals::m_Z6Time.clear();
+    Globals::m_Z6Date.clear();
     {
         const ToolOperation::Scope run(operation);
         m_busy = true;
         setZ6Mode();
         Globals::m_DateMode = getDateMode();
-        Z6Date->setText(getZ6Date());
+        Globals::m_Z6Date = getZ6Date();
+        Z6Date->setText(Globals::m_Z6Date);
         m_busy = false;
         PCTime->setText(timeString());
         PCDate->setText(dateString());
