@@ -266,6 +266,10 @@ void SetTime::setControlsEnabled(bool on) {
 }
 
 bool SetTime::runSetting(bool dateFirst) {
+    // A cut line stops this setting; the next press finds the line again.
+    const RadioGuard::Step step(dateFirst ? QStringLiteral("Clock OK") : QStringLiteral("Clock Apply"));
+    if (!step)
+        return false;
     if (!GetZ6TimeThread->timeValid()) {
         UserDialogs::MsgBox(QStringLiteral(
             "Nothing was set: the radio's time has not been read. Wait until the Z6 Time shows the "
@@ -309,8 +313,13 @@ bool SetTime::runSetting(bool dateFirst) {
     m_busy = false;
     setControlsEnabled(true);
     if (!sent) {
-        UserDialogs::MsgBox(QStringLiteral("The radio's clock could not be set: the line to the radio was "
-                                           "lost. The radio may hold part of the new date and time."));
+        UserDialogs::MsgBox(
+            step.lineLost()
+                ? RadioGuard::LineLostText(QStringLiteral("the setting of the radio's clock"),
+                                           dateFirst ? QStringLiteral("OK") : QStringLiteral("Apply")) +
+                      QStringLiteral(" The radio may hold part of the new date and time.")
+                : QStringLiteral("The radio's clock could not be set: the line to the radio was "
+                                 "lost. The radio may hold part of the new date and time."));
     } else if (!dateKnown) {
         UserDialogs::MsgBox(ClockDisplay::isKnownOrder(order)
                                 ? QStringLiteral("The time was set. The date was not set: the radio's date "

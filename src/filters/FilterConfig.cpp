@@ -27,6 +27,13 @@ const QString UpdateFailedText = QStringLiteral("There was a problem updating fi
 bool blockPath() {
     return Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
 }
+
+// What a write that failed says: a lost line is named as such, not as the radio's refusal.
+QString updateFailedText(const RadioGuard::Step& step, const QString& button) {
+    return step.lineLost()
+               ? RadioGuard::LineLostText(QStringLiteral("the write of the crystal filters"), button)
+               : UpdateFailedText;
+}
 } // namespace
 
 FilterArrows::FilterArrows(int index, QWidget* parent) : QWidget(parent), index(index) {
@@ -625,7 +632,8 @@ bool FilterConfig::ApplyChanges() {
 }
 
 void FilterConfig::Ok_Action() {
-    if (!radioEntryAllowed())
+    const RadioGuard::Step step(QStringLiteral("Crystal filter Ok"));
+    if (!step || !radioEntryAllowed())
         return;
     const BusyScope whole(this); // the write, its message and the close
     if (!m_fInitialized) {
@@ -638,7 +646,7 @@ void FilterConfig::Ok_Action() {
         accept();
         return;
     }
-    UserDialogs::MsgBox(UpdateFailedText);
+    UserDialogs::MsgBox(updateFailedText(step, QStringLiteral("Ok")));
     Ok->setEnabled(true);
     OnControlChange();
 }
@@ -648,7 +656,8 @@ void FilterConfig::PushButton1_Action() {
 }
 
 void FilterConfig::Apply_Action() {
-    if (!radioEntryAllowed() || !m_fInitialized)
+    const RadioGuard::Step step(QStringLiteral("Crystal filter Apply"));
+    if (!step || !radioEntryAllowed() || !m_fInitialized)
         return;
     const BusyScope whole(this); // the write, its message and the read that follows
     Apply->setEnabled(false);
@@ -667,7 +676,7 @@ void FilterConfig::Apply_Action() {
     if (!ok) {
         if (!failure.isEmpty())
             Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
-        UserDialogs::MsgBox(UpdateFailedText);
+        UserDialogs::MsgBox(updateFailedText(step, QStringLiteral("Apply")));
         OnControlChange(); // what the radio did not take is still pending
         return;
     }
