@@ -183,7 +183,7 @@ class TestToolClose : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(w.ApplyButton->isEnabled(), 5000);
         QTRY_VERIFY(!w.GetZ6TimeThread->isRunning());
         fx.radio->clearReceived();
-        MidClose mid(&w, [&] { return w.busy() && received().count("UP;") > 10; });
+        MidClose mid(&w, [&] { return w.busy() && received().contains("UP;"); });
         QTest::mouseClick(w.ApplyButton, Qt::LeftButton);
         SetTime::NowUtcHook = nullptr;
         QVERIFY(mid.sent);

@@ -168,7 +168,8 @@ class TestRadioGuard : public QObject {
 
     // The operation ended as it would have alone.
     void checkOpEnded(Window1Fixture& fx, Op op) {
-        QVERIFY(!RadioGuard::Busy());
+        // A tool window left open (the clock's reader) may have a read of its own under way.
+        QTRY_VERIFY_WITH_TIMEOUT(!RadioGuard::Busy(), 2000);
         QVERIFY(fx.w->TabPanel1->isEnabled());
         if (op == ConfigSave) {
             QVERIFY2(log(fx).contains(QStringLiteral("Configuration was saved")), qPrintable(log(fx)));
