@@ -325,8 +325,8 @@ private slots:
             QVERIFY(!w->CheckZ6Revisions());
         QCOMPARE(f.dialogs.size(), 1);
         QCOMPARE(f.dialogs[0].message,
-                 QStringLiteral("Connected device does not appear\n to be an Zelmora Z6"));
-        QCOMPARE(f.sink.lines.last(), QStringLiteral("Connected device does not appear to be an Zelmora Z6"));
+                 QStringLiteral("Connected device does not appear\n to be a Zelmora Z6"));
+        QCOMPARE(f.sink.lines.last(), QStringLiteral("Connected device does not appear to be a Zelmora Z6"));
         QCOMPARE(msgBoxText(), QString()); // no revision message
         QCOMPARE(labels(), QStringList(5, QStringLiteral("N/A")));
         QVERIFY(allLaunchButtons(false));
