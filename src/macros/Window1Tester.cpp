@@ -8,6 +8,7 @@
 #include "macros/CommandMacroWin1.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
+#include "terminal/LatePollReply.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -240,7 +241,8 @@ void Window1::EditMacrosButton_Action() {
 void Window1::Tester_DataAvailable() {
     if (!TesterTermField)
         return;
-    const QByteArray bytes = Serial1.ReadAll();
+    QByteArray bytes = Serial1.ReadAll();
+    LatePollReply::Strip(bytes); // the Terminal tab's, not an answer to the tester
     if (bytes.isEmpty())
         return;
     // Replies go at the end whatever the user clicked; the insertion point stays put, so

@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
+#include "terminal/LatePollReply.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalKeys.h"
 #include "terminal/TerminalMode.h"
@@ -33,6 +34,8 @@ const QString kPollHolder = QStringLiteral("Terminal poll");
 bool g_lineHeld = false;
 // A poll was dropped when the tab was left: its reply is still to come.
 bool g_pollDropped = false;
+// The last poll ended without its reply (a slow radio): it may still come.
+bool g_pollUnanswered = false;
 // After "TT0;" the radio may still send terminal text that was under way: it comes within
 // a round trip (the first byte) and then without pauses.
 constexpr int kLateTextFirstMs = 100;
@@ -337,6 +340,7 @@ void Window1::Terminal_Enter() {
     }
     Terminal_EnableControls(true);
     Terminal::InitializeTerminal();
+    LatePollReply::Clear(); // the terminal reads its polls' replies itself
     TerminalTimer->setSingleShot(false);
     TerminalTimer->start();
     if (!g_keys) {
@@ -359,10 +363,19 @@ void Window1::Terminal_Leave(int newTab) {
         // The dropped poll's reply is the terminal's, not the next page's.
         g_pollDropped = false;
         QByteArray rest;
-        Serial1.ReadThrough(rest, ';', TerminalMode::PollIntervalMs);
+        const bool whole = Serial1.ReadThrough(rest, ';', TerminalMode::PollIntervalMs);
         if (!rest.isEmpty())
             Terminal::Receive(rest, Globals::m_dwMcuRevision);
+        // A slow radio: a reply comes after the terminal has stopped (what was read may
+        // have been the answer to the poll before, which had timed out).
+        if (!whole)
+            LatePollReply::Expect(rest);
+        else if (g_pollUnanswered)
+            LatePollReply::Expect({});
+    } else if (g_pollUnanswered) {
+        LatePollReply::Expect({});
     }
+    g_pollUnanswered = false;
     const QByteArray leave = TerminalMode::LeaveCommand(Globals::m_dwMcuRevision);
     if (!leave.isEmpty()) {
         Serial1.Write(leave);
@@ -435,6 +448,7 @@ void Window1::TerminalTBtimer_Action() {
     // Refused while the line is busy: the next tick asks again. An unfinished reply is
     // kept and joined to the next read.
     Serial1.Request(r, this, [](const RadioReply& reply) {
+        g_pollUnanswered = reply.status != RadioReply::Answered;
         if (!reply.bytes.isEmpty())
             Terminal::Receive(reply.bytes, Globals::m_dwMcuRevision);
         if (Terminal::m_fSendPending && Terminal::m_fTransmitAllowed)

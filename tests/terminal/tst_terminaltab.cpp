@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
@@ -74,14 +75,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->Serial1.SetPort(radio->slavePath());
         QVERIFY(w->Serial1.Open());
+        // The line is shared by every case: what an earlier one left unread is not this one's.
+        QVERIFY(radio->waitForIdle(3000));
+        w->Serial1.Flush();
         Terminal::m_dwIdleTimeout = 60000;
         w->LoadTerminalMemories(); // the defaults: "Macro 1" to "Macro 16", empty texts
     }
     void cleanup() {
         Window1::KeyStateHook = nullptr;
         TextEditAids::ChooseHook = nullptr;
+        // Leaving the tab as a user would ends terminal mode and drops a poll awaiting its
+        // reply; the radio then finishes what it was sending before the window goes.
+        if (w->m_TerminalActive)
+            w->TabPanel1->setCurrentIndex(0);
+        const bool left = !w->m_TerminalActive;
+        const bool idle = radio->waitForIdle(3000);
         delete fx;
         fx = nullptr;
+        QVERIFY(left);
+        QVERIFY(idle);
     }
 
     void typingGoesOnTheAir_data() {
@@ -131,6 +143,12 @@ private slots:
         }
         QCOMPARE(onAir(), QByteArray("THE QUICK BROWN FOX"));
         QVERIFY2(most <= Terminal::ChunkLimit, QByteArray::number(most).constData());
+        // A slow radio at the end: a poll still awaiting its reply when the case ends must
+        // not reach the next one.
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = 200;
+        radio->setFaults(slow);
+        QVERIFY(radio->waitForReceivedCount(radio->receivedBytes().size() + 3, 1000));
     }
 
     void receivedText_data() {
@@ -161,6 +179,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(outputIn(Terminal::ColourNormal), QStringLiteral("CQ CQ DE W1AW W1AW K"),
                                   4000);
         QVERIFY(Terminal::m_TBdata.isEmpty() || Terminal::m_TBdata.startsWith(QLatin1String("TB")));
+    }
+
+    // A slow radio answers the last polls after the tab was left for the Command Tester:
+    // those replies are the terminal's and never show in the tester's transcript, while
+    // the answer to the tester's own command that follows them does.
+    void latePollRepliesStayOutOfTheTester_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("400 ms late") << 400;
+        QTest::newRow("900 ms late") << 900;
+    }
+    void latePollRepliesStayOutOfTheTester() {
+        QFETCH(int, delayMs);
+        enter(389, w->CWButton);
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = delayMs;
+        radio->setFaults(slow);
+        const qsizetype polls = radio->receivedBytes().count("TB;");
+        QTRY_VERIFY_WITH_TIMEOUT(radio->receivedBytes().count("TB;") >= polls + 2, 3000);
+        w->TabPanel1->setCurrentIndex(4);
+        QCOMPARE(Globals::m_TabPanel, 4);
+        radio->clearSent();
+        w->TesterField->setText(QStringLiteral("RVM"));
+        QTest::keyClick(w->TesterField, Qt::Key_Semicolon);
+        QVERIFY(radio->waitForSent("RVM03.89;", 5000));
+        QVERIFY(radio->sentBytes().startsWith("TB")); // the polls' replies came first
+        QTRY_VERIFY(w->TesterTermField->toPlainText().endsWith(QLatin1String("RVM03.89;")));
+        QCOMPARE(w->TesterTermField->toPlainText(), QStringLiteral("\nRVM;RVM03.89;"));
     }
 
     // PSK with a short time-out: the idle filler goes out once the filler interval has
