@@ -1,6 +1,8 @@
 #include "PtyRadio.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,6 +39,66 @@ void closeFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+// A serial port's users take a lock file named after the device ("LCK..pts_5") in the first
+// of these folders that exists, and remove it after they close the device. In the moment
+// between (or while a process that left its port open has ended but is not reaped yet) the
+// pseudo-terminal's number is free again while its lock is still held, so a program that
+// gets the same number could not open its line.
+bool lockedByAnotherUser(const QString& slavePath) {
+    QString name = slavePath;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name.remove(0, 5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QStringList folders = {
+        QStringLiteral("/var/lock"),         QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
+        QStringLiteral("/var/spool/uucp"),   QStringLiteral("/tmp"),       QStringLiteral("/var/tmp"),
+        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),  QDir::tempPath()};
+    for (const QString& folder : folders)
+        if (QFileInfo::exists(folder + QStringLiteral("/LCK..") + name))
+            return true;
+    return false;
+}
+
+// A pseudo-terminal pair, raw and without echo before the program opens it (the termios of
+// a pair is the slave's, whichever end sets it), on a number nobody holds a lock on: the
+// numbers passed over stay taken until one is found, so the next try gets another.
+bool openLine(int& master, int& slave, QString& slavePath, QString& error) {
+    constexpr int Tries = 16;
+    std::vector<std::pair<int, int>> passedOver;
+    bool ok = false;
+    for (int i = 0; i < Tries && !ok; ++i) {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+            error = QStringLiteral("openpty failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            break;
+        }
+        slavePath = QString::fromLocal8Bit(name);
+        ok = !lockedByAnotherUser(slavePath);
+        if (!ok)
+            passedOver.emplace_back(master, slave);
+    }
+    for (auto& [m, s] : passedOver) {
+        ::close(m);
+        ::close(s);
+    }
+    if (!ok) {
+        if (error.isEmpty())
+            error = QStringLiteral("every pseudo-terminal offered is locked by another program");
+        return false;
+    }
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    ::cfsetispeed(&t, B38400);
+    ::cfsetospeed(&t, B38400);
+    ::tcsetattr(slave, TCSANOW, &t);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    return true;
 }
 
 // Ten bits on the line per byte: start bit, eight data bits, stop bit.
@@ -90,24 +152,10 @@ int PtyRadio::speedToBaud(unsigned speed) {
 bool PtyRadio::start() {
     if (m_running)
         return true;
-    char name[256] = {};
     int master = -1, slave = -1;
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        m_error = QStringLiteral("openpty failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    QString path;
+    if (!openLine(master, slave, path, m_error))
         return false;
-    }
-    // The line starts raw and without echo, before the program opens it; the termios of a
-    // pseudo-terminal pair is the slave's, whichever end sets it.
-    termios t{};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&t, B38400);
-    ::cfsetospeed(&t, B38400);
-    ::tcsetattr(slave, TCSANOW, &t);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     if (::pipe2(m_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         m_error = QStringLiteral("pipe failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         ::close(master);
@@ -116,7 +164,7 @@ bool PtyRadio::start() {
     }
     m_master = master;
     m_slave = slave;
-    m_slavePath = QString::fromLocal8Bit(name);
+    m_slavePath = path;
     m_startNs = steadyNs();
     m_stop = false;
     m_hangupRequested = false;
@@ -138,25 +186,15 @@ bool PtyRadio::setLinkPath(const QString& path) {
 bool PtyRadio::comeBack() {
     if (!m_running || !m_hungUp)
         return false;
-    char name[256] = {};
     int master = -1, slave = -1;
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    QString path, error;
+    if (!openLine(master, slave, path, error))
         return false;
-    termios t{};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&t, B38400);
-    ::cfsetospeed(&t, B38400);
-    ::tcsetattr(slave, TCSANOW, &t);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_master = master;
         m_slave = slave;
-        m_slavePath = QString::fromLocal8Bit(name);
+        m_slavePath = path;
         m_out.clear();
         m_in.clear();
         m_hangupRequested = false;
