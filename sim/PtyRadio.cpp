@@ -166,6 +166,7 @@ bool PtyRadio::start() {
     m_slave = slave;
     m_slavePath = path;
     m_startNs = steadyNs();
+    m_rxTotal = 0;
     m_stop = false;
     m_hangupRequested = false;
     m_hungUp = false;
@@ -372,6 +373,7 @@ void PtyRadio::deliverInput(qint64 now) {
 void PtyRadio::handleByte(quint8 byte, qint64 usec, int baudSeen) {
     const bool accepted = baudSeen == m_radio->baud;
     m_rxLog.push_back(Rx{usec, byte, baudSeen, accepted});
+    ++m_rxTotal;
     if (!accepted)
         return;
     const int index = m_rxCount++;
@@ -554,6 +556,11 @@ QByteArray PtyRadio::receivedBytes() const {
         if (rx.accepted)
             bytes.append(char(rx.byte));
     return bytes;
+}
+
+qint64 PtyRadio::receivedTotal() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rxTotal;
 }
 
 void PtyRadio::clearReceived() {

@@ -211,8 +211,7 @@ private slots:
         QVERIFY(startRadio());
         fx.radio->withRadio([&](SimRadio& r) { r.clock.displayOverride = display; });
         auto w = open(false);
-        QTest::qWait(1500);
-        QVERIFY(fx.radio->receivedBytes().count("DS;") >= 4);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.radio->receivedBytes().count("DS;") >= 4, 10000);
         QCOMPARE(w->Z6Time->text(), QString());
         QCOMPARE(w->Z6Date->text(), QString());
         QVERIFY(!w->OkButton->isEnabled() && !w->ApplyButton->isEnabled());

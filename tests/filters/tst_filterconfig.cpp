@@ -7,6 +7,7 @@
 #include "FilterFixture.h"
 
 #include "SimConfigFaults.h"
+#include "common/Await.h"
 #include "filters/FilterConfig.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
@@ -366,12 +367,16 @@ private slots:
         w->FLGain[1]->setText(QStringLiteral("2"));
         w->OnControlChange();
         bool stillOpen = false, controlsOff = false;
-        QTimer::singleShot(20, w.get(), [&] {
-            controlsOff = !w->Ok->isEnabled() && !w->FLGain[0]->isEnabled() && w->busy();
-            w->close();
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-            stillOpen = w->isVisible();
-        });
+        const qint64 before = f.radio->receivedTotal();
+        // Under way: the radio has had the write's first bytes.
+        whenReady(
+            w.get(), [&] { return w->busy() && f.radio->receivedTotal() > before; },
+            [&] {
+                controlsOff = !w->Ok->isEnabled() && !w->FLGain[0]->isEnabled() && w->busy();
+                w->close();
+                QTest::keyClick(w.get(), Qt::Key_Escape);
+                stillOpen = w->isVisible();
+            });
         f.radio->withRadio([](SimRadio&) {});
         PtyRadio::Faults slow;
         slow.everyReplyDelayMs = 30;

@@ -6,6 +6,8 @@
 #include "../mainwindow/Window1Fixture.h"
 #include "PtyRadio.h"
 #include "SimConfigFaults.h"
+#include "common/Await.h"
+#include "common/LineSettle.h"
 
 #include "macros/CommandMacroWin1.h"
 #include "radio/RadioGuard.h"
@@ -26,8 +28,12 @@ class TestCommandTester : public QObject {
     Window1Fixture* fx = nullptr;
     Window1* w = nullptr;
 
+    LineSettle line;
+
+    // Everything the program wrote, once it has reached the radio.
     QByteArray receivedAfterSettle() {
-        QTest::qWait(60);
+        if (!line.wait())
+            qWarning("Not every byte written reached the radio");
         return radio->receivedBytes();
     }
     QStringList commands() {
@@ -59,6 +65,7 @@ class TestCommandTester : public QObject {
         QVERIFY(radio->start());
         w->Serial1.SetPort(radio->slavePath());
         QVERIFY(w->Serial1.Open());
+        line.mark(*radio);
         Globals::m_FirmwareStatus = QStringLiteral("Main");
         Globals::m_dwMcuRevision = revision;
         radio->clearReceived();
@@ -362,15 +369,19 @@ private slots:
         CommandMacroWin1* e = openEditor();
         QPointer<CommandMacroWin1> guard(e);
         bool openWhileRunning = false;
-        QTimer::singleShot(80, e, [&] {
-            if (how == 0)
-                e->close();
-            else if (how == 1)
-                QTest::keyClick(e, Qt::Key_Escape);
-            else
-                e->CancelButton->click();
-            openWhileRunning = e->isVisible() && !e->IsIdle();
-        });
+        const qint64 before = radio->receivedTotal();
+        // Under way: the radio has had the first bytes of the transfer.
+        whenReady(
+            e, [&] { return !e->IsIdle() && radio->receivedTotal() > before + 16; },
+            [&] {
+                if (how == 0)
+                    e->close();
+                else if (how == 1)
+                    QTest::keyClick(e, Qt::Key_Escape);
+                else
+                    e->CancelButton->click();
+                openWhileRunning = e->isVisible() && !e->IsIdle();
+            });
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
         QVERIFY(openWhileRunning);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -560,7 +560,14 @@ private slots:
         w->TesterTermField->clear();
         Terminal::m_TBdata.clear();
         f.radio->sendUnsolicited("TB000;\r");
-        QTest::qWait(200);
+        QVERIFY(f.radio->waitForSent("TB000;\r", 3000));
+        // Taken by the page it belongs to, or left whole in the port.
+        if (!read)
+            QTRY_COMPARE(w->Serial1.BytesAvailable(), qint64(7));
+        else if (tab == 4)
+            QTRY_COMPARE(w->TesterTermField->toPlainText(), QStringLiteral("TB000;\\xD"));
+        else
+            QTRY_COMPARE(Terminal::m_TBdata, QStringLiteral("\r"));
         Globals::mstartup = false;
         QCOMPARE(w->Serial1.BytesAvailable() == 0, read);
         if (tab == 4)

@@ -5,6 +5,7 @@
 // the mode buttons, and a line held by another exchange.
 
 #include "PtyRadio.h"
+#include "common/LineSettle.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
 #include "terminal/TextEditAids.h"
@@ -24,6 +25,7 @@ class TestTerminalTab : public QObject {
     PtyRadio* radio = nullptr;
     Window1Fixture* fx = nullptr;
     Window1* w = nullptr;
+    LineSettle line;
 
     template <class F> auto sim(F&& f) { return radio->withRadio(std::forward<F>(f)); }
 
@@ -78,6 +80,7 @@ private slots:
         // The line is shared by every case: what an earlier one left unread is not this one's.
         QVERIFY(radio->waitForIdle(3000));
         w->Serial1.Flush();
+        line.mark(*radio);
         Terminal::m_dwIdleTimeout = 60000;
         w->LoadTerminalMemories(); // the defaults: "Macro 1" to "Macro 16", empty texts
     }
@@ -174,7 +177,13 @@ private slots:
                 r.terminal.joinReplies = joined;
                 return 0;
             });
-            QTest::qWait(joined ? 800 : 300);
+            // Each piece in replies of its own: handed over, and any held replies sent.
+            QTRY_VERIFY_WITH_TIMEOUT(sim([](SimRadio& r) {
+                                         return r.terminal.incoming.isEmpty() &&
+                                                r.terminal.heldReplies.isEmpty() &&
+                                                r.terminal.joinReplies == 0;
+                                     }),
+                                     5000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(outputIn(Terminal::ColourNormal), QStringLiteral("CQ CQ DE W1AW W1AW K"),
                                   4000);
@@ -328,7 +337,7 @@ private slots:
     void modeButtons() {
         w->mPSKmemoriesButtonText[0] = QStringLiteral("Q&A");
         enter(389, w->CWButton);
-        QTest::qWait(50);
+        QVERIFY(line.wait());
         const QByteArray before = radio->receivedBytes();
         w->PSKButton->setChecked(true);
         QCOMPARE(w->m_DataMode, qint64(Terminal::PSK));
@@ -337,7 +346,7 @@ private slots:
         w->CWButton->setChecked(true);
         QVERIFY(!w->CWModeText->isHidden());
         QCOMPARE(w->MemButton[0]->text(), QStringLiteral("Macro 1"));
-        QTest::qWait(30);
+        QVERIFY(line.wait());
         QCOMPARE(radio->receivedBytes().replace("TB;", ""), before.mid(0).replace("TB;", ""));
     }
 
