@@ -226,6 +226,8 @@ bool applyBlocks(const FilterView& v, bool& changed, bool& written, QString& fai
 } // namespace
 
 void ResetMcuAndWait() {
+    if (RestartStarting)
+        RestartStarting();
     SerialPortService& port = SerialPortService::instance();
     SaveRestoreZ6Config::ResetMcu();
     port.XmitWait();
