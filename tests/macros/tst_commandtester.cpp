@@ -15,10 +15,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -224,6 +226,38 @@ private slots:
         QVERIFY(!CommandMacroWin1::instance());
         QVERIFY(!w->mEditingMacros);
         QCOMPARE(w->mCommandMacroButtonText[1], QStringLiteral("Macro 2"));
+    }
+
+    // The additional macros' note reads whole (it wraps within its box), and no row number
+    // touches its label field.
+    void editorTextsReadWhole() {
+        showTester();
+        CommandMacroWin1* e = openEditor();
+        QVERIFY(e);
+        e->TabPanel1->setCurrentIndex(1);
+        QLabel* note = e->AdditionalMacrosText;
+        QTRY_VERIFY(note->isVisible());
+        const QRect needed = note->fontMetrics().boundingRect(
+            note->contentsRect(), Qt::TextWordWrap | Qt::AlignCenter, note->text());
+        QVERIFY2(note->contentsRect().contains(needed),
+                 qPrintable(QStringLiteral("%1x%2 needed").arg(needed.width()).arg(needed.height())));
+        e->TabPanel1->setCurrentIndex(0);
+        int numbers = 0;
+        for (QLabel* number : e->findChildren<QLabel*>()) {
+            bool isNumber = false;
+            const int n = number->text().toInt(&isNumber);
+            if (!isNumber || n < 1 || n > 32)
+                continue;
+            ++numbers;
+            QLineEdit* field = e->MacroField[n - 1];
+            QCOMPARE(number->parentWidget(), field->parentWidget());
+            const int textWidth = number->fontMetrics().horizontalAdvance(number->text());
+            QVERIFY2(textWidth <= number->contentsRect().width(), qPrintable(number->text()));
+            QVERIFY2(number->geometry().right() + 2 < field->geometry().left(), qPrintable(number->text()));
+        }
+        QCOMPARE(numbers, 32);
+        QTest::mouseClick(e->CancelButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void typedLimitsHoldForTypingOnly() {
