@@ -180,17 +180,18 @@ void SetTime::Event_Open() {
         Window1::instance()->EnlargeButtonsForLinux(this, true);
     Globals::m_updateDate = true;
     m_UTC = true;
-    m_busy = true;
-    setZ6Mode();
-    Globals::m_DateMode = getDateMode();
-    Z6Date->setText(getZ6Date());
-    m_busy = false;
-    PCTime->setText(timeString());
-    PCDate->setText(dateString());
-    if (m_closePending) {
-        done(m_pendingResult);
-        return;
+    {
+        const ToolOperation::Scope run(operation);
+        m_busy = true;
+        setZ6Mode();
+        Globals::m_DateMode = getDateMode();
+        Z6Date->setText(getZ6Date());
+        m_busy = false;
+        PCTime->setText(timeString());
+        PCDate->setText(dateString());
     }
+    if (m_closed)
+        return;      // a close request waited for the reads
     Timer1->start(); // first tick after 50 ms, then every 500 ms
 }
 
@@ -401,11 +402,9 @@ void SetTime::OkButton_Action() {
     if (m_busy)
         return;
     OkButton->setEnabled(false);
+    const ToolOperation::Scope run(operation); // a close that waited for it runs at its end
     if (!runSetting(true)) {
-        if (!m_closePending)
-            Timer1->start();
-        if (m_closePending)
-            done(m_pendingResult);
+        Timer1->start();
         return;
     }
     done(QDialog::Accepted);
@@ -415,11 +414,8 @@ void SetTime::ApplyButton_Action() {
     if (m_busy)
         return;
     ApplyButton->setEnabled(false);
+    const ToolOperation::Scope run(operation); // a close that waited for it runs at its end
     runSetting(false);
-    if (m_closePending) {
-        done(m_pendingResult);
-        return;
-    }
     Timer1->start();
     updateSetButtons();
 }
@@ -437,13 +433,10 @@ void SetTime::reject() {
 }
 
 void SetTime::done(int r) {
-    if (m_busy) {
-        // The close box, Escape or Cancel during the open reads or a setting: the window
-        // closes once that sequence has ended.
-        m_closePending = true;
-        m_pendingResult = r;
+    // The close box, Escape or Cancel during the open reads or a setting: the window
+    // closes once that sequence has ended.
+    if (!m_closer.Request(r))
         return;
-    }
     Event_Close();
     QDialog::done(r);
 }

@@ -4,9 +4,11 @@
 // While the window is open the radio is in command mode 1 and shows its time menu entry;
 // the close puts the command mode back and leaves the menu. The launcher holds the radio
 // guard for the window's whole life; the reader (GetZ6Time) and the setting take turns on
-// the line, and a setting sequence holds the window (controls off, a close waits) until
-// it ends.
+// the line. The open reads and a setting sequence are the window's operation: they hold
+// the window (controls off, a close of any kind waits) until they end.
 
+#include "app/OperationCloser.h"
+#include "app/ToolOperation.h"
 #include "clock/ClockDisplay.h"
 
 #include <QDateTime>
@@ -80,6 +82,8 @@ public:
     QPushButton* HelpButton = nullptr;
     QTimer* Timer1 = nullptr;
     GetZ6Time* GetZ6TimeThread = nullptr;
+    // The open reads or a setting sequence.
+    ToolOperation operation{QStringLiteral("Date and time window")};
 
 public slots:
     void reject() override;
@@ -106,6 +110,5 @@ private:
     bool m_busy = false;
     bool m_opened = false;
     bool m_closed = false;
-    bool m_closePending = false;
-    int m_pendingResult = QDialog::Rejected;
+    OperationCloser m_closer{this, &operation};
 };

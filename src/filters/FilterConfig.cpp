@@ -8,7 +8,6 @@
 #include "radio/SerialPortService.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -229,8 +228,10 @@ void FilterConfig::CreateControls() {
 // ---- Busy state and closing -----------------------------------------------------------------
 
 FilterConfig::BusyScope::BusyScope(FilterConfig* w, const QString& text) : w(w), shows(!text.isEmpty()) {
-    if (w->m_busy++ == 0)
+    if (w->m_busy++ == 0) {
         w->m_body->setEnabled(false);
+        w->operation.start();
+    }
     if (!shows)
         return;
     w->showBusyText(text);
@@ -246,10 +247,7 @@ FilterConfig::BusyScope::~BusyScope() {
     if (--w->m_busy > 0)
         return;
     w->m_body->setEnabled(true);
-    if (w->m_closePending) {
-        w->m_closePending = false;
-        QTimer::singleShot(0, w, [win = w] { win->reject(); });
-    }
+    w->operation.finish(ToolOperation::Result::Done); // a close that waited for it runs now
 }
 
 void FilterConfig::showBusyText(const QString& text) {
@@ -266,26 +264,15 @@ bool FilterConfig::radioEntryAllowed() const {
     return !busy() && !SerialPortService::InWait();
 }
 
-void FilterConfig::closeEvent(QCloseEvent* event) {
-    if (busy()) {
-        m_closePending = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void FilterConfig::reject() {
-    if (busy()) {
-        m_closePending = true;
-        return;
-    }
-    QDialog::reject();
+    if (m_closer.Request())
+        QDialog::reject();
 }
 
 // ---- Lifecycle and receiver switching ----------------------------------------------------------
 
 void FilterConfig::Event_Open() {
+    const BusyScope whole(this); // the reads and their message: a close waits for them all
     for (int k = 0; k < 5; ++k) {
         InitializeSpinBandwidth(k);
         InitializeSpinFrequencyOffset(k);
@@ -305,6 +292,7 @@ void FilterConfig::Event_Open() {
 }
 
 bool FilterConfig::ChangeReceiver(int receiver) {
+    const BusyScope whole(this); // the read and its message
     bool result = true;
     {
         const BusyScope busyScope(this);
@@ -669,6 +657,7 @@ bool FilterConfig::ApplyChanges() {
 void FilterConfig::Ok_Action() {
     if (!radioEntryAllowed())
         return;
+    const BusyScope whole(this); // the write, its message and the close
     if (!m_fInitialized) {
         // Nothing was read, so nothing can be written.
         accept();
@@ -691,6 +680,7 @@ void FilterConfig::PushButton1_Action() {
 void FilterConfig::Apply_Action() {
     if (!radioEntryAllowed() || !m_fInitialized)
         return;
+    const BusyScope whole(this); // the write, its message and the read that follows
     Apply->setEnabled(false);
     bool changed = false;
     QString failure;

@@ -3,10 +3,13 @@
 // (bandwidth, offset, gain, the modes that may use each slot and, for the main receiver,
 // the transmit filter of CW, SSB and AM), read from the radio when it opens, checked against
 // the radio's rules and written back by Ok or Apply (FilterApply). The values being edited
-// live only in the controls; pending changes are what differs from the filter cache. While a
-// read or a write runs every control is disabled and a close request waits for its end.
+// live only in the controls; pending changes are what differs from the filter cache. A read
+// or a write is the window's operation: while it runs every control is disabled and a close
+// request of any kind waits for its end (OperationCloser).
 // The window runs under the radio guard its launcher holds and takes no guard itself.
 
+#include "app/OperationCloser.h"
+#include "app/ToolOperation.h"
 #include "filters/FilterRules.h"
 
 #include <QDialog>
@@ -132,9 +135,11 @@ public:
 
     void reject() override;
 
+    // The read or write that runs, and the close rule tied to it.
+    ToolOperation operation{QStringLiteral("Crystal filter editor")};
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The window's controls are off for its length; `text` (when given) says over them
@@ -158,7 +163,7 @@ private:
     QWidget* m_body = nullptr;
     QList<QWidget*> m_controls;
     int m_busy = 0;
-    bool m_closePending = false;
+    OperationCloser m_closer{this, &operation};
     bool m_filtersOk = false;   // the block read of this opening succeeded
     bool m_txFiltersOk = false; // the three transmit byte reads of this opening succeeded
 };

@@ -54,6 +54,9 @@ void CommandMacroWin1::ShowEditor() {
 CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::instance() : nullptr) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Edit Command Tester/Z6 Macros"));
+    connect(&operation, &ToolOperation::cancelAsked, this, [this] { m_fCancelled = true; });
+    // The close after a transfer goes through closeEvent, which gives the port back.
+    m_closer.closeAfterRun = [this](int) { close(); };
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setModal(false);
@@ -201,13 +204,7 @@ void CommandMacroWin1::Event_Close() {
 }
 
 void CommandMacroWin1::closeEvent(QCloseEvent* e) {
-    if (!IsIdle()) {
-        // A transfer runs inside a handler of this window: ask it to stop; the window
-        // closes when it has.
-        m_fCancelled = true;
-        e->ignore();
-        return;
-    }
+    // During a transfer the window kit refuses the close and asks the transfer to stop.
     Event_Close();
     e->accept();
 }
@@ -230,10 +227,8 @@ void CommandMacroWin1::SaveButton_Action() {
 }
 
 void CommandMacroWin1::CancelButton_Action() {
-    if (IsIdle())
+    if (m_closer.Request())
         close();
-    else
-        m_fCancelled = true;
 }
 
 void CommandMacroWin1::HelpButton_Action() {
@@ -330,6 +325,7 @@ void CommandMacroWin1::StartRequest(bool writing) {
     RadioGuard guard(writing ? QStringLiteral("Macro write") : QStringLiteral("Macro read"));
     if (!guard)
         return;
+    const ToolOperation::Scope run(operation); // a close asked during it comes at its end
     m_fWriting = writing;
     m_fCancelled = false;
     m_pCurrentState = 0;
@@ -375,10 +371,8 @@ void CommandMacroWin1::StartRequest(bool writing) {
     m_pCurrentState = m_finalstate;
     guard.release();
     SetUIWaitCues(true);
-    if (m_fCancelled) {
-        close();
-        return;
-    }
+    if (m_fCancelled)
+        return; // the window closes as the transfer ends
     report(result, writing);
 }
 

@@ -4,9 +4,11 @@
 // and written with "Read from Z6" and "Write to Z6"), 17-32 on the second (advanced mode
 // only). Not modal: one editor at a time, opened by "Edit Macros". While it is open the
 // receive dispatcher leaves the radio's replies in the port for its transfers. A transfer
-// holds the radio guard; Cancel, Escape and the close box then only ask it to stop, and
-// the window closes when it has.
+// holds the radio guard and is the window's operation; Cancel, Escape and the close box
+// then only ask it to stop, and the window closes when it has (OperationCloser).
 
+#include "app/OperationCloser.h"
+#include "app/ToolOperation.h"
 #include "macros/RadioMacros.h"
 
 #include <QDialog>
@@ -77,6 +79,8 @@ public:
     bool m_fCancelled = false;
     QString m_strZ6Mode; // the radio's answer to "Z6;", kept while the window lives
     bool IsIdle() const { return m_pCurrentState == m_finalstate; }
+    // A read or a write; a cancel asked of it sets m_fCancelled.
+    ToolOperation operation{QStringLiteral("Macro editor")};
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -87,4 +91,5 @@ private:
     void Event_Open();
     void Event_Close();
     void report(const RadioMacros::Result& r, bool writing);
+    OperationCloser m_closer{this, &operation};
 };

@@ -2,7 +2,7 @@
 // The program's main window and the one class every subsystem shares: its frame, the
 // six tab pages, the status log, the timers, the shell control and the program's only
 // serial port. Members are declared here once; each subsystem defines the members it
-// owns in its own folder (radio/Window1Port.cpp, firmware/download/Window1Firmware.cpp,
+// owns in its own folder (port/Window1Port.cpp, firmware/download/Window1Firmware.cpp,
 // ...). One instance lives for the whole run, reached through Window1::instance().
 
 #include "app/Globals.h"
@@ -97,7 +97,7 @@ public:
     void Event_Close();
 
     // ---- Radio access: Port tab, identification, dispatcher (src/radio/Window1*.cpp)
-    // Port tab (radio/Window1PortLayout.cpp, radio/Window1Port.cpp).
+    // Port tab (port/Window1PortLayout.cpp, port/Window1Port.cpp).
     QLabel* StaticText18 = nullptr; // "Choose Serial Port connected to Z6:"
     QComboBox* SerialPortMenu = nullptr;
     QCheckBox* PortCheck = nullptr; // ticked: open the typed device path
@@ -114,7 +114,7 @@ public:
     void PortField_LostFocus();
     void RefreshPortButton_Action();
     void TestCommsButton_Action();
-    // Identification (radio/Window1Identify.cpp).
+    // Identification (port/Window1Identify.cpp).
     bool CheckZ6Revisions();
     bool detectV8();
     bool isZ6();
@@ -127,7 +127,7 @@ public:
     void SetPlainTitle();
     void SetLaunchButtons(bool enabled); // CalibrateButton is enabled only from revision 2.45
     QString PortShownInTitle() const;    // the typed path when PortCheck is ticked, else the menu row
-    // Receive dispatcher (radio/Window1Dispatcher.cpp).
+    // Receive dispatcher (mainwindow/Window1Dispatcher.cpp).
     void Serial1_DataAvailable();
     static QString HighAsciiToHex(const QByteArray& s);
 

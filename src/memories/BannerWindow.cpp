@@ -50,6 +50,8 @@ BannerWindow::BannerWindow(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(333, 144);
     setModal(true);
+    m_closer.escapeCloses = false; // neither button is the cancel button
+    m_closer.closeAfterRun = [this](int) { closeWindow(); };
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -119,6 +121,7 @@ void BannerWindow::Event_Open() {
         return;
     if (Window1::exists())
         Window1::instance()->EnlargeButtonsForLinux(this, true);
+    const ToolOperation::Scope run(operation); // a close asked during the read comes at its end
     m_busy = true;
     QString text;
     // One more try before the user is told: a single garbled reply should not cost the banner.
@@ -131,7 +134,7 @@ void BannerWindow::Event_Open() {
     EditField1->selectAll();
     ProgressWheel1->hide();
     PushButton1->setEnabled(true);
-    if (!m_read)
+    if (!m_read && !m_closer.ClosePending())
         UserDialogs::MsgBox(QStringLiteral("The power-on banner could not be read from the radio. Type a new "
                                            "banner and press Save to write it, or press Cancel to leave the "
                                            "radio's banner as it is."));
@@ -153,6 +156,7 @@ void BannerWindow::PushButton1_Action() {
                                            "new banner was typed."));
         return;
     }
+    const ToolOperation::Scope run(operation); // a close asked during the write comes at its end
     m_busy = true;
     PushButton1->setEnabled(false);
     PushButton2->setEnabled(false);
@@ -168,16 +172,14 @@ void BannerWindow::PushButton1_Action() {
 }
 
 void BannerWindow::PushButton2_Action() {
-    if (m_busy)
-        return;
-    closeWindow();
+    if (m_closer.Request())
+        closeWindow();
 }
 
 void BannerWindow::reject() {
-    // The close box: like Cancel, but not in the middle of the read or a write.
-    if (m_busy)
-        return;
-    closeWindow();
+    // The close box: like Cancel.
+    if (m_closer.Request())
+        closeWindow();
 }
 
 void BannerWindow::closeWindow() {

@@ -2,7 +2,11 @@
 // "Z6 Power On Banner": reads the radio's banner when it opens, lets the user edit it
 // (printable characters, letters in upper case, at most 22) and writes it on Save. A
 // banner that could not be read is not written back unless the user typed a new one.
-// The launcher holds the radio guard for the window's life.
+// The launcher holds the radio guard for the window's life. The read and a Save are the
+// window's operation: Cancel or the close box during one closes the window when it ends.
+
+#include "app/OperationCloser.h"
+#include "app/ToolOperation.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -35,6 +39,8 @@ public:
     QLabel* ProgressWheel1 = nullptr;
     QPushButton* PushButton1 = nullptr;
     QPushButton* PushButton2 = nullptr;
+    // The read or a Save.
+    ToolOperation operation{QStringLiteral("Banner editor")};
 
 public slots:
     void reject() override;
@@ -47,4 +53,5 @@ private:
     void closeWindow();
     bool m_opened = false, m_closed = false, m_busy = false, m_read = false, m_typed = false;
     QString m_asRead;
+    OperationCloser m_closer{this, &operation};
 };

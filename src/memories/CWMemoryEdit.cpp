@@ -186,10 +186,20 @@ CWMemoryEdit::CWMemoryEdit(QWidget* parent) : QDialog(parent) {
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
 
-    AsyncTimer = new QTimer(this);
-    AsyncTimer->setSingleShot(true);
-    AsyncTimer->setInterval(50);
-    connect(AsyncTimer, &QTimer::timeout, this, &CWMemoryEdit::AsyncTimer_Action);
+    // Cancel, Escape and the close box: the unsaved changes question, then, during a
+    // transfer, a stop at the next byte or block; the opening read closes the editor when
+    // it has stopped, a Save leaves it open.
+    connect(&operation, &ToolOperation::cancelAsked, this, [this] { m_fErrorStop = true; });
+    m_closer.whenIdle = [this] { return mayDropChanges(); };
+    m_closer.whileRunning = [this] {
+        if (!mayDropChanges())
+            return;
+        DisplayStatus->setText(QStringLiteral("Cancelling..."));
+        if (m_fReading)
+            m_closer.CloseWhenFinished();
+        operation.requestCancel();
+    };
+    m_closer.closeAfterRun = [this](int) { closeWindow(); };
     connect(HelpButton, &QPushButton::clicked, this, &CWMemoryEdit::HelpButton_Action);
     connect(SaveButton, &QPushButton::clicked, this, &CWMemoryEdit::SaveButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &CWMemoryEdit::CancelButton_Action);
@@ -230,9 +240,8 @@ void CWMemoryEdit::Event_Open() {
         Window1::instance()->EnlargeButtonsForLinux(this, true);
     m_fErrorStop = false;
     m_fWriting = false;
+    const ToolOperation::Scope run(operation); // a Cancel during the read closes at its end
     StartRequest();
-    if (m_fErrorStop)
-        AsyncTimer->start(); // Cancel during the read: close once the read has ended
 }
 
 bool CWMemoryEdit::StartRequest() {
@@ -368,6 +377,7 @@ CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
 void CWMemoryEdit::saveAction() {
     if (m_fReading || m_fWriting)
         return;
+    const ToolOperation::Scope run(operation);
     m_fWriting = true;
     setMainStatus(QStringLiteral("Writing CW Memories..."));
     const WriteResult r = writeMemories();
@@ -408,33 +418,29 @@ bool CWMemoryEdit::changed() const {
     return false;
 }
 
-void CWMemoryEdit::cancelAction() {
-    if (m_closed)
-        return;
+bool CWMemoryEdit::mayDropChanges() {
     if (changed()) {
         // Dismissing the question (its close box) counts as its "Cancel".
         Window1::instance()->m_ChoicePressed = 1;
         MessageChoice::ShowModal();
         if (Window1::instance()->m_ChoicePressed == 1) {
             Window1::instance()->m_ChoicePressed = 0;
-            return;
+            return false;
         }
     }
-    if (m_fReading || m_fWriting) {
-        DisplayStatus->setText(QStringLiteral("Cancelling..."));
-        m_fErrorStop = true;
+    return true;
+}
+
+void CWMemoryEdit::cancelAction() {
+    if (m_closed)
         return;
-    }
-    closeWindow();
+    if (m_closer.Request())
+        closeWindow();
 }
 
 void CWMemoryEdit::reject() {
     // Escape and the close box follow Cancel's rules.
     cancelAction();
-}
-
-void CWMemoryEdit::AsyncTimer_Action() {
-    closeWindow();
 }
 
 void CWMemoryEdit::HelpButton_Action() {
@@ -455,7 +461,6 @@ void CWMemoryEdit::Event_Close() {
     if (m_closed)
         return;
     m_closed = true;
-    AsyncTimer->stop();
     if (!m_opened)
         return;
     SerialPortService::instance().Write(QByteArrayLiteral("z6h;"));

@@ -2,10 +2,13 @@
 // "Edit CW Memories": the radio's eight CW message memories (M1-M4 of bank 1 and of bank
 // 2) in eight text fields. The opening reads them (CWMemories), Save writes what differs
 // from what the radio holds, Cancel (also Escape and the close box) asks before unsaved
-// changes are dropped and stops a running transfer. A memory that could not be read
+// changes are dropped and stops a running transfer (the opening read then closes the
+// editor; a Save keeps it open with what was not written). A memory that could not be read
 // stays as read and cannot be edited, so it is never overwritten from a partial reading.
 // The launcher holds the radio guard for the window's life.
 
+#include "app/OperationCloser.h"
+#include "app/ToolOperation.h"
 #include "memories/CWMemories.h"
 
 #include <QDialog>
@@ -55,7 +58,6 @@ public:
     void HelpButton_Action();
     void SaveButton_Action() { saveAction(); }
     void CancelButton_Action() { cancelAction(); }
-    void AsyncTimer_Action();
     void CWmemfield_TextChange(int index);
 
     bool opened() const { return m_opened; }
@@ -78,7 +80,8 @@ public:
     QLabel* DisplayStatus = nullptr;
     QLabel* ProgressWheel1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QTimer* AsyncTimer = nullptr;
+    // The opening read or a Save; a cancel asked of it sets m_fErrorStop.
+    ToolOperation operation{QStringLiteral("CW memory editor")};
 
 public slots:
     void reject() override;
@@ -89,10 +92,12 @@ protected:
 private:
     bool blocks() const;
     bool changed() const;
+    bool mayDropChanges();
     void closeWindow();
     static void setMainStatus(const QString& text);
 
     QVector<bool> m_readOk = QVector<bool>(CWMemories::Count, false);
     int m_failedMemory = -1;
     bool m_opened = false, m_closed = false;
+    OperationCloser m_closer{this, &operation};
 };

@@ -305,6 +305,7 @@ private slots:
         QCOMPARE(status, QStringLiteral("Cancelling..."));
         QVERIFY(received().count("LDPR") < 40); // stopped early
         QVERIFY(fx.dialogs.isEmpty());
+        QVERIFY(fx.radio->waitForReceived("z6h;", 2000)); // the radio has taken the close's bytes
         QVERIFY(received().endsWith("z6h;"));
     }
 

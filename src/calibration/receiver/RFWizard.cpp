@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
@@ -308,6 +307,15 @@ RFWizard::RFWizard(QWidget* parent) : QDialog(parent) {
     engine.onHighLevelAllowed = [this](int receiver) {
         (receiver == 0 ? CalibrateHighMainButton : CalibrateHighSubButton)->setEnabled(true);
     };
+    // Escape and the close box go through Cancel's rules, whether a run goes on (it is
+    // asked to stop; the wizard stays) or not (the restore chain, then the close). The
+    // close box's request waits for the event loop: the chain shows message boxes.
+    m_closer.whileRunning = [this] { cancelRules(); };
+    m_closer.whenIdle = [this] {
+        cancelRules();
+        return false; // the chain closes the wizard itself
+    };
+    m_closer.closeBoxLater = true;
     s_current = this;
 }
 
@@ -556,22 +564,13 @@ void RFWizard::finishClose() {
 }
 
 void RFWizard::reject() {
-    // Escape goes through Cancel's rules; while Cancel is disabled nothing happens.
-    if (!m_closing && CancelButton->isEnabled())
-        CancelButton_Action();
+    m_closer.Request();
 }
 
-void RFWizard::closeEvent(QCloseEvent* e) {
-    if (m_closing) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    if (CancelButton->isEnabled())
-        QTimer::singleShot(0, this, [self = QPointer<RFWizard>(this)] {
-            if (self && !self->m_closing && self->CancelButton->isEnabled())
-                self->CancelButton_Action();
-        });
+void RFWizard::cancelRules() {
+    // While Cancel is disabled nothing happens.
+    if (!m_closing && CancelButton->isEnabled())
+        CancelButton_Action();
 }
 
 // ---- Pages --------------------------------------------------------------------------------
@@ -621,6 +620,7 @@ void RFWizard::NextButton_Action() {
     }
     int step = 1;
     {
+        const ToolOperation::Scope run(operation);
         m_pageWork = true;
         PageWork work(this);
         const qint64 source = engine.m_iCalibrationSource;
@@ -698,6 +698,7 @@ void RFWizard::BackButton_Action() {
     const int current = page();
     int step = 1;
     {
+        const ToolOperation::Scope run(operation);
         m_pageWork = true;
         PageWork work(this);
         const bool compute = engine.m_iCalibrationSource == 0;
@@ -765,10 +766,14 @@ void RFWizard::runCalibrate(int receiver, bool high) {
     setCursor(Qt::WaitCursor);
     button->setEnabled(false);
     engine.m_calibrateHigh = high;
-    engine.m_fCalibrating = true;
-    engine.SetReceiver(receiver);
-    const RFWizardEngine::RunEnd end = engine.BeginCommon(true);
-    engine.m_fCalibrating = false;
+    RFWizardEngine::RunEnd end;
+    {
+        const ToolOperation::Scope run(operation);
+        engine.m_fCalibrating = true;
+        engine.SetReceiver(receiver);
+        end = engine.BeginCommon(true);
+        engine.m_fCalibrating = false;
+    }
     endRun(end, button, label);
     if (high)
         engine.m_calibrateHigh = false;

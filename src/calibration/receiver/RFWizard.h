@@ -5,13 +5,16 @@
 // (RFWizardEngine); this window moves between pages, enables its buttons and shows the
 // engine's log lines. It is shown modally under the radio guard its launcher holds, so
 // the window itself never takes the guard; a page change that talks to the radio
-// disables the four buttons until it is done.
+// disables the four buttons until it is done. A calibration run and a page change's radio
+// work are the window's operation; every close request (close box, Escape) follows
+// Cancel's rules, which put the radio back before the wizard closes.
 
+#include "app/OperationCloser.h"
+#include "app/ToolOperation.h"
 #include "calibration/receiver/RFWizardEngine.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>
-#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -81,6 +84,8 @@ public:
     bool closing() const { return m_closing; }
 
     RFWizardEngine engine;
+    // A calibration run or a page change's radio work.
+    ToolOperation operation{QStringLiteral("RF gain calibration")};
 
     // Controls, by the names the help text and the tests use.
     QStackedWidget* Wizardpanel = nullptr;
@@ -105,7 +110,6 @@ public:
 
 protected:
     void reject() override;
-    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -116,8 +120,10 @@ private:
     void setNavigation(bool enabled);
     void logMenu(QPlainTextEdit* area, const QPoint& pos);
     bool withSub() { return engine.IsZSR6Enabled(); }
+    void cancelRules();
 
     bool m_closing = false;
     bool m_pageWork = false;
+    OperationCloser m_closer{this, &operation};
     static inline RFWizard* s_current = nullptr;
 };

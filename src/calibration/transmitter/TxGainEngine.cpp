@@ -97,6 +97,7 @@ TxGainEngine::TxGainEngine(Sink* sink, QObject* parent) : QObject(parent), m_sin
     IntervalTimer.setSingleShot(false);
     IntervalTimer.setInterval(1000);
     connect(&IntervalTimer, &QTimer::timeout, this, &TxGainEngine::IntervalTimer_Action);
+    connect(&operation, &ToolOperation::cancelAsked, this, &TxGainEngine::StartCancel);
     c_apszCalibrationFrequencies = TxGain::CalibrationFrequencies();
     c_apszCalibrationPowers = TxGain::CalibrationPowers(Globals::m_dwMcuRevision);
     buildSequence();
@@ -108,6 +109,7 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
     if (m_fRequestInProgress)
         return;
     m_calibrationType = kind;
+    operation.start();
     static const char* const names[3] = {"5 watt", "50 watt", "1 milliwatt"};
     const QString name = QLatin1String(names[qBound(0, kind, 2)]);
     AppendText(QStringLiteral("Zelmora Z6 Utility for Linux Revision ") + Globals::AppVersion());
@@ -119,6 +121,7 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
         AppendText(QStringLiteral("Z6 must be in  \"TX NORM\" for Tx Gain Calibration"));
         AppendText(name + QStringLiteral(" calibration failed."));
         m_sink->NotifyComplete();
+        operation.finish(ToolOperation::Result::Failed, QStringLiteral("the radio is in TX TEST"));
         return;
     }
     // The command always names the connector the window shows, so what is set and what
@@ -549,6 +552,10 @@ void TxGainEngine::Finish() {
     AppendText(QStringLiteral("Elapsed time: ") +
                TxGain::ElapsedSecondsText(m_totalticks.nsecsElapsed() / 1e9) + QStringLiteral(" secs"));
     m_sink->NotifyComplete();
+    operation.finish(operation.cancelRequested() ? ToolOperation::Result::Cancelled
+                     : m_fErrorStop              ? ToolOperation::Result::Failed
+                                                 : ToolOperation::Result::Done,
+                     text);
 }
 
 // ---- The sequence ----------------------------------------------------------------------

@@ -9,7 +9,10 @@
 // pass while one of its exchanges still waits.
 //
 // The engine writes what happens through Sink (the wizard's page logs) and knows nothing
-// of widgets.
+// of widgets. A run is also its `operation`: started by StartCalibrate, finished after
+// NotifyComplete, and a cancel asked of it is StartCancel.
+
+#include "app/ToolOperation.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -89,6 +92,8 @@ public:
     bool Running() const { return m_fRequestInProgress; }
     int Kind() const { return m_calibrationType; }
     bool Failed() const { return m_fErrorStop; }
+    // The run as a tool operation (for the window kit's close rule).
+    ToolOperation operation{QStringLiteral("Transmitter gain calibration")};
 
     // The summary lines gathered so far, each ended by a line feed (bytes as the radio sent
     // them, held one character a byte).

@@ -141,6 +141,8 @@ WizardWindow1::WizardWindow1(QWidget* parent, Hooks hooks)
     CloseTimer.setSingleShot(true);
     CloseTimer.setInterval(1000);
     connect(&CloseTimer, &QTimer::timeout, this, &WizardWindow1::CloseTimer_Action);
+    // A close that waited for a run comes a second after it, so the last lines can be read.
+    m_closer.closeAfterRun = [this](int) { CloseTimer.start(); };
     buildLayout();
 }
 
@@ -467,11 +469,8 @@ void WizardWindow1::BackButton_Action() {
 }
 
 void WizardWindow1::CancelButton_Action() {
-    if (engine.Running()) {
-        m_fCancelRequested = true;
-        engine.StartCancel();
-        return;
-    }
+    if (!m_closer.Request())
+        return; // a run: it is cancelled, and the window closes after it
     if (m_hooks.enableCalibrateButton)
         m_hooks.enableCalibrateButton();
     close();
@@ -512,47 +511,32 @@ void WizardWindow1::NotifyComplete() {
     HelpButton->setEnabled(true);
     QPushButton* buttons[3] = {Calibrate5WattButton, Calibrate50WattButton, CalibrateMilliwattButton};
     buttons[qBound(0, engine.Kind(), 2)]->setEnabled(true);
-    if (m_fCancelRequested)
-        CloseTimer.start();
+    // The engine finishes its operation next; a close that waited for the run follows.
 }
 
 void WizardWindow1::closeEvent(QCloseEvent* e) {
-    // Closing in the middle of a run would leave the radio keyed or changed: it cancels
-    // instead, and the window closes once everything is put back.
-    if (engine.Running()) {
-        e->ignore();
-        if (!m_fCancelRequested) {
-            m_fCancelRequested = true;
-            engine.StartCancel();
-        }
-        return;
-    }
-    if (!m_closing) {
-        m_closing = true;
-        engine.IntervalTimer.stop();
-        CloseTimer.stop();
-        WriteTxGainSummaryFile();
-    }
+    // During a run the window kit refuses the close (closing in the middle of a run would
+    // leave the radio keyed or changed) and cancels the run instead.
+    closeDown();
     e->accept();
     QDialog::closeEvent(e);
 }
 
 void WizardWindow1::reject() {
     // Escape, and the window manager's close of a dialog, come here.
-    if (engine.Running()) {
-        if (!m_fCancelRequested) {
-            m_fCancelRequested = true;
-            engine.StartCancel();
-        }
+    if (!m_closer.Request())
         return;
-    }
-    if (!m_closing) {
-        m_closing = true;
-        engine.IntervalTimer.stop();
-        CloseTimer.stop();
-        WriteTxGainSummaryFile();
-    }
+    closeDown();
     QDialog::reject();
+}
+
+void WizardWindow1::closeDown() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    engine.IntervalTimer.stop();
+    CloseTimer.stop();
+    WriteTxGainSummaryFile();
 }
 
 void WizardWindow1::keyPressEvent(QKeyEvent* e) {

@@ -4,10 +4,11 @@
 // summary page. The runs themselves are TxGainEngine's; this window shows their logs,
 // keeps its buttons in step with them and writes the summary file when it closes.
 //
-// A close request of any kind (close box, Escape, Cancel, the close timer) during a run
-// turns into a cancel: the engine puts the radio back first, and the window closes one
-// second after the run has ended.
+// A run is the window's operation. A close request of any kind (close box, Escape, Cancel)
+// during a run turns into a cancel (OperationCloser): the engine puts the radio back
+// first, and the window closes one second after the run has ended.
 
+#include "app/OperationCloser.h"
 #include "calibration/transmitter/TxGainEngine.h"
 
 #include <QDialog>
@@ -37,7 +38,7 @@ public:
     // the radio did not answer: the message was shown and the window must not be shown.
     bool Event_Open();
 
-    TxGainEngine engine;
+    TxGainEngine engine; // its runs are the window's operation
     int m_Wattage = 50;
 
     // Controls by their names.
@@ -103,7 +104,8 @@ private:
     void setItemColour(QLabel* label, QWidget* bullet, const QColor& colour);
     void WriteTxGainSummaryFile();
     QPlainTextEdit* logArea(QWidget* page, bool readOnly);
+    void closeDown();
     Hooks m_hooks;
-    bool m_fCancelRequested = false;
     bool m_closing = false;
+    OperationCloser m_closer{this, &engine.operation};
 };
