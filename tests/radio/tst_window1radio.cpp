@@ -114,10 +114,10 @@ private slots:
         const QSize before = w->size();
         w->resize(before + QSize(200, 100));
         QTRY_COMPARE(w->Content->width(), w->Layout.created().width() + 200);
-        QTest::qWait(20);
         const QPoint origin(0, 0);
+        // The layout follows the new size once its resize has been handled.
+        QTRY_COMPARE(w->SendZ6Button->mapTo(w->Content, origin), QPoint(349 + 200, 268));
         QCOMPARE(w->TestCommsButton->mapTo(w->Content, origin), QPoint(296, 174));
-        QCOMPARE(w->SendZ6Button->mapTo(w->Content, origin), QPoint(349 + 200, 268));
         QCOMPARE(w->MCUinstalledText->mapTo(w->Content, origin), QPoint(91, 247));
         QCOMPARE(w->FolderPath->width(), 522 + 200);
         QCOMPARE(w->DataTableCheck->mapTo(w->Content, origin), QPoint(366, 242));
