@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -45,7 +45,21 @@ void closeFd(int& fd) {
 // of these folders that exists, and remove it after they close the device. In the moment
 // between (or while a process that left its port open has ended but is not reaped yet) the
 // pseudo-terminal's number is free again while its lock is still held, so a program that
-// gets the same number could not open its line.
+// gets the same number could not open its line. A lock whose process is gone is stale and
+// taken over by the next opener: it does not count.
+bool heldLock(const QString& file) {
+    QFile f(file);
+    if (!f.exists())
+        return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    bool ok = false;
+    const qint64 pid = f.readLine().trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return true; // being written, or not ours to judge
+    return !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+}
+
 bool lockedByAnotherUser(const QString& slavePath) {
     QString name = slavePath;
     if (name.startsWith(QLatin1String("/dev/")))
@@ -56,7 +70,7 @@ bool lockedByAnotherUser(const QString& slavePath) {
         QStringLiteral("/var/spool/uucp"),   QStringLiteral("/tmp"),       QStringLiteral("/var/tmp"),
         QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),  QDir::tempPath()};
     for (const QString& folder : folders)
-        if (QFileInfo::exists(folder + QStringLiteral("/LCK..") + name))
+        if (heldLock(folder + QStringLiteral("/LCK..") + name))
             return true;
     return false;
 }
@@ -65,7 +79,7 @@ bool lockedByAnotherUser(const QString& slavePath) {
 // a pair is the slave's, whichever end sets it), on a number nobody holds a lock on: the
 // numbers passed over stay taken until one is found, so the next try gets another.
 bool openLine(int& master, int& slave, QString& slavePath, QString& error) {
-    constexpr int Tries = 16;
+    constexpr int Tries = 64;
     std::vector<std::pair<int, int>> passedOver;
     bool ok = false;
     for (int i = 0; i < Tries && !ok; ++i) {
