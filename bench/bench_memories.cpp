@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < CWMemories::Count; ++i)
             if (!CWMemories::WriteMemory(i, CWMemories::DifferentialWrite(QString(), texts[i]), true))
                 return false;
-        return Banner::Write(QStringLiteral("Z6 DE BENCH 73"));
+        return Banner::Write(QStringLiteral("Z6 DE BENCH 73")).ok();
     });
     bool same = true;
     const double read = ratio(radio, "read", [&] {

@@ -87,3 +87,37 @@ void stopAnsweringAfter(SimRadio& radio, const QByteArray& prefix, bool hangUp) 
         return false;
     });
 }
+
+void refuseCommand(SimRadio& radio, const QByteArray& prefix, int times, const QByteArray& reply) {
+    refuse(radio, prefix, times, reply);
+}
+
+void loseByteOfCommand(SimRadio& radio, const QByteArray& prefix, int times, int position) {
+    struct State {
+        QByteArray command;
+        int left = 0;
+    };
+    auto st = std::make_shared<State>();
+    st->left = times;
+    const QByteArray upper = prefix.toUpper();
+    radio.setInterceptor("lose a byte of " + prefix,
+                         [st, upper, position](SimRadio& r, quint8 byte, SimOutput& out) {
+                             st->command += char(byte);
+                             if (byte != ';') {
+                                 if (st->command.size() > SimRadio::MaxCommandLength)
+                                     st->command.clear();
+                                 return true; // held until the command is whole
+                             }
+                             QByteArray command;
+                             command.swap(st->command);
+                             if (st->left != 0 && command.toUpper().startsWith(upper)) {
+                                 if (st->left > 0)
+                                     --st->left;
+                                 const int at = position < 0 ? int(command.size()) + position : position;
+                                 if (at >= 0 && at < command.size())
+                                     command.remove(at, 1);
+                             }
+                             r.dispatch(command, out);
+                             return true;
+                         });
+}

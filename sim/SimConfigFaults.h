@@ -24,3 +24,10 @@ void stickEepromByte(SimRadio& radio, int bank, int offset);
 // nothing more: a radio that stops answering in the middle of a transfer. With `hangUp` the line is
 // cut instead, right after that answer.
 void stopAnsweringAfter(SimRadio& radio, const QByteArray& prefix, bool hangUp = false);
+// The next `times` commands beginning with `prefix` (times < 0: every one) are answered with
+// `reply` and do nothing else: a generic refusal of one command.
+void refuseCommand(SimRadio& radio, const QByteArray& prefix, int times = -1, const QByteArray& reply = "?;");
+// One byte of the next `times` commands beginning with `prefix` is lost on its way to the radio
+// (the byte at `position`, negative counting from the end, -2 the one before the ";"); the
+// radio then handles what arrived. Every command is held until its ";" while this is in place.
+void loseByteOfCommand(SimRadio& radio, const QByteArray& prefix, int times = 1, int position = -2);

@@ -2,10 +2,13 @@
 
 #include "app/Revisions.h"
 #include "filters/FilterCache.h"
-#include "radio/EepromBlocks.h"
+#include "radio/EepromWriter.h"
 #include "radio/RadioState.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
+
+#include <QHash>
+#include <QStringList>
 
 #include <array>
 
@@ -57,92 +60,51 @@ bool applyToRecords(const FilterView& v, std::array<XtalFilter, 5>& filters,
     return true;
 }
 
-// ---- Per-byte path ----------------------------------------------------------------------
+// ---- The bytes to write ----------------------------------------------------------------
 
-// One field of a cached record: stored, written, and put back when the radio did not take it.
-template <class Get, class Set, class Write>
-bool applyField(XtalFilter& record, int shown, Get get, Set set, Write write, bool& changed, bool& written,
-                QString& failure, const QString& what) {
-    if (shown == get(record))
-        return true;
-    const XtalFilter before = record;
-    if (!set(record, shown)) {
-        failure = QStringLiteral("%1 is outside its limits").arg(what);
-        return false;
-    }
-    changed = written = true;
-    if (write())
-        return true;
-    record = before;
-    failure = QStringLiteral("the Z6 did not take the new %1").arg(what);
-    return false;
-}
+// One byte of the filter configuration: where it lives, what the radio held (the cache)
+// and what the edits make of it.
+struct Field {
+    quint8 page, offset;
+    quint8 before, after;
+    QString name;
+};
 
-bool applyPerByte(const FilterView& v, bool& changed, bool& written, QString& failure) {
-    const int r = v.receiver;
+// Every byte of receiver r the editor can change, in the order the per-byte path writes
+// them: filter by filter its bandwidth, offset and gain, then the mode maps, then (main
+// receiver) the transmit bytes of AM, SSB and CW.
+QVector<Field> fieldsOf(int r, const std::array<XtalFilter, 5>& filters,
+                        const std::array<XtalFilterMap, 6>& maps, const quint8 tx[7], bool withTx) {
+    QVector<Field> out;
     for (int k = 0; k < 5; ++k) {
-        XtalFilter& f = *GetFilter(r, k);
+        const XtalFilter& was = *GetFilter(r, k);
+        const XtalFilter& now = filters[k];
         const QString n = QString::number(k + 1);
-        if (!applyField(
-                f, v.bandwidth[k], [](const XtalFilter& x) { return x.GetBandwidth(); },
-                [](XtalFilter& x, int hz) { return x.SetBandwidth(hz); },
-                [&] { return WriteFilterBandwidth(r, k); }, changed, written, failure,
-                QStringLiteral("bandwidth of filter ") + n))
-            return false;
-        if (!applyField(
-                f, v.offset[k], [](const XtalFilter& x) { return x.GetFrequencyOffset(); },
-                [](XtalFilter& x, int hz) { return x.SetFrequencyOffset(hz); },
-                [&] { return WriteFilterFrequencyOffset(r, k); }, changed, written, failure,
-                QStringLiteral("offset of filter ") + n))
-            return false;
-        if (!applyField(
-                f, v.loss[k], [](const XtalFilter& x) { return x.GetLossCompensation(); },
-                [](XtalFilter& x, int db) { return x.SetLossCompensation(db); },
-                [&] { return WriteFilterLossCompensation(r, k); }, changed, written, failure,
-                QStringLiteral("gain of filter ") + n))
-            return false;
+        out.push_back({FilterLayout::Page, FilterLayout::BandwidthOffset(r, k), was.m_bBandwidth,
+                       now.m_bBandwidth, QStringLiteral("bandwidth of filter ") + n});
+        out.push_back({FilterLayout::Page, FilterLayout::FrequencyOffsetOffset(r, k),
+                       quint8(was.m_cFrequencyOffset), quint8(now.m_cFrequencyOffset),
+                       QStringLiteral("offset of filter ") + n});
+        out.push_back({FilterLayout::Page, FilterLayout::LossCompensationOffset(r, k),
+                       was.m_cLossCompensation, now.m_cLossCompensation,
+                       QStringLiteral("gain of filter ") + n});
     }
     static const char* const modeNames[] = {"CW", "LSB", "USB", "DATA", "AM", "FM"};
-    for (int m = 0; m < 6; ++m) {
-        XtalFilterMap& map = *GetFilterMap(r, m);
-        const quint8 before = map.m_bMap;
-        for (int k = 0; k < 5; ++k)
-            map.Enable(k, v.enable[k][m]);
-        if (map.m_bMap == before)
-            continue;
-        changed = written = true;
-        if (!WriteFilterMap(r, m)) {
-            // The radio keeps its byte, so the cache does too and the edit stays pending.
-            map.m_bMap = before;
-            failure =
-                QStringLiteral("the Z6 did not take the %1 filter enables").arg(QLatin1String(modeNames[m]));
-            return false;
-        }
+    for (int m = 0; m < 6; ++m)
+        out.push_back({FilterLayout::Page, FilterLayout::ModeMapOffset(r, m), GetFilterMap(r, m)->m_bMap,
+                       maps[m].m_bMap, QStringLiteral("%1 filter enables").arg(QLatin1String(modeNames[m]))});
+    if (withTx) {
+        const struct {
+            int mode;
+            const char* name;
+        } rows[] = {{Globals::ModeAM, "Tx AM"}, {Globals::ModeLSB, "Tx SSB"}, {Globals::ModeCW, "Tx CW"}};
+        for (const auto& row : rows)
+            out.push_back({FilterLayout::TxPage, quint8(FilterLayout::TxFilterOffset(row.mode)),
+                           m_abTxFilter[row.mode], tx[row.mode],
+                           QStringLiteral("%1 filter").arg(QLatin1String(row.name))});
     }
-    if (!v.isMain())
-        return true;
-    const struct {
-        int mode, selected;
-        const char* name;
-    } rows[] = {{Globals::ModeAM, v.txAM, "Tx AM"},
-                {Globals::ModeLSB, v.txSSB, "Tx SSB"},
-                {Globals::ModeCW, v.txCW, "Tx CW"}};
-    for (const auto& row : rows) {
-        if (quint8(row.selected) == GetTxFilter(row.mode))
-            continue;
-        changed = written = true;
-        if (!WriteTxFilter(row.mode, row.selected)) {
-            failure = QStringLiteral("the Z6 did not take the %1 filter").arg(QLatin1String(row.name));
-            return false;
-        }
-        m_abTxFilter[row.mode] = quint8(row.selected);
-        if (row.mode == Globals::ModeLSB)
-            m_abTxFilter[Globals::ModeUSB] = m_abTxFilter[Globals::ModeData] = quint8(row.selected);
-    }
-    return true;
+    return out;
 }
-
-// ---- Block path -------------------------------------------------------------------------
 
 struct TxByte {
     quint8 offset;
@@ -152,12 +114,46 @@ constexpr TxByte TxBytes[] = {{FilterLayout::TxSsbOffset, Globals::ModeLSB},
                               {FilterLayout::TxCwOffset, Globals::ModeCW},
                               {FilterLayout::TxAmOffset, Globals::ModeAM}};
 
-bool applyBlocks(const FilterView& v, bool& changed, bool& written, QString& failure) {
+// The cache takes what the radio now holds: `held` gives a byte for every field (its
+// value before, or the new one where the write was read back).
+void storeHeld(int r, const QVector<Field>& fields, const QHash<int, quint8>& held) {
+    auto value = [&](quint8 page, quint8 offset) { return held.value(page * 256 + offset); };
+    for (int k = 0; k < 5; ++k) {
+        XtalFilter& f = *GetFilter(r, k);
+        f.m_bBandwidth = value(FilterLayout::Page, FilterLayout::BandwidthOffset(r, k));
+        f.m_cFrequencyOffset = qint8(value(FilterLayout::Page, FilterLayout::FrequencyOffsetOffset(r, k)));
+        f.m_cLossCompensation = value(FilterLayout::Page, FilterLayout::LossCompensationOffset(r, k));
+    }
+    for (int m = 0; m < 6; ++m)
+        GetFilterMap(r, m)->m_bMap = value(FilterLayout::Page, FilterLayout::ModeMapOffset(r, m));
+    for (const Field& f : fields) {
+        if (f.page != FilterLayout::TxPage)
+            continue;
+        const quint8 v = value(f.page, f.offset);
+        if (f.offset == FilterLayout::TxSsbOffset)
+            m_abTxFilter[Globals::ModeLSB] = m_abTxFilter[Globals::ModeUSB] =
+                m_abTxFilter[Globals::ModeData] = v;
+        else if (f.offset == FilterLayout::TxCwOffset)
+            m_abTxFilter[Globals::ModeCW] = v;
+        else if (f.offset == FilterLayout::TxAmOffset)
+            m_abTxFilter[Globals::ModeAM] = v;
+    }
+}
+
+// Writes the edits of one receiver through the EEPROM writer. Below 3.83 every changed byte
+// goes alone (read back, the first failure ends the write, what went before stays); from
+// 3.83 the 42-byte filter block and the three transmit bytes, put back whole when one fails.
+// The cache then holds what the radio holds.
+bool applyWrites(const FilterView& v, bool blockPath, bool& changed, EepromWriter::Result& result,
+                 QString& failure) {
     const int r = v.receiver;
-    const QByteArray before = FilterBlocks::BuildFilterBlock();
-    if (before.isEmpty()) {
-        failure = QStringLiteral("the crystal filter configuration was not read");
-        return false;
+    QByteArray before;
+    if (blockPath) {
+        before = FilterBlocks::BuildFilterBlock();
+        if (before.isEmpty()) {
+            failure = QStringLiteral("the crystal filter configuration was not read");
+            return false;
+        }
     }
     std::array<XtalFilter, 5> filters;
     std::array<XtalFilterMap, 6> maps;
@@ -175,52 +171,61 @@ bool applyBlocks(const FilterView& v, bool& changed, bool& written, QString& fai
     if (!changed)
         return true;
 
-    QByteArray block = before;
-    for (int k = 0; k < 5; ++k) {
-        block[FilterLayout::BandwidthOffset(r, k)] = char(filters[k].m_bBandwidth);
-        block[FilterLayout::FrequencyOffsetOffset(r, k)] = char(filters[k].m_cFrequencyOffset);
-        block[FilterLayout::LossCompensationOffset(r, k)] = char(filters[k].m_cLossCompensation);
-    }
-    for (int m = 0; m < 6; ++m)
-        block[FilterLayout::ModeMapOffset(r, m)] = char(maps[m].m_bMap);
-
-    // The four writes, each checked; what was written before a failure is put back.
-    struct Write {
-        quint8 page, offset;
-        QByteArray data, old;
-        QString name;
-    };
-    QVector<Write> writes{{FilterLayout::Page, 0, block, before, QStringLiteral("filter block")}};
-    for (const TxByte& t : TxBytes)
-        writes.push_back({FilterLayout::TxPage, t.offset, QByteArray(1, char(tx[t.mode])),
-                          QByteArray(1, char(m_abTxFilter[t.mode])),
-                          QStringLiteral("transmit filter byte %1").arg(t.offset, 2, 16, QLatin1Char('0'))});
-    for (int i = 0; i < writes.size(); ++i) {
-        const Write& w = writes[i];
-        if (EepromBlocks::WriteBlock(w.page, w.offset, w.data)) {
-            written = true;
-            continue;
+    const QVector<Field> fields = fieldsOf(r, filters, maps, tx, v.isMain() || blockPath);
+    QVector<EepromWriter::Change> changes;
+    QStringList names; // of each change
+    if (blockPath) {
+        QByteArray block = before;
+        for (const Field& f : fields)
+            if (f.page == FilterLayout::Page)
+                block[f.offset] = char(f.after);
+        changes.push_back({FilterLayout::Page, 0, block, before});
+        names << QStringLiteral("filter block");
+        for (const TxByte& t : TxBytes) {
+            changes.push_back({FilterLayout::TxPage, t.offset, QByteArray(1, char(tx[t.mode])),
+                               QByteArray(1, char(m_abTxFilter[t.mode]))});
+            names << QStringLiteral("transmit filter byte %1").arg(t.offset, 2, 16, QLatin1Char('0'));
         }
-        failure = QStringLiteral("the Z6 did not acknowledge the %1").arg(w.name);
-        for (int j = 0; j < i; ++j)
-            if (!EepromBlocks::WriteBlock(writes[j].page, writes[j].offset, writes[j].old))
-                failure += QStringLiteral("; the earlier %1 could not be put back").arg(writes[j].name);
-        return false;
+    } else {
+        for (const Field& f : fields)
+            if (f.before != f.after) {
+                changes.push_back(
+                    {f.page, f.offset, QByteArray(1, char(f.after)), QByteArray(1, char(f.before))});
+                names << f.name;
+            }
     }
 
-    // All four acknowledged: the copy becomes the cache (the cached objects keep their identity).
-    for (int k = 0; k < 5; ++k) {
-        const bool valid = GetFilter(r, k)->m_bValid;
-        *GetFilter(r, k) = filters[k];
-        GetFilter(r, k)->m_bValid = valid;
-    }
-    for (int m = 0; m < 6; ++m) {
-        const bool valid = GetFilterMap(r, m)->m_bValid;
-        *GetFilterMap(r, m) = maps[m];
-        GetFilterMap(r, m)->m_bValid = valid;
-    }
-    std::copy(tx, tx + 7, m_abTxFilter);
-    return true;
+    EepromWriter::Options o;
+    o.transport = blockPath ? EepromWriter::Transport::Blocks : EepromWriter::Transport::Bytes;
+    o.putBack = blockPath;
+    result = EepromWriter::Write(changes, o);
+
+    QHash<int, quint8> held;
+    for (const Field& f : fields)
+        held[f.page * 256 + f.offset] = f.before;
+    if (!result.putBack)
+        for (int c = 0; c < changes.size(); ++c)
+            if (result.written.value(c))
+                for (int i = 0; i < changes[c].bytes.size(); ++i)
+                    held[changes[c].bank * 256 + changes[c].offset + i] = quint8(changes[c].bytes.at(i));
+    storeHeld(r, fields, held);
+    if (result.ok())
+        return true;
+
+    QString name;
+    for (int c = 0; c < changes.size(); ++c)
+        if (changes[c].bank == result.failedBank && result.failedOffset >= changes[c].offset &&
+            result.failedOffset < changes[c].offset + changes[c].bytes.size())
+            name = names[c];
+    if (result.lineLost || result.cancelled || name.isEmpty())
+        failure = EepromWriter::Reason(result);
+    else if (result.silent)
+        failure = QStringLiteral("the Z6 did not answer the write of the %1").arg(name);
+    else
+        failure = QStringLiteral("the Z6 did not take the %1").arg(name);
+    if (result.putBack)
+        failure += QStringLiteral("; the earlier values were written back");
+    return false;
 }
 
 } // namespace
@@ -236,19 +241,25 @@ void ResetMcuAndWait() {
     port.Flush();
 }
 
-bool ApplyChanges(const FilterView& view, bool& changed, QString& failure) {
+bool ApplyChanges(const FilterView& view, bool& changed, QString& failure, EepromWriter::Outcome* outcome) {
     changed = false;
     failure.clear();
+    if (outcome)
+        *outcome = EepromWriter::Outcome::NotWritten;
     const int r = view.receiver;
     if (!HasFilterRecords(r)) {
         failure = QStringLiteral("the crystal filter configuration was not read");
         return false;
     }
-    bool written = false;
     const bool blockPath = Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
-    bool ok = blockPath ? applyBlocks(view, changed, written, failure)
-                        : applyPerByte(view, changed, written, failure);
-    if (!written)
+    EepromWriter::Result result;
+    result.outcome = EepromWriter::Outcome::NotWritten;
+    bool ok = applyWrites(view, blockPath, changed, result, failure);
+    if (outcome)
+        *outcome = ok ? EepromWriter::Outcome::Written : result.outcome;
+    // The MCU takes up what its EEPROM now holds; one that holds its earlier values needs
+    // no restart.
+    if (!changed || result.outcome == EepromWriter::Outcome::NotWritten)
         return ok;
     ResetMcuAndWait();
     if (ok && !RadioState::Refresh(10)) {
@@ -256,6 +267,18 @@ bool ApplyChanges(const FilterView& view, bool& changed, QString& failure) {
         ok = false;
     }
     return ok;
+}
+
+} // namespace FilterApply
+
+namespace FilterApply {
+
+QString FailureLine(const QString& failure, EepromWriter::Outcome outcome) {
+    if (outcome == EepromWriter::Outcome::MayBePartial)
+        return QStringLiteral("Crystal filters may be only partly updated: ") + failure +
+               QStringLiteral(
+                   ". The Z6 may now hold part of the new filter values; press Apply to try again.");
+    return QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.');
 }
 
 } // namespace FilterApply

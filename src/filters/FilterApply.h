@@ -1,15 +1,18 @@
 #pragma once
 // Carries the crystal filter editor's values for one receiver into the filter cache and the
-// radio, after the editor has checked them (FilterRules). Below MCU revision 3.83 every
-// changed item is written at once as one EEPROM byte in the hidden command mode, and a byte
-// the radio did not take is put back in the cache. From 3.83 the changes go into a copy of
-// the cache, which is written as the 42-byte filter block and the three transmit bytes with
-// checked "EW" commands and becomes the cache only once all four were acknowledged; a write
-// that fails puts back what the radio held in the blocks already written. Whenever anything
-// reached the radio, the MCU is reset ("LDD20000;") so that it takes the new values up, and
-// after a complete write the radio is sensed again.
+// radio, after the editor has checked them (FilterRules), through the EEPROM writer. Below
+// MCU revision 3.83 every changed item is written as one EEPROM byte in the hidden command
+// mode and read back; the first byte the radio does not take ends the write, and the cache
+// keeps the radio's value for it, so Apply again writes what is still pending. From 3.83 the
+// 42-byte filter block and the three transmit bytes go as checked "EW" blocks, each read
+// back; when one fails, every block sent (the failing one included) gets its earlier bytes
+// back. A block whose acknowledgement came damaged but which reads back new was taken. The
+// cache holds what the radio holds afterwards. Whenever the radio's EEPROM changed, the MCU
+// is reset ("LDD20000;") so that it takes the new values up, and after a complete write the
+// radio is sensed again.
 
 #include "filters/FilterRules.h"
+#include "radio/EepromWriter.h"
 
 #include <QString>
 
@@ -20,7 +23,12 @@ namespace FilterApply {
 // True when every change was written (or nothing changed) and, after a write, the radio
 // answered again in its main firmware. `changed` tells whether anything differed from the
 // cache. On failure `failure` says what went wrong, for the status log.
-bool ApplyChanges(const FilterView& view, bool& changed, QString& failure);
+// `outcome` (when given) says what the radio holds after a write: Written, NotWritten (its
+// earlier values, also when nothing was sent) or MayBePartial.
+bool ApplyChanges(const FilterView& view, bool& changed, QString& failure,
+                  EepromWriter::Outcome* outcome = nullptr);
+// The status line of a failed apply, worded by what the radio now holds.
+QString FailureLine(const QString& failure, EepromWriter::Outcome outcome);
 
 // The MCU reset with the wait the radio needs before it answers again.
 void ResetMcuAndWait();

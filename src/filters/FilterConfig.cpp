@@ -645,10 +645,10 @@ bool FilterConfig::ApplyChanges() {
         return false;
     bool changed = false;
     QString failure;
-    const bool ok = FilterApply::ApplyChanges(View(), changed, failure);
+    EepromWriter::Outcome outcome = EepromWriter::Outcome::NotWritten;
+    const bool ok = FilterApply::ApplyChanges(View(), changed, failure, &outcome);
     if (!ok && !failure.isEmpty())
-        Globals::SetStatusText(QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'),
-                               false);
+        Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
     else if (ok && changed)
         Globals::SetStatusText(QStringLiteral("Crystal filter configuration written to the Z6."), false);
     return ok;
@@ -684,6 +684,7 @@ void FilterConfig::Apply_Action() {
     Apply->setEnabled(false);
     bool changed = false;
     QString failure;
+    EepromWriter::Outcome outcome = EepromWriter::Outcome::NotWritten;
     bool ok = false;
     {
         // Busy from here: a click the event loop delivers now must not start a second apply.
@@ -691,12 +692,11 @@ void FilterConfig::Apply_Action() {
         QCoreApplication::processEvents();
         if (!IsValidConfiguration())
             return;
-        ok = FilterApply::ApplyChanges(View(), changed, failure);
+        ok = FilterApply::ApplyChanges(View(), changed, failure, &outcome);
     }
     if (!ok) {
         if (!failure.isEmpty())
-            Globals::SetStatusText(
-                QStringLiteral("Crystal filters not updated: ") + failure + QLatin1Char('.'), false);
+            Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
         UserDialogs::MsgBox(UpdateFailedText);
         OnControlChange(); // what the radio did not take is still pending
         return;

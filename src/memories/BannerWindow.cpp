@@ -144,8 +144,10 @@ bool BannerWindow::ReadPowerOnBanner(QString& text) {
     return Banner::Read(text);
 }
 
-bool BannerWindow::WritePowerOnBanner(const QString& text) {
-    return Banner::Write(text);
+bool BannerWindow::WritePowerOnBanner(const QString& text, QString& failure) {
+    const EepromWriter::Result r = Banner::Write(text);
+    failure = r.ok() ? QString() : Banner::FailureText(r);
+    return r.ok();
 }
 
 void BannerWindow::PushButton1_Action() {
@@ -160,12 +162,13 @@ void BannerWindow::PushButton1_Action() {
     m_busy = true;
     PushButton1->setEnabled(false);
     PushButton2->setEnabled(false);
-    const bool ok = WritePowerOnBanner(EditField1->text());
+    QString failure;
+    const bool ok = WritePowerOnBanner(EditField1->text(), failure);
     m_busy = false;
     PushButton1->setEnabled(true);
     PushButton2->setEnabled(true);
     if (!ok) {
-        UserDialogs::MsgBox(QStringLiteral("Unable to write to Z6"));
+        UserDialogs::MsgBox(failure);
         return;
     }
     closeWindow();

@@ -25,7 +25,8 @@ public:
     void Event_Close();
     // The banner as read ("" when it could not be read); false when the radio did not give it.
     bool ReadPowerOnBanner(QString& text);
-    bool WritePowerOnBanner(const QString& text);
+    // False when the radio does not hold the new banner; `failure` then says what it holds.
+    bool WritePowerOnBanner(const QString& text, QString& failure);
     void PushButton1_Action(); // Save
     void PushButton2_Action(); // Cancel
 

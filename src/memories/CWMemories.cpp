@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "memories/Morse.h"
 #include "radio/EepromBlocks.h"
+#include "radio/EepromWriter.h"
 #include "radio/PromIO.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -127,41 +128,55 @@ bool WriteByteChecked(int bank, int offset, quint8 value) {
 }
 
 bool WriteMemory(int i, const QVector<ByteWrite>& writes, bool blocks, const Progress& progress,
-                 bool* cancelled) {
+                 bool* cancelled, const QByteArray& asRead) {
     if (cancelled)
         *cancelled = false;
     const int page = Page(i);
+    // What the radio held at an offset, from the bytes read in text order; -1 unknown.
+    auto held = [&](int offset) {
+        const int k = TopOffset - offset;
+        return k >= 0 && k < asRead.size() ? int(quint8(asRead.at(k))) : -1;
+    };
+    // The changes in the order of `writes` (from the first character down). On the block
+    // path neighbouring places go in one block of at most 64 bytes, lowest offset first
+    // within it; on the byte path every byte alone. Each change remembers its writes.
+    QVector<EepromWriter::Change> changes;
+    QVector<QVector<ByteWrite>> parts;
     int n = 0;
     while (n < writes.size()) {
-        if (asked(progress)) {
-            if (cancelled)
-                *cancelled = true;
-            return false;
-        }
-        if (!blocks) {
-            if (!WriteByteChecked(page, writes[n].offset, writes[n].value))
-                return false;
-            if (progress.confirmed)
-                progress.confirmed(writes[n]);
-            ++n;
-            continue;
-        }
-        // Neighbouring places go in one block (at most 64 bytes), lowest offset first
-        // within it; the writes run from the first character down.
         int end = n + 1;
-        while (end < writes.size() && end - n < 64 && writes[end].offset == writes[end - 1].offset - 1)
-            ++end;
-        QByteArray data;
-        for (int j = end - 1; j >= n; --j)
-            data.append(char(writes[j].value));
-        if (!EepromBlocks::WriteBlock(quint8(page), quint8(writes[end - 1].offset), data))
-            return false;
-        for (int j = n; j < end; ++j)
-            if (progress.confirmed)
-                progress.confirmed(writes[j]);
+        if (blocks)
+            while (end < writes.size() && end - n < 64 && writes[end].offset == writes[end - 1].offset - 1)
+                ++end;
+        EepromWriter::Change c;
+        c.bank = quint8(page);
+        c.offset = quint8(writes[end - 1].offset);
+        bool known = true;
+        for (int j = end - 1; j >= n; --j) {
+            c.bytes.append(char(writes[j].value));
+            const int h = held(writes[j].offset);
+            known = known && h >= 0;
+            c.old.append(char(h < 0 ? 0 : h));
+        }
+        if (!known)
+            c.old.clear(); // not all read: no earlier values to promise
+        changes.push_back(c);
+        parts.push_back(writes.mid(n, end - n));
         n = end;
     }
-    return true;
+    EepromWriter::Options o;
+    o.transport = blocks ? EepromWriter::Transport::Blocks : EepromWriter::Transport::Bytes;
+    o.enterHiddenMode = false; // the caller holds the mode around the transfer
+    o.cancelled = progress.cancelled;
+    o.confirmed = [&](int c) {
+        if (progress.confirmed)
+            for (const ByteWrite& w : parts[c])
+                progress.confirmed(w);
+    };
+    const EepromWriter::Result r = EepromWriter::Write(changes, o);
+    if (cancelled)
+        *cancelled = r.cancelled;
+    return r.ok();
 }
 
 } // namespace CWMemories

@@ -64,10 +64,13 @@ struct Progress {
 // the hidden command mode). False when the line failed before the memory was read whole
 // (row then holds the bytes read) or the transfer was cancelled.
 bool ReadMemory(int i, bool blocks, Row& row, const Progress& progress = {});
-// Writes the differential bytes of memory i; false at the first byte the radio did not
-// take (refused block, a read-back that differs) or when cancelled (`cancelled` then set).
+// Writes the differential bytes of memory i through the EEPROM writer (every byte read
+// back); false at the first byte the radio did not take (refused block, a read-back that
+// differs) or when cancelled (`cancelled` then set). `asRead` is the memory's bytes as read
+// (text order), the earlier values of the bytes it covers. `confirmed` runs once the write
+// has ended, for every byte read back as written.
 bool WriteMemory(int i, const QVector<ByteWrite>& writes, bool blocks, const Progress& progress = {},
-                 bool* cancelled = nullptr);
+                 bool* cancelled = nullptr, const QByteArray& asRead = QByteArray());
 
 // The hidden-mode single-byte write "LDPWbbb.ooo.vvv;" (no address table: the memories
 // lie outside the configuration pages).

@@ -7,6 +7,7 @@
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
 #include "memories/Morse.h"
+#include "radio/EepromWriter.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
 
@@ -318,11 +319,18 @@ void CWMemoryEdit::readMemories() {
 
 CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
     SetUIWaitCues(false);
-    for (const QString& t : m_CWmemField) {
-        if (t.size() > CWMemories::MaxText) {
+    // Only the memories the user changed are written: the others keep every byte as read
+    // (a page without an end marker, an erased marker), so only those are measured too.
+    auto touched = [this](int i) {
+        return m_readOk[i] && m_CWmemField[i].compare(m_CWmemFieldOriginal[i], Qt::CaseInsensitive) != 0;
+    };
+    for (int i = 0; i < CWMemories::Count; ++i) {
+        if (touched(i) && m_CWmemField[i].size() > CWMemories::MaxText) {
             UserDialogs::MsgBox(
-                QStringLiteral("CW memories cannot exceed 250\ncharacters.  Please correct and try "
-                               "again."));
+                QStringLiteral("CW memories cannot exceed 250\ncharacters: %1 has %2.  Please "
+                               "correct and try again.")
+                    .arg(CWMemories::Name(i))
+                    .arg(m_CWmemField[i].size()));
             SetUIWaitCues(true);
             return WriteResult::TooLong;
         }
@@ -334,8 +342,8 @@ CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
     QVector<QVector<CWMemories::ByteWrite>> plans(CWMemories::Count);
     int total = 0;
     for (int i = 0; i < CWMemories::Count; ++i) {
-        if (!m_readOk[i])
-            continue; // never written from a partial reading
+        if (!touched(i))
+            continue; // never written from a partial reading, nor when left as read
         plans[i] = CWMemories::DifferentialWrite(m_CWmemFieldOriginal[i], m_CWmemField[i]);
         total += static_cast<int>(plans[i].size());
     }
@@ -348,7 +356,7 @@ CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
     WriteResult result = WriteResult::Written;
     m_failedMemory = -1;
     for (int i = 0; i < CWMemories::Count; ++i) {
-        if (!m_readOk[i])
+        if (plans[i].isEmpty())
             continue;
         CWMemories::Progress progress;
         progress.cancelled = [this] { return m_fErrorStop; };
@@ -359,7 +367,7 @@ CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
             ProgressBar1->setValue(++done);
         };
         bool stopped = false;
-        if (!CWMemories::WriteMemory(i, plans[i], useBlocks, progress, &stopped)) {
+        if (!CWMemories::WriteMemory(i, plans[i], useBlocks, progress, &stopped, m_rgbMorse[i])) {
             result = stopped ? WriteResult::Stopped : WriteResult::Failed;
             if (!stopped)
                 m_failedMemory = i;
@@ -369,7 +377,7 @@ CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
     if (result == WriteResult::Written)
         ProgressBar1->setValue(ProgressBar1->maximum());
     if (!useBlocks)
-        SaveRestoreZ6Config::LeaveHiddenCommandMode();
+        EepromWriter::LeaveHiddenMode(); // checked, and sent again when the radio stays in it
     SetUIWaitCues(true);
     return result;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The radio command helpers every tool uses: send a command and wait for its ";"-ended
-// reply, the hidden command mode, the EEPROM block commands "ER"/"EW" with their
-// checksums and the check of an "ER" reply, the MCU reset, hexadecimal conversions, and
-// the rule of which EEPROM addresses belong to the radio's configuration pages. The same
-// module holds the configuration save and restore (SaveRestoreZ6ConfigFile.cpp) and the
-// serial-number read. Everything runs on the UI thread over SerialPortService.
+// reply, the hidden command mode, the MCU reset and the serial-number read. The EEPROM's
+// command texts and reply checks are EepromCodec.h (included here), writes go through the
+// EEPROM writer (EepromWriter.h). The same module holds the configuration save and
+// restore (SaveRestoreZ6ConfigFile.cpp), which read and write through that writer.
+// Everything runs on the UI thread over SerialPortService.
 
 #include "radio/EepromBlocks.h"
+#include "radio/EepromCodec.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,28 +42,6 @@ void LeaveHiddenCommandMode();
 QString LeaveHiddenCommandText();
 // Writes "LDD20000;"; the caller waits for the MCU to restart.
 void ResetMcu();
-
-// ---- EEPROM block commands ------------------------------------------------------------
-// "ER" + bank, offset, count, checksum as upper-case hexadecimal pairs + ";".
-QString FormatERCommand(quint8 bank, quint8 offset, quint8 count);
-// "EW" + bank, offset, count, the first `count` bytes of data, checksum + ";". Data
-// shorter than count is padded with zero bytes.
-QString FormatEWCommand(quint8 bank, quint8 offset, quint8 count, const QByteArray& data);
-QString ByteArrayToHex(const QByteArray& data, quint8 count);
-// True when `reply` is a valid answer to the "ER" command: the echo of its first eight
-// characters (case ignored), 2 x count + 11 characters, only hexadecimal digits in the
-// data and checksum, and a byte sum of 0 modulo 256.
-bool ParseResponse(quint8 bank, quint8 count, quint8 offset, const QString& command, const QString& reply);
-
-// ---- Conversions and checks -----------------------------------------------------------
-// Two hexadecimal digits (either case) to a byte; the value is written in every case (an
-// unconverted digit counts as 0) and the result says whether both converted.
-bool HexPairToBin(const QString& pair, quint8& value);
-bool NibbleToBin(const QString& c, quint8& value);
-// True for exactly one character "0" to "9".
-bool isDigit(const QString& c);
-// The configuration pages: bank 0 offsets 0-251, banks 1 and 2 whole, bank 3 offsets 0-253.
-bool IsValidAddress(quint8 bank, quint8 offset);
 
 // ---- Serial number (bank 131, offsets 250 high and 251 low) ---------------------------
 // Sets Globals::m_SerialNumber; hidden-mode reads below MCU revision 383, "ER" from 383.

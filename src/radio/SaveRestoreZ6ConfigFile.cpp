@@ -8,8 +8,7 @@
 #include "app/Revisions.h"
 #include "app/UserDialogs.h"
 #include "radio/ConfigFile.h"
-#include "radio/EepromBlocks.h"
-#include "radio/PromIO.h"
+#include "radio/EepromWriter.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
 
@@ -143,11 +142,15 @@ bool SaveZ6SerialNumber(bool haveSerial) {
 
 // Below revision 383: single bytes in the hidden command mode, each read twice alike.
 bool saveBytes() {
-    EnterHiddenCommandMode();
+    EepromWriter::EnterHiddenMode();
     for (const MEMORYRANGE& r : ConfigFile::Ranges()) {
         for (int o = r.first; o <= r.last; ++o) {
             bValue = 255;
-            if (port().LineLost() || !PromIO::ReadByte(r.bank, o, bValue)) {
+            QByteArray byte;
+            const bool read = EepromWriter::Read(r.bank, quint8(o), 1, byte, EepromWriter::Transport::Bytes);
+            if (read)
+                bValue = quint8(byte.at(0));
+            if (!read) {
                 UserDialogs::MsgBox(QStringLiteral("*Unable to read EEPROM address ") + Address(r.bank, o));
                 return false;
             }
@@ -162,7 +165,7 @@ bool saveBytes() {
 bool saveBlocks() {
     for (const Block& b : configBlocks()) {
         QByteArray data;
-        if (!EepromBlocks::ReadBlock(b.bank, b.offset, b.count, data)) {
+        if (!EepromWriter::Read(b.bank, b.offset, b.count, data, EepromWriter::Transport::Blocks)) {
             UserDialogs::MsgBox(QStringLiteral("*Unable to read EEPROM address ") +
                                 Address(b.bank, b.offset));
             return false;
@@ -321,62 +324,55 @@ const QString& incompleteText() {
     return text;
 }
 
+// The configuration's bytes of `image` as runs for the EEPROM writer, one a block, with
+// `before` as their old bytes when it was read.
+QVector<EepromWriter::Change> configChanges(const Image& image, const Image* before) {
+    QVector<EepromWriter::Change> changes;
+    for (const Block& b : configBlocks())
+        changes.push_back(
+            {b.bank, b.offset, blockData(image, b), before ? blockData(*before, b) : QByteArray()});
+    return changes;
+}
+
+EepromWriter::Options restoreOptions() {
+    EepromWriter::Options o;
+    o.progress = [](int done, int) {
+        ProgressSink& w = Progress::Win();
+        w.SetValue(done);
+        w.RefreshBar();
+        w.Refresh();
+        QCoreApplication::processEvents();
+    };
+    return o;
+}
+
 // Below revision 383: every byte written with "LDPW" and read back; a byte that cannot be
 // read back, or does not read back as written after three writes, stops the restore. The
 // bytes before it keep the file's values, and the user is told so.
 bool restoreBytes(const Image& image) {
-    constexpr int writes = 3;
-    EnterHiddenCommandMode();
-    bool wroteSome = false;
-    auto fail = [&wroteSome](const QString& text) {
-        failureLine(text);
-        if (wroteSome)
-            failureLine(incompleteText());
-        // The box says it too: the log may never be looked at.
-        UserDialogs::MsgBox(wroteSome ? text + QStringLiteral("\n\n") + incompleteText() : text);
-        return false;
-    };
-    for (const MEMORYRANGE& r : ConfigFile::Ranges()) {
-        for (int o = r.first; o <= r.last; ++o) {
-            const quint8 value = image[r.bank][o];
-            bool readOk = false;
-            for (int attempt = 0; attempt < writes; ++attempt) {
-                if (port().LineLost())
-                    break;
-                PromIO::Write(r.bank, o, value);
-                bValue = 255;
-                // ReadByte retries on its own: a read that still fails ends the restore.
-                readOk = PromIO::ReadByte(r.bank, o, bValue);
-                if (!readOk || bValue == value)
-                    break;
-            }
-            if (!readOk)
-                return fail(QStringLiteral("Unable to read back EEPROM address ") + Address(r.bank, o));
-            if (bValue != value)
-                return fail(QStringLiteral("Could not change  EEPROM address ") + Address(r.bank, o) +
-                            QStringLiteral(" from ") + dec3(bValue) + QStringLiteral(" to ") + dec3(value));
-            wroteSome = true;
-            advance(1);
-        }
-    }
-    return true;
-}
-
-// Writes back what the radio held before into every block the restore may have changed,
-// then reads those blocks again: true only when each reads as it was before. Stops at the
-// first block the radio does not answer at all: it is not listening any more. A block
-// whose acknowledgement was damaged may well have been taken: the read-back tells.
-bool rollBack(const Image& before, const QVector<Block>& touched) {
-    for (const Block& b : touched)
-        if (port().LineLost() || (!EepromBlocks::WriteBlock(b.bank, b.offset, blockData(before, b)) &&
-                                  (port().LineLost() || EepromBlocks::LastWriteUnanswered())))
-            return false;
-    for (const Block& b : touched) {
-        QByteArray data;
-        if (!EepromBlocks::ReadBlock(b.bank, b.offset, b.count, data) || data != blockData(before, b))
-            return false;
-    }
-    return true;
+    EepromWriter::Options o = restoreOptions();
+    o.transport = EepromWriter::Transport::Bytes;
+    o.byteWriteMs = 0; // the read-back itself tells whether the byte was taken
+    const EepromWriter::Result r = EepromWriter::Write(configChanges(image, nullptr), o);
+    if (r.ok())
+        return true;
+    const bool wroteSome = r.failedBank >= 0 && !(r.failedBank == ConfigFile::Ranges().front().bank &&
+                                                  r.failedOffset == ConfigFile::Ranges().front().first);
+    QString text;
+    if (r.failedBank < 0)
+        text = QStringLiteral("Unable to write to the Z6: ") + r.detail + QLatin1Char('.');
+    else if (r.failedHolds < 0)
+        text = QStringLiteral("Unable to read back EEPROM address ") + Address(r.failedBank, r.failedOffset);
+    else
+        text = QStringLiteral("Could not change  EEPROM address ") + Address(r.failedBank, r.failedOffset) +
+               QStringLiteral(" from ") + dec3(r.failedHolds) + QStringLiteral(" to ") +
+               dec3(image[r.failedBank][r.failedOffset]);
+    failureLine(text);
+    if (wroteSome)
+        failureLine(incompleteText());
+    // The box says it too: the log may never be looked at.
+    UserDialogs::MsgBox(wroteSome ? text + QStringLiteral("\n\n") + incompleteText() : text);
+    return false;
 }
 
 void reportBlockFailure(const QString& what, bool rolledBack) {
@@ -388,14 +384,17 @@ void reportBlockFailure(const QString& what, bool rolledBack) {
 }
 
 // From revision 383: the radio's bytes are read first (so a failure can put them back),
-// then the 16 blocks are written, each reply checked, and read back against the file.
+// then the 16 blocks are written, each reply checked, and read back against the file. A
+// block whose acknowledgement came damaged but which reads back as the file gives it was
+// taken. On a failure every block sent, the failing one included, gets the radio's earlier
+// bytes back, and is read back in its turn.
 bool restoreBlocks(const Image& image) {
     const QVector<Block> blocks = configBlocks();
     Image before{};
     startPhase(QStringLiteral("Reading the Z6's configuration"), ConfigFile::ByteCount);
     for (const Block& b : blocks) {
         QByteArray data;
-        if (!EepromBlocks::ReadBlock(b.bank, b.offset, b.count, data)) {
+        if (!EepromWriter::Read(b.bank, b.offset, b.count, data, EepromWriter::Transport::Blocks)) {
             const QString text = QStringLiteral("Unable to read EEPROM address ") +
                                  Address(b.bank, b.offset) +
                                  QStringLiteral(". Nothing was written to the Z6.");
@@ -409,45 +408,28 @@ bool restoreBlocks(const Image& image) {
     }
 
     startPhase(QStringLiteral("Writing configuration"), ConfigFile::ByteCount);
-    QVector<Block> touched;
-    for (const Block& b : blocks) {
-        if (!EepromBlocks::WriteBlock(b.bank, b.offset, blockData(image, b))) {
-            // A block the radio refused was not taken; one whose reply never came may have
-            // been, but then the radio is not listening and nothing can be put back.
-            // The failing block is written back too: a damaged acknowledgement does not
-            // mean the radio left the block alone.
-            const bool answering = !port().LineLost() && !EepromBlocks::LastWriteUnanswered();
-            touched.push_back(b);
-            reportBlockFailure(QStringLiteral("Unable to write EEPROM address ") + Address(b.bank, b.offset) +
-                                   QLatin1Char('.'),
-                               answering && rollBack(before, touched));
-            return false;
-        }
-        touched.push_back(b);
-        advance(b.count);
-    }
-
-    startPhase(QStringLiteral("Checking the written configuration"), ConfigFile::ByteCount);
-    for (const Block& b : blocks) {
-        QByteArray data;
-        if (!EepromBlocks::ReadBlock(b.bank, b.offset, b.count, data)) {
-            reportBlockFailure(QStringLiteral("Unable to read back EEPROM address ") +
-                                   Address(b.bank, b.offset) + QLatin1Char('.'),
-                               !port().LineLost() && rollBack(before, blocks));
-            return false;
-        }
-        for (int i = 0; i < b.count; ++i) {
-            const quint8 got = quint8(data[i]), want = image[b.bank][b.offset + i];
-            if (got != want) {
-                reportBlockFailure(QStringLiteral("EEPROM address %1 reads %2 instead of %3.")
-                                       .arg(Address(b.bank, b.offset + i), dec3(got), dec3(want)),
-                                   rollBack(before, blocks));
-                return false;
-            }
-        }
-        advance(b.count);
-    }
-    return true;
+    EepromWriter::Options o = restoreOptions();
+    o.transport = EepromWriter::Transport::Blocks;
+    o.putBack = true;
+    const EepromWriter::Result r = EepromWriter::Write(configChanges(image, &before), o);
+    if (r.ok())
+        return true;
+    QString what;
+    const int blockStart = r.failedOffset - r.failedOffset % ConfigFile::BlockSize;
+    if (r.failedBank < 0)
+        what = QStringLiteral("Unable to write to the Z6: ") + r.detail + QLatin1Char('.');
+    else if (!r.failedAcknowledged)
+        what = QStringLiteral("Unable to write EEPROM address ") + Address(r.failedBank, blockStart) +
+               QLatin1Char('.');
+    else if (r.failedHolds < 0)
+        what = QStringLiteral("Unable to read back EEPROM address ") + Address(r.failedBank, blockStart) +
+               QLatin1Char('.');
+    else
+        what = QStringLiteral("EEPROM address %1 reads %2 instead of %3.")
+                   .arg(Address(r.failedBank, r.failedOffset), dec3(r.failedHolds),
+                        dec3(image[r.failedBank][r.failedOffset]));
+    reportBlockFailure(what, r.outcome == EepromWriter::Outcome::NotWritten);
+    return false;
 }
 
 enum class Outcome { Cancelled, Failed, Restored };
@@ -566,7 +548,8 @@ bool Save() {
     port().Flush();
 
     const bool ok = saveToChosenFile(haveSerial);
-    LeaveHiddenCommandMode(); // the kept modes go back on every exit
+    // The kept modes go back on every exit, and the radio's leaving the hidden mode is checked.
+    EepromWriter::LeaveHiddenMode();
     return ok;
 }
 
@@ -588,7 +571,7 @@ bool Restore() {
         outcome = restoreChosenFile();
     else
         status(QStringLiteral("The Z6 did not answer the serial number request."));
-    LeaveHiddenCommandMode(); // leaves the hidden mode and writes the kept modes back
+    EepromWriter::LeaveHiddenMode(); // leaves the hidden mode (checked) and writes the kept modes back
     closeProgress();
     if (outcome != Outcome::Cancelled)
         status(outcome == Outcome::Restored ? QStringLiteral("Configuration was restored")

@@ -24,4 +24,8 @@ quint32 Parse(const QString& text, const QLocale& locale) {
     return static_cast<quint32>(v);
 }
 
+quint32 FromPreference(qint64 stored) {
+    return static_cast<quint32>(qBound(qint64(0), stored, qint64(4294967295)));
+}
+
 } // namespace IdleTimeout

@@ -85,6 +85,18 @@ inline QString m_strInput;
 inline QString m_strOutput;
 // Received text-buffer replies not parsed yet: the unfinished end of the last one.
 inline QString m_TBdata;
+// The longest text-buffer reply before its ";": "TB", the count of characters still
+// queued, two digits of length and at most 99 characters. An unfinished reply longer than
+// this is line noise: it is dropped, and so is what follows it up to the next ";"; so
+// is a longer one that is complete.
+constexpr int MaxReplyLength = 5 + 99;
+// Noise is being dropped up to the next ";".
+inline bool m_fDroppingNoise = false;
+// The status line has told of noise since the last reply: once for each stretch of it.
+inline bool m_fNoiseReported = false;
+// Characters the text-buffer receive path has looked at, for the fuzz target and the
+// benchmark: at most a few per character received, however the text is split.
+inline quint64 m_cchReceiveWork = 0;
 // Characters at the start of the transmit pane already taken for transmission.
 inline int m_cpInputUnsent = 0;
 // Terminal mode was entered with the radio in its main firmware.
@@ -161,6 +173,8 @@ void Match();
 // Shows and consumes m_strOutput without the pacing step.
 void MatchText(bool rawEcho);
 // What the radio sent in terminal mode: below the text-buffer revision the raw text,
-// from it the replies to "TB;". Runs the matcher and the pacing as the text asks.
+// from it the replies to "TB;". Runs the matcher and the pacing as the text asks. Each
+// read costs time in proportion to its own length (earlier text is not parsed again),
+// and no more than MaxReplyLength characters wait for a ";".
 void Receive(const QByteArray& bytes, qint64 mcuRevision);
 } // namespace Terminal

@@ -36,6 +36,8 @@ void ResetState() {
     m_strInput.clear();
     m_strOutput.clear();
     m_TBdata.clear();
+    m_fDroppingNoise = m_fNoiseReported = false;
+    m_cchReceiveWork = 0;
     m_cpInputUnsent = 0;
     m_fCommunicating = m_fTransmitAllowed = m_fTxOff = m_fTxOn = false;
     m_fCharsSentAfterEot = m_fDiagnosticSpew = m_fSendPending = false;

@@ -79,9 +79,60 @@ void noteUnmatched(QChar r) {
     }
 }
 
+// The status line tells of noise once until the next reply.
+void reportNoise() {
+    if (m_fNoiseReported)
+        return;
+    m_fNoiseReported = true;
+    if (Host* h = host())
+        h->setStatus(QStringLiteral("Line noise from the radio dropped"));
+}
+
+// Text past the longest reply with no ";" in sight: it is dropped up to the next ";",
+// where the next reply may begin.
+void startDroppingNoise() {
+    m_TBdata.clear();
+    m_fDroppingNoise = true;
+    reportNoise();
+}
+
+// Takes one read of text-buffer replies; true when any reply gave text to show.
+bool receiveTextBuffer(const QString& text) {
+    m_cchReceiveWork += quint64(text.size());
+    qsizetype from = 0;
+    if (m_fDroppingNoise) {
+        const qsizetype end = text.indexOf(QLatin1Char(';'));
+        if (end < 0)
+            return false;
+        m_fDroppingNoise = false;
+        from = end + 1;
+    }
+    const QStringView rest = QStringView(text).mid(from);
+    // What waits holds no ";" once parsed, and no more than the longest reply: a read
+    // without a ";" only adds to it.
+    bool complete = rest.contains(QLatin1Char(';'));
+    if (!complete) {
+        m_cchReceiveWork += quint64(m_TBdata.size());
+        complete = m_TBdata.contains(QLatin1Char(';'));
+    }
+    if (!complete) {
+        if (m_TBdata.size() + rest.size() > MaxReplyLength)
+            startDroppingNoise();
+        else
+            m_TBdata += rest;
+        return false;
+    }
+    m_TBdata += rest;
+    const bool shown = processTBdata();
+    if (m_TBdata.size() > MaxReplyLength)
+        startDroppingNoise();
+    return shown;
+}
+
 } // namespace
 
 bool processTBdata() {
+    m_cchReceiveWork += quint64(m_TBdata.size());
     const QStringList fields = m_TBdata.split(QLatin1Char(';'));
     // The part after the last ";" is an unfinished reply (empty when the text ended
     // with ";"): it waits for the rest.
@@ -89,8 +140,13 @@ bool processTBdata() {
     bool shown = false;
     for (int i = 0; i + 1 < fields.size(); ++i) {
         const QString& f = fields.at(i);
+        if (f.size() > MaxReplyLength) {
+            reportNoise();
+            continue;
+        }
         if (f.size() < 2 || f.left(2).compare(QLatin1String("TB"), Qt::CaseInsensitive) != 0)
             continue;
+        m_fNoiseReported = false;
         const int queued = leadingNumber(f.mid(2, 1));
         const int length = leadingNumber(f.mid(3, 2));
         QString out;
@@ -138,8 +194,7 @@ void Match() {
 
 void Receive(const QByteArray& bytes, qint64 mcuRevision) {
     if (TerminalMode::PollsTextBuffer(mcuRevision)) {
-        m_TBdata += QString::fromLatin1(bytes);
-        if (processTBdata() && m_fTransmitAllowed)
+        if (receiveTextBuffer(QString::fromLatin1(bytes)) && m_fTransmitAllowed)
             PostSend();
         return;
     }

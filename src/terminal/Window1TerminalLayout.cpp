@@ -2,6 +2,7 @@
 // keyboard focus order; their handlers are connected in Window1Terminal.cpp.
 
 #include "mainwindow/Window1.h"
+#include "terminal/LongRunWrap.h"
 #include "terminal/TransmitPane.h"
 
 #include <QCheckBox>
@@ -29,6 +30,7 @@ void Window1::CreateTerminalPage() {
         t->setTabChangesFocus(true);
         t->setAcceptRichText(false);
         t->setUndoRedoEnabled(false);
+        LongRunWrap::Attach(t);
         return t;
     };
     OutputText = setUpPane(new QTextEdit(page), "OutputText");

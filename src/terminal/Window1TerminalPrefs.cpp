@@ -5,6 +5,7 @@
 #include "app/EasyPrefs.h"
 #include "app/Globals.h"
 #include "mainwindow/Window1.h"
+#include "terminal/IdleTimeout.h"
 #include "terminal/Terminal.h"
 
 #include <QCheckBox>
@@ -59,7 +60,8 @@ void Window1::StoreTerminalMemories() {
 
 void Window1::LoadTerminalSettings() {
     m_DataMode = GetPrefNumber(QStringLiteral("DataMode"), 0);
-    Terminal::m_dwIdleTimeout = static_cast<quint32>(GetPrefNumber(QStringLiteral("IdleTimeout"), 3000));
+    Terminal::m_dwIdleTimeout =
+        IdleTimeout::FromPreference(GetPrefNumber(QStringLiteral("IdleTimeout"), 3000));
     Terminal::m_termStyle = GetPrefString(QStringLiteral("TermStyle"), QStringLiteral("Regular"));
 
     QFont font = OutputText->font();

@@ -217,7 +217,9 @@ private slots:
         QCOMPARE(sent.at(1), QStringLiteral("EW002D0101D1;"));
         QVERIFY(sent.at(2).startsWith(QLatin1String("EW002601")));
         QVERIFY(sent.at(3).startsWith(QLatin1String("EW005C01")));
-        QCOMPARE(sent.at(4), QStringLiteral("LDD20000;"));
+        // Every block written is read back before the reset.
+        QCOMPARE(sent.mid(4, 4), QStringList({"ER03002AD3;", "ER002D01D2;", "ER002601D9;", "ER005C01A3;"}));
+        QCOMPARE(sent.at(8), QStringLiteral("LDD20000;"));
         QCOMPARE(restarts(*f.radio), 1);
         // The cache holds the written values in the same objects.
         QCOMPARE(RadioState::GetFilter(0, 0), cached);
@@ -271,6 +273,7 @@ private slots:
         FilterView v = viewOfCache(0);
         v.bandwidth[4] = 800;
         v.txSSB = 1;
+        v.txCW = 1; // a byte the radio already holds would read back as taken
         v.txAM = 0;
         bool changed = false;
         QString failure;
@@ -298,10 +301,10 @@ private slots:
         QVERIFY2(FilterApply::ApplyChanges(v, changed, failure), qPrintable(failure));
         const QStringList writes = commandsOf(*f.radio).filter(QStringLiteral("LDPW"));
         QCOMPARE(writes, QStringList({"LDPW003.003.048;", "LDPW003.025.177;", "LDPW000.038.001;"}));
-        // One stay in the hidden mode per byte, then the reset (the refresh reads on).
+        // One stay in the hidden mode for the whole write, then the reset (the refresh reads on).
         QStringList sent = commandsOf(*f.radio);
         sent = sent.mid(0, sent.indexOf(QStringLiteral("LDD20000;")));
-        QCOMPARE(sent.filter(QStringLiteral("Z6H;")).size(), 3);
+        QCOMPARE(sent.filter(QStringLiteral("Z6H;")).size(), 1);
         QCOMPARE(restarts(*f.radio), 1);
         QCOMPARE(int(RadioState::GetTxFilter(Globals::ModeCW)), 1);
     }

@@ -262,7 +262,8 @@ private slots:
         QCOMPARE(int(eeprom(*f.radio, 3, 32)), 3);
         QCOMPARE(w->FLGain[0]->text(), QStringLiteral("3"));
         QVERIFY(w->Apply->isEnabled()); // enabled again after a successful apply
-        QCOMPARE(commandsOf(*f.radio).filter(QStringLiteral("ER03")).size(), 1); // refilled from the cache
+        // The opening's read and the write's read-back; the window is refilled from the cache.
+        QCOMPARE(commandsOf(*f.radio).filter(QStringLiteral("ER03")).size(), 2);
         f.radio->clearReceived();
         w->Apply->click(); // nothing pending: nothing sent
         QVERIFY(commandsOf(*f.radio).filter(QStringLiteral("EW")).isEmpty());

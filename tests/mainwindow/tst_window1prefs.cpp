@@ -112,10 +112,20 @@ private slots:
         QTest::addColumn<QByteArray>("writtenBack");
         QTest::newRow("size cut toward zero")
             << QByteArray("TermSize") << QByteArray("9.7") << "9" << QByteArray("9");
-        QTest::newRow("time-out -1 wraps")
-            << QByteArray("IdleTimeout") << QByteArray("-1") << "4294967295" << QByteArray("4294967295");
-        QTest::newRow("time-out keeps low 32 bits")
-            << QByteArray("IdleTimeout") << QByteArray("4294967301") << "5" << QByteArray("5");
+        // Held within 0 to 2^32 - 1 as the options dialog holds a typed value: a wrapped
+        // -1 would never stop an idle transmission, 2^32 + 5 would stop it at once.
+        QTest::newRow("time-out -1 is 0")
+            << QByteArray("IdleTimeout") << QByteArray("-1") << "0" << QByteArray("0");
+        QTest::newRow("time-out above 32 bits is the largest")
+            << QByteArray("IdleTimeout") << QByteArray("4294967301") << "4294967295"
+            << QByteArray("4294967295");
+        QTest::newRow("time-out 2^32 is the largest") << QByteArray("IdleTimeout") << QByteArray("4294967296")
+                                                      << "4294967295" << QByteArray("4294967295");
+        QTest::newRow("time-out of 25 digits is the largest")
+            << QByteArray("IdleTimeout") << QByteArray("9999999999999999999999999") << "4294967295"
+            << QByteArray("4294967295");
+        QTest::newRow("time-out largest kept") << QByteArray("IdleTimeout") << QByteArray("4294967295")
+                                               << "4294967295" << QByteArray("4294967295");
         QTest::newRow("data mode 5 shows PSK")
             << QByteArray("DataMode") << QByteArray("5") << "5" << QByteArray("5");
         QTest::newRow("style in small letters") << QByteArray("TermStyle") << QByteArray("bold italic")

@@ -262,18 +262,22 @@ private slots:
         QCOMPARE(int(at(4, 200)), 0);
     }
 
-    // The banner's exact commands and bytes on both transports.
+    // The banner's exact commands and bytes on both transports (the radio holds "HELLO"): the
+    // text and its end as one block, or only the bytes that change, one by one, those beyond
+    // the old end first and the old end last.
     void bannerWrite_data() {
         QTest::addColumn<qint64>("revision");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("commands");
         QTest::newRow("bytes, empty") << qint64(382) << "" << QByteArray("LDPW131.224.255;");
-        QTest::newRow("bytes, HI") << qint64(382) << "HI"
-                                   << QByteArray("LDPW131.226.000;LDPW131.224.072;LDPW131.225.073;");
+        QTest::newRow("bytes, HI") << qint64(382) << "HI" << QByteArray("LDPW131.225.073;LDPW131.226.000;");
+        QTest::newRow("bytes, HELLO THERE")
+            << qint64(382) << "HELLO THERE"
+            << QByteArray("LDPW131.230.084;LDPW131.231.072;LDPW131.232.069;LDPW131.233.082;LDPW131.234.069;"
+                          "LDPW131.235.000;LDPW131.229.032;");
         QTest::newRow("blocks, empty") << qint64(383) << "" << QByteArray("EW83E001FF9D;");
-        QTest::newRow("blocks, HI") << qint64(383) << "HI" << QByteArray("EW83E201009A;EW83E00248490A;");
-        QTest::newRow("blocks, 22") << qint64(460) << QString(22, QLatin1Char('X'))
-                                    << QByteArray("EW83F6010086;");
+        QTest::newRow("blocks, HI") << qint64(383) << "HI" << QByteArray("EW83E00348490009;");
+        QTest::newRow("blocks, 22") << qint64(460) << QString(22, QLatin1Char('X')) << QByteArray("EW83E017");
     }
     void bannerWrite() {
         QFETCH(qint64, revision);
@@ -286,7 +290,7 @@ private slots:
             r.eeprom[131][229] = 0;
         }));
         RadioFixture::setMain(revision);
-        QVERIFY(Banner::Write(text));
+        QVERIFY(Banner::Write(text).ok());
         QByteArray writes;
         const QByteArray all = received();
         for (const QByteArray& c : all.split(';'))
@@ -343,10 +347,10 @@ private slots:
         QCOMPARE(back, QString());
         QVERIFY(fx.start([](SimRadio& r) { refuseEepromBlock(r, 131, 224); }));
         RadioFixture::setMain(460);
-        QVERIFY(!Banner::Write(QStringLiteral("HI")));
-        QVERIFY(!Banner::Write(QString(23, QLatin1Char('A'))));
+        QVERIFY(!Banner::Write(QStringLiteral("HI")).ok());
+        QVERIFY(!Banner::Write(QString(23, QLatin1Char('A'))).ok());
         Globals::m_FirmwareStatus = QStringLiteral("Boot");
-        QVERIFY(!Banner::Write(QStringLiteral("A")));
+        QVERIFY(!Banner::Write(QStringLiteral("A")).ok());
     }
 };
 

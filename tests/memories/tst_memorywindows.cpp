@@ -224,18 +224,22 @@ private slots:
         QVERIFY(!received().contains("EW04FA")); // memory 1's characters are not sent again
     }
 
-    // A text longer than 250 characters (a page without a marker) is refused before
-    // anything is sent; the editor stays open and says it did not write.
+    // An edited text longer than 250 characters (a page without a marker) is refused before
+    // anything is sent, naming the memory; the editor stays open and says it did not write.
     void tooLongIsRefused() {
         QVERIFY(startRadio(460, [](SimRadio& r) { r.eeprom[9].fill(2); }));
         auto w = openEditor();
         QCOMPARE(w->Fields[5]->text().size(), 251);
+        w->Fields[5]->setCursorPosition(0);
+        w->Fields[5]->del();
+        w->Fields[5]->insert(QStringLiteral("A")); // still 251 characters, now edited
         fx.radio->clearReceived();
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
         QVERIFY(w->isVisible());
         QCOMPARE(fx.dialogs.size(), 1);
         QCOMPARE(fx.dialogs[0].message,
-                 QStringLiteral("CW memories cannot exceed 250\ncharacters.  Please correct and try again."));
+                 QStringLiteral("CW memories cannot exceed 250\ncharacters: M2 of bank 2 "
+                                "has 251.  Please correct and try again."));
         QCOMPARE(mainStatus(), QStringLiteral("CW memories not written"));
         QVERIFY(w->SaveButton->isEnabled() && !w->ProgressBar1->isVisible());
         QVERIFY(!received().contains("EW"));
@@ -359,20 +363,30 @@ private slots:
         QVERIFY(!received().contains("EW"));
         QTest::keyClicks(w.EditField1, QStringLiteral("k1abc"));
         QTest::mouseClick(w.PushButton1, Qt::LeftButton);
-        QVERIFY(!w.isVisible());
         QCOMPARE(fx.radio->withRadio([](SimRadio& r) { return r.eeprom[131][224]; }), quint8('K'));
+        // Written, but a radio that answers no read of it cannot confirm it: the editor says
+        // so and stays open.
+        QVERIFY(w.isVisible());
+        QCOMPARE(fx.dialogs.size(), 3);
+        QVERIFY2(fx.dialogs[2].message.contains(QStringLiteral("the banner may hold part of its new text")),
+                 qPrintable(fx.dialogs[2].message));
     }
 
-    // A refused banner write says "Unable to write to Z6" and keeps the dialog.
+    // A refused banner write says "Unable to write to Z6", that the radio keeps its earlier
+    // banner and where it failed, and keeps the dialog.
     void bannerWriteRefused() {
         QVERIFY(startRadio(460, [](SimRadio& r) { refuseEepromBlock(r, 131, 224); }));
         BannerWindow w;
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.EditField1->isVisible(), 5000);
+        QTest::keyClicks(w.EditField1, QStringLiteral("NEW")); // a banner the radio does not hold yet
         QTest::mouseClick(w.PushButton1, Qt::LeftButton);
         QVERIFY(w.isVisible());
         QCOMPARE(fx.dialogs.size(), 1);
-        QCOMPARE(fx.dialogs[0].message, QStringLiteral("Unable to write to Z6"));
+        QCOMPARE(
+            fx.dialogs[0].message,
+            QStringLiteral("Unable to write to Z6: the Z6 still holds its earlier banner (EEPROM address "
+                           "131.224 did not take its new value). Press Save to try again."));
     }
 
     // Both buttons of the Configuration tab open their editors under the radio guard.

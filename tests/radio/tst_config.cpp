@@ -170,12 +170,14 @@ class TstConfig : public QObject {
 
     // The radio's modes are back and it is out of the hidden mode.
     void verifyModesBack() {
-        // The last thing the radio hears is the kept modes going back.
+        // The last thing the radio hears is the kept modes going back, then the read that
+        // checks it has left the hidden mode (refused outside it).
+        const QByteArray last = "Z61;AI2;LDPR000.000;";
         QElapsedTimer t;
         t.start();
-        while (!fx.radio->receivedBytes().endsWith("Z61;AI2;") && t.elapsed() < 2000)
+        while (!fx.radio->receivedBytes().endsWith(last) && t.elapsed() < 2000)
             QTest::qWait(5);
-        QVERIFY(fx.radio->receivedBytes().endsWith("Z61;AI2;"));
+        QVERIFY(fx.radio->receivedBytes().endsWith(last));
         fx.radio->withRadio([](SimRadio& r) {
             QCOMPARE(r.autoInfo, QByteArray("2"));
             QCOMPARE(r.z6Mode, QByteArray("1"));
@@ -517,15 +519,13 @@ void TstConfig::restoreFaults_data() {
         << "unchanged";
     QTest::newRow("EW block refused twice, then taken") << 460 << "refuse 1.64 twice" << true << ""
                                                         << "restored";
-    // The radio kept the writes; only their acknowledgements came back damaged.
+    // The radio kept the writes; only their acknowledgements came back damaged. The block's
+    // read-back shows it taken, so the restore goes on: no failure the radio does not hold.
     QTest::newRow("EW acknowledgement damaged on all three sends")
-        << 460 << "damaged ack 1.64 thrice" << false
-        << "Unable to write EEPROM address 001.064.\n\nThe Z6's earlier configuration was written back."
-        << "unchanged";
-    QTest::newRow("EW acknowledgement damaged on every send")
-        << 460 << "damaged ack 1.64" << false
-        << "Unable to write EEPROM address 001.064.\n\nThe Z6's earlier configuration was written back."
-        << "unchanged";
+        << 460 << "damaged ack 1.64 thrice" << true << ""
+        << "restored";
+    QTest::newRow("EW acknowledgement damaged on every send") << 460 << "damaged ack 1.64" << true << ""
+                                                              << "restored";
     QTest::newRow("EW reply with a wrong checksum")
         << 460 << "bad ack 2.0" << false << "Unable to write EEPROM address 002.000."
         << "unchanged";

@@ -750,13 +750,17 @@ void RFWizardEngine::BeginSendFactoryDefaultToDsp() {
     DspCommand();
 }
 
-bool RFWizardEngine::ParseReadSignalLevelResponse() {
-    if (m_strDspResponse.size() < 6)
+bool RFWizardEngine::ParseSignalLevel(const QString& dspResponse, qint8& level) {
+    if (dspResponse.size() < 6)
         return false;
-    const QString pair = m_strDspResponse.mid(4, 2);
+    const QString pair = dspResponse.mid(4, 2);
     if (!IsHex(pair))
         return false;
-    return mHexPairToBin(pair, m_bSignalLevel);
+    return mHexPairToBin(pair, level);
+}
+
+bool RFWizardEngine::ParseReadSignalLevelResponse() {
+    return ParseSignalLevel(m_strDspResponse, m_bSignalLevel);
 }
 
 int RFWizardEngine::CheckSignalLevel() {

@@ -81,6 +81,9 @@ public:
     bool IsDspResponse() const;
     double VerifyResponse();
     static bool DspResponseToByteArray(const QString& text, quint8* bytes, qint64 count);
+    // The signal level in dBm from the DSP's answer to the level read: its third hex pair
+    // as a signed byte; false when the answer is shorter or that pair is no hex.
+    static bool ParseSignalLevel(const QString& dspResponse, qint8& level);
     static bool NibbleToBin(const QString& c, qint8& value);
     static bool NibbleToBin1(const QString& c, quint8& value);
     static bool mHexPairToBin(const QString& text, qint8& value);

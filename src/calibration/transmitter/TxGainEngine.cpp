@@ -52,9 +52,10 @@ QString ElapsedSecondsText(double seconds) {
 qint64 ParseSwr(const QByteArray& reply) {
     if (!reply.contains('>') || !reply.startsWith("DS"))
         return 0;
+    const QByteArray display = reply.mid(2, 8);
     qint64 v = 0;
-    for (int i = 2; i < reply.size(); ++i) {
-        const quint8 c = quint8(reply.at(i));
+    for (char ch : display) {
+        const quint8 c = quint8(ch);
         if (c == '@')
             continue;
         if (c >= '0' && c <= '9') {

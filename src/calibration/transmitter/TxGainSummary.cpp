@@ -4,6 +4,7 @@
 #include "radio/SaveRestoreZ6Config.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -63,6 +64,38 @@ WriteResult WriteFile(const QString& lines) {
     }
     result.written = true;
     return result;
+}
+
+ViewText ReadForView(const QString& path) {
+    ViewText view;
+    // A FIFO or a device would block the open or never end: only a regular file is read.
+    if (!QFileInfo(path).isFile())
+        return view;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return view;
+    view.size = f.size();
+    if (view.size > MaxViewBytes) {
+        view.status = ViewText::TooLarge;
+        return view;
+    }
+    const QByteArray bytes = f.read(MaxViewBytes + 1);
+    if (bytes.size() > MaxViewBytes) { // grew since its size was taken
+        view.status = ViewText::TooLarge;
+        view.size = qMax<qint64>(view.size, bytes.size());
+        return view;
+    }
+    view.status = ViewText::Shown;
+    view.text = QString::fromUtf8(bytes);
+    return view;
+}
+
+QString TooLargeMessage(const QString& fileName, qint64 size) {
+    return QStringLiteral("ERROR: \"%1\" is %2 bytes, too large for a transmitter gain summary "
+                          "(at most %3 KiB); it is not shown.")
+        .arg(fileName)
+        .arg(size)
+        .arg(MaxViewBytes / 1024);
 }
 
 } // namespace TxGainSummary

@@ -33,4 +33,22 @@ struct WriteResult {
 // a failed read keeps the number known before. Written whole through QSaveFile: a failure
 // leaves an earlier file as it was.
 WriteResult WriteFile(const QString& lines);
+
+// The largest summary the viewer shows. The wizard writes two header lines and one short
+// line per calibrated frequency, about a dozen lines and well under 1 KiB; 64 KiB leaves
+// room for notes added by hand, while a file larger than that is no summary and would tie
+// up the viewer and the machine's memory for nothing.
+constexpr qint64 MaxViewBytes = 64 * 1024;
+
+struct ViewText {
+    enum Status { Shown, NotFound, TooLarge } status = NotFound;
+    QString text;    // what the viewer shows (Shown only)
+    qint64 size = 0; // the file's size in bytes (TooLarge)
+};
+// The file at `path` for the viewer, read in at most MaxViewBytes + 1 bytes whatever its
+// size: a file that is no regular file or cannot be opened is NotFound, one larger than
+// MaxViewBytes (also one that grew while being read) TooLarge.
+ViewText ReadForView(const QString& path);
+// The message for a TooLarge file: it names the file and its size.
+QString TooLargeMessage(const QString& fileName, qint64 size);
 } // namespace TxGainSummary

@@ -6,7 +6,6 @@
 #include "calibration/transmitter/WizardWindow1.h"
 #include "mainwindow/Window1.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 
@@ -33,16 +32,19 @@ void Window1::TxGainSummaryButton_Action() {
     if (path.isEmpty())
         return; // no folder yet: the path names no file
     RunModalWindow([this, &path] {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (") +
-                                TxGainSummary::FileName(Globals::m_SerialNumber));
+        const TxGainSummary::ViewText view = TxGainSummary::ReadForView(path);
+        const QString name = TxGainSummary::FileName(Globals::m_SerialNumber);
+        if (view.status == TxGainSummary::ViewText::NotFound) {
+            UserDialogs::MsgBox(QStringLiteral("ERROR: File not found! (") + name);
+            return;
+        }
+        if (view.status == TxGainSummary::ViewText::TooLarge) {
+            UserDialogs::MsgBox(TxGainSummary::TooLargeMessage(name, view.size));
             return;
         }
         TextFileDisplayWindow* w = TextFileDisplayWindow::instance();
         w->setWindowTitle(QStringLiteral("Tx Gain Calibration Summary"));
-        w->EditField1->setPlainText(QString::fromUtf8(f.readAll()));
-        f.close(); // read whole: the viewer needs no open file
+        w->EditField1->setPlainText(view.text);
         ExecDialog(w);
     });
 }

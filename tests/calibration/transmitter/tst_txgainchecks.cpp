@@ -74,6 +74,9 @@ private slots:
         QTest::newRow("no meter") << "DS" + at5 + "2" + char(0xB0) + "@;" << qint64(0) << QString();
         QTest::newRow("a letter first") << QByteArray("DS@@@@@ON>;") << qint64(0) << QString();
         QTest::newRow("not a display") << QByteArray("DB  5.0 W>;") << qint64(0) << QString();
+        // Digits past the display's eight bytes are no part of the reading (they overflowed).
+        QTest::newRow("digits beyond the display") << "DS" + QByteArray(25, '9') + ">;" << qint64(99999999)
+                                                   << "SWR 99.9:1 is too high for calibration";
     }
     void swr() {
         QFETCH(QByteArray, reply);
