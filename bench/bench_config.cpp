@@ -3,7 +3,7 @@
 // divides each time by the least the line allows: every byte that crossed it, in either
 // direction, at 10 bits a byte (each exchange waits for its reply, so the two directions
 // add up), plus the fixed waits the radio needs (the 5.5 s restart after a restore).
-// Target: at most 1.05 on the block path. Exit code 1 when it is missed.
+// Target: at most 1.03 for the save and for the restore, on both paths.
 //
 // It also prints how fast the simulated line itself carried the radio's replies: its
 // pacing thread cannot always wake on time, so its bytes can come slower than the rate;
@@ -13,12 +13,14 @@
 // its status log, the progress window), so it measures what the user gets, painting
 // included. A second run on an unpaced line, whose replies come back at once, gives the
 // host's own work per exchange (one command and its reply): target under 1 ms on both
-// paths. Exit code 1 when a target is missed.
+// paths. Exit code 0 when every target is met; 1 when one is missed, each missed target
+// named in the output. "--host-only" runs the unpaced part alone (its target only).
 
 #include "app/Globals.h"
 #include "app/Progress.h"
 #include "app/ProgressWin.h"
 #include "app/UserDialogs.h"
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1.h"
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
@@ -79,7 +81,7 @@ void measureWaitCpu() {
     w.SetMaximum(0);
     w.Show();
     const double cpu = threadCpuSeconds();
-    SerialPortService::Pause(1000);
+    ServiceAccess::Pause(1000);
     g_waitCpuPerSecond = threadCpuSeconds() - cpu;
     w.Close();
 }
@@ -106,6 +108,16 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
 void print(const char* what, const Result& r) {
     std::printf("  %-8s %s  %7.3f s  line minimum %6.3f s + fixed waits %5.3f s  ratio %.3f\n", what,
                 r.ok ? "ok    " : "FAILED", r.seconds, r.lineSeconds, r.fixedSeconds, r.ratio());
+}
+
+constexpr double RatioTarget = 1.03;
+constexpr double HostMsTarget = 1.0;
+
+// Prints the target's line and keeps the verdict: every missed target is named.
+bool g_met = true;
+void target(const QString& what, bool met) {
+    std::printf("  target %s: %s\n", qPrintable(what), met ? "met" : "MISSED");
+    g_met = g_met && met;
 }
 
 void printHost(const char* what, const Result& r) {
@@ -162,11 +174,9 @@ int main(int argc, char** argv) {
     });
     // "--host-only": only the unpaced runs (a quick look at the host's work).
     const bool hostOnly = app.arguments().contains(QStringLiteral("--host-only"));
-    bool blockPathMet = true;
-    bool hostMet = true;
     for (int rev : {382, 383}) {
-        std::printf("%s path (firmware %s), %d baud:\n", rev < 383 ? "single-byte" : "block",
-                    rev < 383 ? "3.82" : "3.83", Baud);
+        const QString path = QLatin1String(rev < 383 ? "single-byte" : "block");
+        std::printf("%s path (firmware %s), %d baud:\n", qPrintable(path), rev < 383 ? "3.82" : "3.83", Baud);
         if (!hostOnly) {
             PtyRadio radio;
             fill(radio, rev);
@@ -191,15 +201,17 @@ int main(int argc, char** argv) {
 
             const Result save = timed(radio, 0, [] { return SaveRestoreZ6Config::Save(); });
             print("save", save);
-            const Result restore =
-                timed(radio, Globals::ScaledMs(5500) / 1000.0, [] { return SaveRestoreZ6Config::Restore(); });
+            const Result restore = timed(radio, SerialPortService::ScaledMs(5500) / 1000.0,
+                                         [] { return SaveRestoreZ6Config::Restore(); });
             print("restore", restore);
             const double ideal = 1e6 * 10 / Baud;
             std::printf("  the simulated line sent its replies at %.0f us a byte (the rate allows %.0f): "
                         "floor %.3f\n",
                         watch->byteUs(), ideal, watch->byteUs() / ideal);
-            if (rev >= 383)
-                blockPathMet = save.ok && restore.ok && save.ratio() <= 1.05 && restore.ratio() <= 1.05;
+            target(QStringLiteral("%1 save ratio <= %2").arg(path).arg(RatioTarget),
+                   save.ok && save.ratio() <= RatioTarget);
+            target(QStringLiteral("%1 restore ratio <= %2").arg(path).arg(RatioTarget),
+                   restore.ok && restore.ratio() <= RatioTarget);
             port.Close();
         }
 
@@ -212,16 +224,16 @@ int main(int argc, char** argv) {
         std::printf("  unpaced line, host work:\n");
         const Result hostSave = timed(fast, 0, [] { return SaveRestoreZ6Config::Save(); });
         printHost("save", hostSave);
-        const Result hostRestore =
-            timed(fast, Globals::ScaledMs(5500) / 1000.0, [] { return SaveRestoreZ6Config::Restore(); });
+        const Result hostRestore = timed(fast, SerialPortService::ScaledMs(5500) / 1000.0,
+                                         [] { return SaveRestoreZ6Config::Restore(); });
         printHost("restore", hostRestore);
-        hostMet = hostMet && hostSave.ok && hostRestore.ok && hostSave.hostMsPerExchange() < 1.0 &&
-                  hostRestore.hostMsPerExchange() < 1.0;
+        target(
+            QStringLiteral("%1 host work under %2 ms an exchange (real windows)").arg(path).arg(HostMsTarget),
+            hostSave.ok && hostRestore.ok && hostSave.hostMsPerExchange() < HostMsTarget &&
+                hostRestore.hostMsPerExchange() < HostMsTarget);
         SerialPortService::instance().Close();
     }
-    std::printf("block path target (ratio <= 1.05): %s\n", blockPathMet ? "met" : "NOT met");
-    std::printf("host work target (under 1 ms an exchange, both paths, real windows): %s\n",
-                hostMet ? "met" : "NOT met");
+    std::printf("%s\n", g_met ? "Targets met." : "Targets MISSED.");
     delete main;
-    return blockPathMet && hostMet ? 0 : 1;
+    return g_met ? 0 : 1;
 }

@@ -3,12 +3,13 @@
 // the least the line allows: every byte that crossed it, in either direction, at 10 bits a
 // byte (each block waits for its acknowledgement, so the directions add up), plus the fixed
 // waits the radio needs (after "LDM;", the load command, the erase, the restart, and the
-// sensing's wait for a "." echo that the main firmware never gives). Target: at most 1.03
-// for each loader; exit code 1 when it is missed.
+// sensing's wait for a "." echo that the main firmware never gives). Targets: at most
+// 1.02 for the MCU load, 1.025 for the DSP and the FPF loads.
 //
 // Then the same MCU load without pacing: its time less the fixed waits and the closing
-// revision read, per block, is the program's own overhead per block (target well under
-// 1 ms). Z6_WAIT_SCALE shortens the fixed waits (and the minimum with them).
+// revision read, per block, is the program's own overhead per block (target under 1 ms).
+// Z6_WAIT_SCALE shortens the fixed waits (and the minimum with them). Exit code 0 when
+// every target is met; 1 when one is missed, each missed target named in the output.
 
 #include "firmware/loaders/LoaderFixture.h"
 
@@ -54,7 +55,7 @@ struct Burst {
 std::shared_ptr<Burst> g_tx = std::make_shared<Burst>();
 
 double scaled(int ms) {
-    return Globals::ScaledMs(ms) / 1000.0;
+    return SerialPortService::ScaledMs(ms) / 1000.0;
 }
 
 template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
@@ -76,6 +77,13 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     r.simSeconds = (rx * in.byteUs() + tx * g_tx->byteUs()) / 1e6;
     *g_tx = Burst();
     return r;
+}
+
+// Prints the target's line and keeps the verdict: every missed target is named.
+bool g_met = true;
+void target(const char* what, bool met) {
+    std::printf("  target %s: %s\n", what, met ? "met" : "MISSED");
+    g_met = g_met && met;
 }
 
 void print(const char* what, const Result& r) {
@@ -175,9 +183,8 @@ int main(int argc, char** argv) {
     };
 
     std::printf("Loads at %d baud against the paced simulated radio (wait scale %.2f):\n", Baud,
-                Globals::WaitScale());
+                SerialPortService::ScaledMs(1000) / 1000.0);
     radio.setPacing(true);
-    bool met = true;
 
     main();
     RevisionedFilename::m_strpath = RevisionedFilename::m_mstrPath;
@@ -198,8 +205,9 @@ int main(int argc, char** argv) {
     const double fpfFixed = scaled(4000) + SenseEchoWaitS;
     const Result f = timed(radio, fpfFixed, [] { return FPFLoader::Load(); });
     print("FPF", f);
-    for (const Result* r : {&m, &d, &f})
-        met = met && r->ok && r->ratio() <= 1.03;
+    target("MCU ratio <= 1.02", m.ok && m.ratio() <= 1.02);
+    target("DSP ratio <= 1.025", d.ok && d.ratio() <= 1.025);
+    target("FPF ratio <= 1.025", f.ok && f.ratio() <= 1.025);
 
     // The program's own time per block: the same MCU load on a line without pacing.
     radio.setPacing(false);
@@ -218,8 +226,8 @@ int main(int argc, char** argv) {
     std::printf(
         "Un-paced MCU load %s: %.3f s, %.3f ms per block (less the fixed waits and a %.3f s revision read)\n",
         ok ? "ok" : "FAILED", total, perBlockMs, refresh);
-    met = met && ok && perBlockMs < 1.0;
-    std::printf("%s\n", met ? "Targets met." : "Targets MISSED.");
+    target("host work under 1 ms a block", ok && perBlockMs < 1.0);
+    std::printf("%s\n", g_met ? "Targets met." : "Targets MISSED.");
     port.Close();
-    return met ? 0 : 1;
+    return g_met ? 0 : 1;
 }

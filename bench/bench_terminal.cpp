@@ -11,6 +11,7 @@
 #include "PtyRadio.h"
 #include "app/EasyPrefs.h"
 #include "app/Globals.h"
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1.h"
 #include "terminal/Terminal.h"
 
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
     Window1* w = Window1::instance();
     w->show();
     w->LoadTerminalMemories();
-    w->Serial1.SetPort(radio.slavePath());
-    if (!w->Serial1.Open()) {
+    SerialPortService::instance().SetPort(radio.slavePath());
+    if (!SerialPortService::instance().Open()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(radio.slavePath()));
         return 2;
     }

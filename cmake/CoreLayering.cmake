@@ -6,6 +6,8 @@
 #  - z6core_nowidgets: a program that links every object of the z6core archive with
 #    Qt Core, Gui and SerialPort only, so any widget symbol a core object needs is an
 #    undefined reference.
+# And z6_include_arrows: the include arrows between the folders run one way (app below
+# radio below the windows; the serial port service only inside src/radio).
 function(z6_core_layering_check)
   get_target_property(core_sources z6core SOURCES)
   get_target_property(gui_sources z6gui SOURCES)
@@ -31,6 +33,20 @@ function(z6_core_layering_check)
     COMMENT "Checking that z6core includes no widget header"
     VERBATIM)
   add_custom_target(z6core_includes ALL DEPENDS "${stamp}")
+
+  set(all_sources ${core_sources} ${gui_sources})
+  list(FILTER all_sources INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/")
+  string(REPLACE ";" "\n" all_text "${all_sources}")
+  file(WRITE "${lists}/all-sources.txt" "${all_text}\n")
+  set(arrows "${lists}/include-arrows.stamp")
+  add_custom_command(OUTPUT "${arrows}"
+    COMMAND ${CMAKE_COMMAND} -DSOURCES_FILE=${lists}/all-sources.txt
+            -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/src -DSTAMP=${arrows}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludeArrows.cmake
+    DEPENDS ${all_sources} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludeArrows.cmake
+    COMMENT "Checking that the includes run one way between the layers"
+    VERBATIM)
+  add_custom_target(z6_include_arrows ALL DEPENDS "${arrows}")
 
   file(WRITE "${lists}/nowidgets.cpp" "int main() { return 0; }\n")
   add_executable(z6core_nowidgets "${lists}/nowidgets.cpp")

@@ -48,6 +48,10 @@ void installMenuCommands(SimRadio& radio) {
     radio.registerCommand("DS;", [](SimRadio& r, const QByteArray&, SimOutput& out) {
         if (!isMain(r))
             return false;
+        if (r.txcal.tuning && !r.txcal.keyedDisplayReply.isEmpty()) {
+            out.send(r.txcal.keyedDisplayReply);
+            return true;
+        }
         QByteArray reply = "DS" + r.displayBytes();
         reply.append(char(r.displayStatus[0]));
         reply.append(char(r.displayStatus[1]));

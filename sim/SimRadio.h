@@ -313,6 +313,7 @@ public:
         bool neverSettles = false;     // ... or for ever
         QByteArray settledReading;     // a settled reading other than the set power's
         int swrTenths = 11;            // shown in the display while tuning
+        QByteArray keyedDisplayReply;  // while tuning, "DS;" is answered with this instead
         int ignoredStops = 0;          // this many "RX;" while keyed are ignored; -1: all of them
         QVector<QByteArray> outOfBand; // frequencies (11 digits) the radio refuses to tune
         bool menusStuck = false;       // "UP;"/"DN;" change nothing

@@ -30,16 +30,3 @@ void Globals::SetStatusText(const QString& msg, bool verboseOnly) {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
-
-double Globals::WaitScale() {
-    static const double scale = [] {
-        bool ok = false;
-        const double v = qEnvironmentVariable("Z6_WAIT_SCALE").toDouble(&ok);
-        return (ok && v >= 0.0 && v <= 1.0) ? v : 1.0;
-    }();
-    return scale;
-}
-
-int Globals::ScaledMs(int ms) {
-    return static_cast<int>(ms * WaitScale());
-}

@@ -176,9 +176,4 @@ struct Globals {
 
     static void setStatusSink(StatusSink* sink);
     static StatusSink* statusSink();
-
-    // Multiplier for the radio's fixed waits (reset, settle, erase); 1 in the program.
-    // Tests shorten the waits through the environment variable Z6_WAIT_SCALE.
-    static double WaitScale();
-    static int ScaledMs(int ms);
 };

@@ -33,6 +33,11 @@ private:
 ProgressSink* g_current = nullptr;
 Progress::Factory g_factory;
 
+std::function<bool()>& operationRunning() {
+    static std::function<bool()> query; // set by the radio layer during its start
+    return query;
+}
+
 SilentSink& silent() {
     static SilentSink s;
     return s;
@@ -63,6 +68,15 @@ void SetCurrent(ProgressSink* sink) {
 void Closed(ProgressSink* sink) {
     if (g_current == sink)
         g_current = nullptr;
+}
+
+void SetOperationRunningQuery(std::function<bool()> query) {
+    operationRunning() = std::move(query);
+}
+
+bool OperationRunning() {
+    const std::function<bool()>& query = operationRunning();
+    return query && query();
 }
 
 } // namespace Progress

@@ -54,4 +54,9 @@ void SetFactory(Factory factory);
 void SetCurrent(ProgressSink* sink);
 // Called by a window when it closes, so the next Win() makes a new one.
 void Closed(ProgressSink* sink);
+// Whether a radio operation is running, which a window that operations write to asks
+// before it lets the window manager close it. The radio layer tells how to find out;
+// false until it has.
+void SetOperationRunningQuery(std::function<bool()> query);
+bool OperationRunning();
 } // namespace Progress

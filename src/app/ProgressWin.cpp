@@ -2,7 +2,6 @@
 
 #include "app/RepaintThrottle.h"
 #include "app/WindowKit.h"
-#include "radio/RadioGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -124,12 +123,13 @@ void ProgressWin::SetValue(qint64 value) {
     applyBar();
 }
 
-// The callers' "paint now" requests: painted at once when the interval allows, else at its end.
+// The callers' "paint now" requests: what changed is painted at once when the interval
+// allows, else at its end; a part that did not change is not painted again.
 void ProgressWin::RefreshLog() {
-    RepaintThrottle::of(GroupBox1)->change([] {});
+    RepaintThrottle::of(GroupBox1)->refresh();
 }
 void ProgressWin::RefreshBar() {
-    RepaintThrottle::of(ProgressBar1)->change([] {});
+    RepaintThrottle::of(ProgressBar1)->refresh();
 }
 void ProgressWin::Refresh() {
     RefreshLog();
@@ -164,7 +164,7 @@ void ProgressWin::Close() {
 }
 
 void ProgressWin::closeEvent(QCloseEvent* e) {
-    if (!m_ownerClose && RadioGuard::Busy()) {
+    if (!m_ownerClose && Progress::OperationRunning()) {
         e->ignore();
         return;
     }

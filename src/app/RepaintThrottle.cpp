@@ -24,10 +24,13 @@ void RepaintThrottle::change(const std::function<void()>& apply) {
     if (m_timer.isActive())
         return;
     const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : IntervalMs;
-    if (since >= IntervalMs)
+    m_timer.start(int(qMax<qint64>(0, IntervalMs - since)));
+    m_heldSince.start();
+}
+
+void RepaintThrottle::refresh() {
+    if (m_timer.isActive() && m_heldSince.elapsed() >= 2 * IntervalMs)
         paintNow();
-    else
-        m_timer.start(int(qMax<qint64>(1, IntervalMs - since)));
 }
 
 void RepaintThrottle::paintNow() {

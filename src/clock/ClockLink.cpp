@@ -1,14 +1,13 @@
 #include "clock/ClockLink.h"
 
 #include "app/Globals.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
 #include <QElapsedTimer>
 
 namespace ClockLink {
 
-QByteArray waitReply(SerialPortService& port, const std::function<bool(qsizetype)>& complete,
-                     int* pollsUsed) {
+QByteArray waitReply(RadioLine& port, const std::function<bool(qsizetype)>& complete, int* pollsUsed) {
     QElapsedTimer t;
     t.start();
     QByteArray into;
@@ -19,7 +18,7 @@ QByteArray waitReply(SerialPortService& port, const std::function<bool(qsizetype
     return done ? into : QByteArray();
 }
 
-CommandMode setZ6Mode(SerialPortService& port) {
+CommandMode setZ6Mode(RadioLine& port) {
     CommandMode mode;
     port.Flush();
     port.Write(QByteArrayLiteral("z6;"));
@@ -36,33 +35,33 @@ CommandMode setZ6Mode(SerialPortService& port) {
         mode.restore = true;
         mode.restoreCommand = QByteArrayLiteral("Z60;");
         port.Write(QByteArrayLiteral("Z61;"));
-        SerialPortService::Pause(Globals::ScaledMs(10));
+        RadioGuard::HeldLine().ScaledPause(10);
     }
     return mode;
 }
 
-QString getDateMode(SerialPortService& port) {
+QString getDateMode(RadioLine& port) {
     port.Flush();
     port.Write(QByteArray(DateOrderMenu));
     port.XmitWait();
-    SerialPortService::Pause(Globals::ScaledMs(MenuSettleMs));
+    RadioGuard::HeldLine().ScaledPause(MenuSettleMs);
     port.Write(QByteArrayLiteral("DS;"));
     const QByteArray reply = waitReply(port, [](qsizetype n) { return n == 13; });
     port.Write(QByteArray(LeaveMenu));
     return ClockDisplay::dateOrder(reply);
 }
 
-QByteArray readDateReply(SerialPortService& port) {
+QByteArray readDateReply(RadioLine& port) {
     port.Flush();
     port.Write(QByteArray(DateMenu));
     port.XmitWait();
-    SerialPortService::Pause(Globals::ScaledMs(MenuSettleMs));
+    RadioGuard::HeldLine().ScaledPause(MenuSettleMs);
     port.Write(QByteArrayLiteral("DS;"));
     const QByteArray reply = waitReply(port, [](qsizetype n) { return n == 13; });
     port.Write(QByteArray(LeaveMenu));
     port.Flush();
     port.Write(QByteArray(TimeMenu));
-    SerialPortService::Pause(Globals::ScaledMs(MenuSettleMs));
+    RadioGuard::HeldLine().ScaledPause(MenuSettleMs);
     return reply;
 }
 
@@ -105,7 +104,7 @@ QList<QByteArray> dateCommands(const ClockDisplay::Fields& current, const ClockD
     return out;
 }
 
-bool send(SerialPortService& port, const QList<QByteArray>& commands) {
+bool send(RadioLine& port, const QList<QByteArray>& commands) {
     for (const QByteArray& command : commands) {
         if (!port.IsOpen() || port.LineLost())
             return false;
@@ -117,11 +116,11 @@ bool send(SerialPortService& port, const QList<QByteArray>& commands) {
         if (step) {
             if (!port.XmitWait())
                 return false;
-            SerialPortService::Pause(Globals::ScaledMs(5));
+            RadioGuard::HeldLine().ScaledPause(5);
         } else {
             // At least a moment, so the window's events run between the commands even
             // with the waits scaled down.
-            SerialPortService::Pause(qMax(1, Globals::ScaledMs(menuExit ? MenuSettleMs : 20)));
+            RadioGuard::HeldLine().Pause(qMax(1, RadioLine::ScaledMs(menuExit ? MenuSettleMs : 20)));
         }
     }
     return port.IsOpen() && !port.LineLost() && port.XmitWait();

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class SerialPortService;
+class RadioLine;
 
 namespace ClockLink {
 
@@ -29,7 +29,7 @@ inline constexpr int MenuSettleMs = 50;
 // Waits until what has arrived satisfies `complete` (given its length), then takes all
 // of it. Empty after the time-out (the service's answer time-out for about a second). `pollsUsed` (optional)
 // is the poll that found it, counted from 1; Polls + 1 when none did.
-QByteArray waitReply(SerialPortService& port, const std::function<bool(qsizetype)>& complete,
+QByteArray waitReply(RadioLine& port, const std::function<bool(qsizetype)>& complete,
                      int* pollsUsed = nullptr);
 
 // The command mode the window found. When the radio was in mode 0 (or did not say), it
@@ -38,14 +38,14 @@ struct CommandMode {
     bool restore = false;
     QByteArray restoreCommand;
 };
-CommandMode setZ6Mode(SerialPortService& port);
+CommandMode setZ6Mode(RadioLine& port);
 
 // The radio's date order, "US", "EU" or "" when it could not be read.
-QString getDateMode(SerialPortService& port);
+QString getDateMode(RadioLine& port);
 
 // Reads the date entry's display and leaves the radio in its time entry. Returns the
 // reply (empty when none came).
-QByteArray readDateReply(SerialPortService& port);
+QByteArray readDateReply(RadioLine& port);
 
 // The commands that set a clock entry's fields from `current` to `target`, the third field
 // first. A field is selected when the field before it was stepped or when it differs from
@@ -66,6 +66,6 @@ QList<QByteArray> dateCommands(const ClockDisplay::Fields& current, const ClockD
 // or field selection, the step's own time on the line plus 5 ms after each "UP;"/"DN;",
 // 50 ms after leaving the menu and after reopening the time entry. False when the line
 // was lost or the port is closed (the radio may then hold part of the setting).
-bool send(SerialPortService& port, const QList<QByteArray>& commands);
+bool send(RadioLine& port, const QList<QByteArray>& commands);
 
 } // namespace ClockLink

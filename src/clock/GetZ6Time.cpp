@@ -2,9 +2,9 @@
 
 #include "app/Globals.h"
 #include "clock/ClockLink.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
-GetZ6Time::GetZ6Time(SerialPortService& port, QObject* parent) : QObject(parent), m_port(port) {
+GetZ6Time::GetZ6Time(RadioLine& port, QObject* parent) : QObject(parent), m_port(port) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &GetZ6Time::step);
 }
@@ -70,7 +70,7 @@ void GetZ6Time::request(bool exact13) {
 }
 
 void GetZ6Time::step() {
-    if (SerialPortService::InWait()) {
+    if (RadioGuard::WaitRunning()) {
         m_timer.start(ClockLink::PollMs);
         return;
     }
@@ -111,7 +111,7 @@ void GetZ6Time::timeRead(const QByteArray& reply) {
     m_inTimeEntry = false;
     m_port.Write(QByteArray(ClockLink::DateMenu));
     m_port.XmitWait();
-    enter(State::DateSettle, Globals::ScaledMs(ClockLink::MenuSettleMs));
+    enter(State::DateSettle, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
 }
 
 void GetZ6Time::dateRead(const QByteArray& reply) {
@@ -124,7 +124,7 @@ void GetZ6Time::dateRead(const QByteArray& reply) {
     m_port.Flush();
     m_port.Write(QByteArray(ClockLink::TimeMenu));
     m_inTimeEntry = true;
-    enter(State::TimeMenuSettle, Globals::ScaledMs(ClockLink::MenuSettleMs));
+    enter(State::TimeMenuSettle, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
 }
 
 void GetZ6Time::finish() {

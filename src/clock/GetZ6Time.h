@@ -14,12 +14,12 @@
 #include <QObject>
 #include <QTimer>
 
-class SerialPortService;
+class RadioLine;
 
 class GetZ6Time : public QObject {
     Q_OBJECT
 public:
-    explicit GetZ6Time(SerialPortService& port, QObject* parent = nullptr);
+    explicit GetZ6Time(RadioLine& port, QObject* parent = nullptr);
     ~GetZ6Time() override;
 
     // Starts one run; does nothing while a run is going.
@@ -52,7 +52,7 @@ private:
     void dateRead(const QByteArray& reply);
     void finish();
 
-    SerialPortService& m_port;
+    RadioLine& m_port;
     QTimer m_timer;
     State m_state = State::Idle;
     bool m_timeValid = false, m_dateValid = false;

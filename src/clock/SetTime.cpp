@@ -6,7 +6,7 @@
 #include "clock/ClockLink.h"
 #include "clock/GetZ6Time.h"
 #include "mainwindow/Window1.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
 #include <QButtonGroup>
 #include <QEventLoop>
@@ -145,7 +145,7 @@ SetTime::SetTime(QWidget* parent) : QDialog(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
-    GetZ6TimeThread = new GetZ6Time(SerialPortService::instance(), this);
+    GetZ6TimeThread = new GetZ6Time(RadioGuard::HeldLine(), this);
 
     connect(Timer1, &QTimer::timeout, this, &SetTime::Timer1_Action);
     connect(UTCButton, &QRadioButton::clicked, this, &SetTime::UTCButton_Action);
@@ -196,7 +196,7 @@ void SetTime::Event_Open() {
 }
 
 void SetTime::setZ6Mode() {
-    const ClockLink::CommandMode mode = ClockLink::setZ6Mode(SerialPortService::instance());
+    const ClockLink::CommandMode mode = ClockLink::setZ6Mode(RadioGuard::HeldLine());
     if (mode.restore) {
         m_Z6Mode = mode.restoreCommand;
         m_RestoreMode = true;
@@ -204,12 +204,11 @@ void SetTime::setZ6Mode() {
 }
 
 QString SetTime::getDateMode() {
-    return ClockLink::getDateMode(SerialPortService::instance());
+    return ClockLink::getDateMode(RadioGuard::HeldLine());
 }
 
 QString SetTime::getZ6Date() {
-    return ClockDisplay::dateText(ClockLink::readDateReply(SerialPortService::instance()),
-                                  Globals::m_DateMode);
+    return ClockDisplay::dateText(ClockLink::readDateReply(RadioGuard::HeldLine()), Globals::m_DateMode);
 }
 
 void SetTime::updateSetButtons() {
@@ -226,7 +225,7 @@ void SetTime::Timer1_Action() {
     TimerActive = true;
     if (Timer1->interval() == 50)
         Timer1->setInterval(500);
-    if (!GetZ6TimeThread->isRunning() && !SerialPortService::InWait())
+    if (!GetZ6TimeThread->isRunning() && !RadioGuard::WaitRunning())
         GetZ6TimeThread->start();
     updateSetButtons();
     Z6Time->setText(Globals::m_Z6Time);
@@ -311,7 +310,7 @@ bool SetTime::runSetting(bool dateFirst) {
     GetZ6TimeThread->cancel();
     setControlsEnabled(false);
 
-    SerialPortService& port = SerialPortService::instance();
+    RadioLine& port = RadioGuard::HeldLine();
     const ClockDisplay::Fields time = GetZ6TimeThread->time();
     const ClockDisplay::Fields pcTime{int(mHr), int(mMin), int(mSec)};
     const QString order = Globals::m_DateMode;
@@ -449,7 +448,7 @@ void SetTime::Event_Close() {
     GetZ6TimeThread->cancel();
     if (!m_opened)
         return; // never shown: nothing was sent
-    SerialPortService& port = SerialPortService::instance();
+    RadioLine& port = RadioGuard::HeldLine();
     if (m_RestoreMode)
         port.Write(m_Z6Mode);
     port.Write(QByteArrayLiteral("MN255;"));

@@ -3,9 +3,9 @@
 #include "app/Revisions.h"
 #include "filters/FilterCache.h"
 #include "radio/EepromWriter.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <QHash>
 #include <QStringList>
@@ -233,11 +233,11 @@ bool applyWrites(const FilterView& v, bool blockPath, bool& changed, EepromWrite
 void ResetMcuAndWait() {
     if (RestartStarting)
         RestartStarting();
-    SerialPortService& port = SerialPortService::instance();
+    RadioLine& port = RadioGuard::HeldLine();
     SaveRestoreZ6Config::ResetMcu();
     port.XmitWait();
     // The MCU restarts with the new configuration; what it says meanwhile is dropped.
-    SerialPortService::Pause(Globals::ScaledMs(ResetWaitMs));
+    RadioGuard::HeldLine().ScaledPause(ResetWaitMs);
     port.Flush();
 }
 

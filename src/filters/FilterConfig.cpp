@@ -5,7 +5,7 @@
 #include "filters/FilterApply.h"
 #include "filters/FilterCache.h"
 #include "filters/FilterValues.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -261,7 +261,7 @@ void FilterConfig::showBusyText(const QString& text) {
 
 bool FilterConfig::radioEntryAllowed() const {
     // A click that the event loop delivers during someone's wait must not start an exchange.
-    return !busy() && !SerialPortService::InWait();
+    return !busy() && !RadioGuard::WaitRunning();
 }
 
 void FilterConfig::reject() {

@@ -1,5 +1,8 @@
 #include "macros/CommandMacroWin1.h"
 
+#include "macros/StorableTextValidator.h"
+#include "radio/EepromWriter.h"
+
 #include "app/Globals.h"
 #include "app/HelpEngine.h"
 #include "app/Revisions.h"
@@ -105,7 +108,19 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
         MacroCommand[i] = new MacroLineEdit(i, commandLimit, page);
         MacroCommand[i]->setObjectName(QStringLiteral("MacroCommand%1").arg(i));
         MacroCommand[i]->setGeometry(131, top, 445, 22);
+        for (MacroLineEdit* field : {MacroField[i], MacroCommand[i]})
+            StorableTextValidator::Attach(field, [this, i](const QString& refused) {
+                RefusedCharactersText->setText(QStringLiteral("Macro %1: ").arg(i + 1) +
+                                               RadioMacros::RefusedText(refused));
+                RefusedCharactersText->show();
+            });
     }
+    RefusedCharactersText = new QLabel(this);
+    RefusedCharactersText->setObjectName(QStringLiteral("RefusedCharactersText"));
+    RefusedCharactersText->setWordWrap(true);
+    RefusedCharactersText->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
+    RefusedCharactersText->setGeometry(12, 576, 346, 38);
+    RefusedCharactersText->hide();
 
     auto button = [this](QWidget* parent, const char* caption, int left, int top, int width) {
         auto* b = new QPushButton(QString::fromLatin1(caption), parent);
@@ -199,8 +214,8 @@ void CommandMacroWin1::Event_Close() {
     w->mEditingMacros = false;
     // What the radio sent and nobody read while the editor was open never reaches the
     // tester's transcript; another exchange's bytes are left alone.
-    if (!RadioGuard::Busy())
-        w->Serial1.Flush();
+    if (RadioGuard guard(QStringLiteral("Macro editor close"), /*quiet*/ true); guard)
+        guard.line().Flush();
 }
 
 void CommandMacroWin1::closeEvent(QCloseEvent* e) {
@@ -245,9 +260,10 @@ void CommandMacroWin1::StoreZ6Macros() {
     UpcaseCaptions();
     if (!VerifyCaptionLengths() || !VerifyTextLengths())
         return;
-    // A record holds seven label characters: the field shows the form that is sent.
-    for (int i = 0; i < RadioMacros::Count; ++i)
-        MacroField[i]->setText(RadioMacros::FitLabel(MacroField[i]->text()));
+    // The block records hold their text in upper case: the fields show the form stored.
+    if (Globals::m_dwMcuRevision >= Revisions::EepromBlocks)
+        for (int i = 0; i < RadioMacros::Count; ++i)
+            MacroCommand[i]->setText(RadioMacros::AsciiUpper(MacroCommand[i]->text()));
     StartRequest(true);
 }
 
@@ -280,13 +296,16 @@ void CommandMacroWin1::UpcaseCaptions() {
     }
 }
 
+// The record keeps seven label characters: a longer label is refused here rather than
+// cut on its way to the radio.
 bool CommandMacroWin1::VerifyCaptionLengths() {
     for (int i = 0; i < RadioMacros::Count; ++i)
-        if (MacroField[i]->text().size() >= 16) {
+        if (MacroField[i]->text().size() > RadioMacros::LabelMax) {
             UserDialogs::MsgBox(
                 QStringLiteral("Macro Caption Length Error!\n\nCaption %1 is too long, must be no "
-                               "longer than 15 characters")
-                    .arg(i + 1));
+                               "longer than %2 characters")
+                    .arg(i + 1)
+                    .arg(RadioMacros::LabelMax));
             return false;
         }
     return true;
@@ -336,7 +355,7 @@ void CommandMacroWin1::StartRequest(bool writing) {
     m_pCurrentState = 1;
     const bool bytePath = Globals::m_dwMcuRevision < Revisions::EepromBlocks;
     if (bytePath)
-        RadioMacros::SendNoReply(QStringLiteral("Z6H;"));
+        EepromWriter::EnterHiddenMode();
 
     QVector<RadioMacros::Macro> macros(RadioMacros::Count);
     for (int i = 0; i < RadioMacros::Count; ++i)
@@ -351,8 +370,10 @@ void CommandMacroWin1::StartRequest(bool writing) {
     };
     m_pCurrentState = writing ? 2 : 3;
     RadioMacros::Result result;
+    RadioMacros::StoreResult stored;
     if (writing)
-        result = bytePath ? RadioMacros::WriteBytes(macros, hooks) : RadioMacros::WriteBlocks(macros, hooks);
+        stored = RadioMacros::Store(
+            macros, hooks, bytePath ? EepromWriter::Transport::Bytes : EepromWriter::Transport::Blocks);
     else
         result = bytePath ? RadioMacros::ReadBytes(macros, hooks) : RadioMacros::ReadBlocks(macros, hooks);
 
@@ -364,16 +385,34 @@ void CommandMacroWin1::StartRequest(bool writing) {
             }
 
     // Leaving the hidden mode: the radio's own answer goes back only in its own form; without
-    // one the radio is set to its plain command mode rather than left hidden.
+    // one the radio is set to its plain command mode rather than left hidden. The writer
+    // checks that the radio has left it and sends it again when not.
+    bool left = true;
     if (bytePath)
-        RadioMacros::SendNoReply(RadioMacros::IsZ6ModeReply(m_strZ6Mode) ? m_strZ6Mode
-                                                                         : QStringLiteral("Z60;"));
+        left = EepromWriter::LeaveHiddenMode(
+            RadioMacros::IsZ6ModeReply(m_strZ6Mode) ? m_strZ6Mode : QStringLiteral("Z60;"));
+    stored.writer.hiddenModeLeft = left;
     m_pCurrentState = m_finalstate;
     guard.release();
     SetUIWaitCues(true);
+    // A stopped write is told as a failed one: what the radio holds now.
+    if (writing)
+        reportStore(stored);
+    else if (!left)
+        UserDialogs::MsgBox(QStringLiteral("The Z6 did not confirm leaving its hidden command mode; if it "
+                                           "does not answer as usual, switch it off and on again."));
     if (m_fCancelled)
         return; // the window closes as the transfer ends
-    report(result, writing);
+    if (!writing)
+        report(result, writing);
+}
+
+void CommandMacroWin1::reportStore(const RadioMacros::StoreResult& r) {
+    const QString text = RadioMacros::Describe(r);
+    if (r.writer.ok() && r.writer.hiddenModeLeft)
+        Globals::SetStatusText(text, false);
+    else
+        UserDialogs::MsgBox(text);
 }
 
 void CommandMacroWin1::report(const RadioMacros::Result& r, bool writing) {

@@ -55,6 +55,8 @@ public:
     QPushButton* CancelButton = nullptr;
     QPushButton* HelpButton = nullptr;
     QProgressBar* ProgressWheel1 = nullptr;
+    // Why the last characters typed, pasted or loaded into a field were not taken.
+    QLabel* RefusedCharactersText = nullptr;
 
     void LoadMacrosButton_Action();
     void StoreMacrosButton_Action();
@@ -91,5 +93,6 @@ private:
     void Event_Open();
     void Event_Close();
     void report(const RadioMacros::Result& r, bool writing);
+    void reportStore(const RadioMacros::StoreResult& r);
     OperationCloser m_closer{this, &operation};
 };

@@ -1,10 +1,11 @@
 #include "macros/RadioMacros.h"
 
 #include "app/Globals.h"
+#include "app/Revisions.h"
 #include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <algorithm>
 
@@ -12,8 +13,8 @@ namespace RadioMacros {
 
 namespace {
 
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 constexpr int BlockSize = 64;
@@ -140,6 +141,58 @@ int Base(int i) {
     return RecordSize * (i % 2);
 }
 
+bool IsStorable(QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() <= 0x7e;
+}
+
+bool IsStorable(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return IsStorable(c); });
+}
+
+QString StorableText(const QString& text, QString* refused) {
+    QString kept;
+    kept.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (IsStorable(c)) {
+            kept.append(c);
+            continue;
+        }
+        if (!refused)
+            continue;
+        // A character outside the basic plane is one pair: it is refused whole.
+        QString one(c);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            one.append(text.at(++i));
+        if (!refused->contains(one))
+            refused->append(one);
+    }
+    return kept;
+}
+
+QString RefusedText(const QString& refused) {
+    QString shown;
+    for (QChar c : refused)
+        // A control character has no face: it is named by its code.
+        shown += c.isPrint() || c.isSurrogate()
+                     ? QString(c)
+                     : QStringLiteral("U+") +
+                           QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("Not taken: %1 (the Z6 stores only plain ASCII letters, digits, blanks and "
+                          "punctuation).")
+        .arg(shown);
+}
+
+QString DefaultLabel(int n) {
+    return n >= 10 && n <= Count ? QStringLiteral("Macro%1").arg(n) : QStringLiteral("Macro %1").arg(n);
+}
+
+QString LabelFromPrefs(int n, const QString& stored) {
+    if (n >= 10 && n <= Count && stored == QStringLiteral("Macro %1").arg(n))
+        return DefaultLabel(n);
+    return stored;
+}
+
 QString AsciiUpper(const QString& s) {
     QString out = s;
     for (QChar& c : out)
@@ -188,7 +241,7 @@ QString WriteByteCommand(int page, int offset, quint8 value) {
 QString Exchange(const QString& command) {
     if (command.isEmpty())
         return QString();
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush();
     p.Write(command);
     QByteArray reply;
@@ -258,6 +311,12 @@ Result WriteBlocks(const QVector<Macro>& macros, const Hooks& hooks) {
         if (cancelled(hooks)) {
             r.cancelled = true;
             return r;
+        }
+        if (!IsStorable(macros.at(i).label) || !IsStorable(macros.at(i).text)) {
+            r.failed << i;
+            ++r.handled;
+            done(hooks, i);
+            continue;
         }
         const QByteArray image = BlockImage(macros.at(i));
         bool ok = true;
@@ -334,6 +393,10 @@ Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks) {
         for (int i = 0; i < Count && i < macros.size(); ++i) {
             if (r.failed.contains(i))
                 continue;
+            if (!IsStorable(macros.at(i).label) || !IsStorable(macros.at(i).text)) {
+                r.failed << i;
+                continue;
+            }
             const QByteArray bytes =
                 pass == 0 ? LabelBytes(macros.at(i).label) : TextBytes(macros.at(i).text);
             const int offset = Base(i) + (pass == 0 ? 0 : TextOffset);
@@ -365,6 +428,215 @@ Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks) {
     }
     std::sort(r.failed.begin(), r.failed.end());
     return r;
+}
+
+// ---- Writing through the EEPROM writer ------------------------------------------------
+
+namespace {
+
+// A stretch of macro `macro`'s record that a transport writes, from record byte `offset`.
+struct Span {
+    int macro = 0;
+    int offset = 0;
+    QByteArray bytes;
+};
+
+QVector<Span> spansOf(int i, const Macro& m, bool blocks) {
+    if (blocks)
+        return {{i, 0, BlockImage(m)}};
+    return {{i, 0, LabelBytes(m.label)}, {i, TextOffset, TextBytes(m.text)}};
+}
+
+QString numbers(const QVector<int>& macros) {
+    QStringList n;
+    for (int i : macros)
+        n << QString::number(i + 1);
+    return n.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QVector<int> StoreResult::in(MacroState s) const {
+    QVector<int> out;
+    for (int i = 0; i < macros.size(); ++i)
+        if (macros.at(i) == s)
+            out << i;
+    return out;
+}
+
+StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter::Transport transport) {
+    using EepromWriter::Outcome;
+    const bool blocks =
+        transport == EepromWriter::Transport::Blocks ||
+        (transport == EepromWriter::Transport::Auto && Globals::m_dwMcuRevision >= Revisions::EepromBlocks);
+    const EepromWriter::Transport t =
+        blocks ? EepromWriter::Transport::Blocks : EepromWriter::Transport::Bytes;
+    StoreResult r;
+    r.macros = QVector<MacroState>(Count, MacroState::New);
+    auto finish = [&]() -> StoreResult& {
+        for (int i = 0; i < Count; ++i)
+            done(hooks, i);
+        return r;
+    };
+    auto notSent = [&](const QString& why) -> StoreResult& {
+        r.writer.outcome = Outcome::NotWritten;
+        r.writer.lineLost = port().LineLost();
+        r.writer.detail = why;
+        for (int i = 0; i < Count; ++i)
+            r.macros[i] = MacroState::Old;
+        return finish();
+    };
+
+    // What the radio holds where the new records go: nothing is written unless all of it
+    // could be read, so that every outcome below is known.
+    QVector<EepromWriter::Change> changes;
+    QVector<int> changeMacro;
+    for (int i = 0; i < Count && i < macros.size(); ++i) {
+        const Macro& m = macros.at(i);
+        if (!IsStorable(m.label) || !IsStorable(m.text)) {
+            r.unstorable << i;
+            r.macros[i] = MacroState::Old;
+            continue;
+        }
+        if (cancelled(hooks)) {
+            r.writer.cancelled = true;
+            return notSent(QStringLiteral("the write was stopped"));
+        }
+        for (const Span& span : spansOf(i, m, blocks)) {
+            QByteArray old;
+            if (!EepromWriter::Read(quint8(Page(i)), quint8(Base(i) + span.offset), int(span.bytes.size()),
+                                    old, t)) {
+                r.unreadable = true;
+                return notSent(port().LineLost()
+                                   ? QStringLiteral("the line to the Z6 was lost")
+                                   : QStringLiteral("macro %1 could not be read from the Z6 before the write")
+                                         .arg(i + 1));
+            }
+            for (const EepromWriter::Change& c : EepromWriter::Difference(
+                     quint8(Page(i)), quint8(Base(i) + span.offset), old, span.bytes, 0, BlockSize)) {
+                changes << c;
+                changeMacro << i;
+            }
+        }
+    }
+    if (changes.isEmpty()) {
+        if (!r.unstorable.isEmpty()) {
+            r.writer.outcome = Outcome::NotWritten;
+            r.writer.detail = QStringLiteral("characters the Z6 cannot store");
+        }
+        return finish();
+    }
+
+    EepromWriter::Options options;
+    options.transport = t;
+    options.enterHiddenMode = false;
+    int handled = 0; // bytes written (and, on the byte path, read back) in order
+    options.progress = [&handled](int done, int) { handled = done; };
+    // A stop waits for the record in hand: every record is then either whole new or whole
+    // old, and only a fault of the line can leave one mixed.
+    QVector<int> changeStart;
+    for (int c = 0, at = 0; c < changes.size(); at += int(changes.at(c).bytes.size()), ++c)
+        changeStart << at;
+    options.cancelled = [&]() {
+        if (!cancelled(hooks))
+            return false;
+        for (int c = 0; c < changes.size(); ++c)
+            if (changeStart.at(c) == handled)
+                return c == 0 || changeMacro.at(c - 1) != changeMacro.at(c);
+        return false; // within a change: go on to its end
+    };
+    r.writer = EepromWriter::Write(changes, options);
+
+    // Each change: its new bytes read back, never sent, or to be read back now.
+    enum { IsNew, IsOld, IsPart };
+    QVector<int> state(changes.size(), IsNew);
+    if (!r.writer.ok()) {
+        const int piece = blocks ? BlockSize : 1;
+        const bool canRead = !port().LineLost() && !r.writer.silent;
+        int start = 0;
+        for (int c = 0; c < changes.size(); ++c) {
+            const EepromWriter::Change& ch = changes.at(c);
+            if (r.writer.written.value(c)) {
+                state[c] = IsNew;
+            } else if (start > handled + piece - 1 || (r.writer.cancelled && start >= handled)) {
+                state[c] = IsOld; // the writer stopped before it
+            } else {
+                QByteArray holds;
+                if (canRead && EepromWriter::Read(ch.bank, ch.offset, int(ch.bytes.size()), holds, t))
+                    state[c] = holds == ch.bytes ? IsNew : holds == ch.old ? IsOld : IsPart;
+                else
+                    state[c] = IsPart;
+            }
+            start += int(ch.bytes.size());
+        }
+    }
+    QVector<bool> changed(Count, false);
+    for (int c = 0; c < changes.size(); ++c) {
+        const int i = changeMacro.at(c);
+        const MacroState s = state[c] == IsNew   ? MacroState::New
+                             : state[c] == IsOld ? MacroState::Old
+                                                 : MacroState::Part;
+        if (!changed[i])
+            r.macros[i] = s;
+        else if (r.macros[i] != s)
+            r.macros[i] = MacroState::Part;
+        changed[i] = true;
+    }
+    // The whole, from what each macro holds.
+    bool anyNew = false, anyOld = !r.unstorable.isEmpty(), anyPart = false;
+    for (int i = 0; i < Count; ++i) {
+        if (!changed[i])
+            continue;
+        anyNew = anyNew || r.macros[i] == MacroState::New;
+        anyOld = anyOld || r.macros[i] == MacroState::Old;
+        anyPart = anyPart || r.macros[i] == MacroState::Part;
+    }
+    if (!anyOld && !anyPart)
+        r.writer.outcome = Outcome::Written;
+    else if (!anyNew && !anyPart)
+        r.writer.outcome = Outcome::NotWritten;
+    else
+        r.writer.outcome = Outcome::MayBePartial;
+    return finish();
+}
+
+QString Describe(const StoreResult& r) {
+    const QString why = EepromWriter::Reason(r.writer);
+    const QString because = why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')');
+    const QString again = QStringLiteral(" Press Write to Z6 to try again.");
+    QString text;
+    switch (r.writer.outcome) {
+    case EepromWriter::Outcome::Written:
+        text = QStringLiteral("The Z6 now holds the new macros.");
+        break;
+    case EepromWriter::Outcome::NotWritten:
+        text = QStringLiteral("The new macros were not written: the Z6 still holds its earlier macros%1.")
+                   .arg(because) +
+               again;
+        break;
+    case EepromWriter::Outcome::MayBePartial:
+        text = QStringLiteral("The Z6 may now hold part of the new macros%1.").arg(because) + again;
+        break;
+    }
+    if (!r.writer.hiddenModeLeft && !r.writer.lineLost)
+        text +=
+            QStringLiteral(" The Z6 did not confirm leaving its hidden command mode; if it does not answer "
+                           "as usual, switch it off and on again.");
+    if (r.writer.ok())
+        return text;
+    const QVector<int> part = r.in(MacroState::Part), old = r.in(MacroState::Old),
+                       fresh = r.in(MacroState::New);
+    if (!fresh.isEmpty() && (!part.isEmpty() || !old.isEmpty()))
+        text += QStringLiteral("\n\nThese macros hold their new text: %1.").arg(numbers(fresh));
+    if (!part.isEmpty())
+        text += QStringLiteral("\n\nThese macros may hold part of their new text: %1.").arg(numbers(part));
+    if (!old.isEmpty() && (!fresh.isEmpty() || !part.isEmpty()))
+        text += QStringLiteral("\n\nThese macros still hold their earlier text: %1.").arg(numbers(old));
+    if (!r.unstorable.isEmpty())
+        text +=
+            QStringLiteral("\n\nThese macros hold characters the Z6 cannot store and were not written: %1.")
+                .arg(numbers(r.unstorable));
+    return text;
 }
 
 } // namespace RadioMacros

@@ -8,6 +8,8 @@
 // out of the result, one that could not be written is reported, and the caller tells the
 // user which.
 
+#include "radio/EepromWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -31,6 +33,27 @@ struct Macro {
 // Where macro i lives.
 int Page(int i);
 int Base(int i);
+
+// ---- The characters a macro may hold ----------------------------------------------------
+// The record keeps one byte a character and the radio takes commands in printable ASCII
+// only: blank to "~". Every other character is refused where it is typed or pasted, so
+// what is stored (and sent) is never other bytes than the field shows.
+bool IsStorable(QChar c);
+bool IsStorable(const QString& text);
+// `text` without the characters the radio cannot store; `refused` (when given) gets the
+// ones left out, each once, in the order met.
+QString StorableText(const QString& text, QString* refused = nullptr);
+// The one line that says why characters were refused.
+QString RefusedText(const QString& refused);
+
+// The label macro n (1-32) has until the user gives it one. Those the radio stores (1-16)
+// fit its record, seven characters, all different: "Macro 1" .. "Macro 9", "Macro10" ..
+// "Macro16"; the others stay "Macro 17" .. "Macro 32".
+QString DefaultLabel(int n);
+// A label as a preferences file holds it. Earlier versions wrote "Macro 10" .. "Macro 16"
+// as the defaults, eight characters that reach the radio as one "MACRO 1": such a label
+// reads as today's default.
+QString LabelFromPrefs(int n, const QString& stored);
 
 // Upper case for ASCII a-z only; every other character stays as it is.
 QString AsciiUpper(const QString& s);
@@ -72,9 +95,38 @@ struct Result {
 
 // Reads every record; macros[i] is set only for the records read whole.
 Result ReadBlocks(QVector<Macro>& macros, const Hooks& hooks);
+// The writes never send a macro whose label or text holds a character the radio cannot
+// store (IsStorable): such a macro is left as the radio holds it and counted as failed.
 Result WriteBlocks(const QVector<Macro>& macros, const Hooks& hooks);
+// (The editor writes with Store below, which reads back every byte on both transports
+// and says what each macro then holds.)
 Result ReadBytes(QVector<Macro>& macros, const Hooks& hooks);
 Result WriteBytes(const QVector<Macro>& macros, const Hooks& hooks);
+
+// ---- Writing through the EEPROM writer ------------------------------------------------
+// What a write leaves in the radio, macro by macro, and as a whole.
+enum class MacroState { New, Old, Part };
+struct StoreResult {
+    EepromWriter::Result writer;         // the outcome as a whole, with its reason
+    QVector<MacroState> macros;          // per macro (0-15)
+    QVector<int> unstorable;             // macros with characters the radio cannot store: not written
+    bool unreadable = false;             // a record could not be read first: nothing was sent
+    QVector<int> in(MacroState s) const; // the macros in that state, in order
+};
+// Writes the records of `macros` that differ from what the radio holds: each record's
+// bytes are read first (on the transport given), only the changed ones go to the EEPROM
+// writer, which reads them back. `hooks.cancelled` is asked before every block or byte,
+// and a stop waits for the end of the record in hand, so that a stopped write leaves each
+// record whole old or whole new. A failure is followed by a read-back of the records it
+// may have touched, so
+// each macro's state is what the radio holds. The byte path runs inside the hidden mode,
+// which the caller enters and leaves (EepromWriter::EnterHiddenMode / LeaveHiddenMode).
+// The block image is BlockImage; the byte path writes LabelBytes and TextBytes.
+StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter::Transport transport);
+// The outcome for the user in the writer's three outcomes ("The Z6 now holds the new
+// macros.", "... were not written: the Z6 still holds its earlier macros ...", "... may now
+// hold part of the new macros ..."), and, when not all were written, which macros hold what.
+QString Describe(const StoreResult& r);
 
 // The single-byte commands for any page (the configuration's address table does not
 // list the macro pages 121 to 124).

@@ -6,6 +6,8 @@
 
 #include "app/Globals.h"
 #include "macros/CommandMacroWin1.h"
+#include "macros/RadioMacros.h"
+#include "macros/StorableTextValidator.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
 #include "terminal/LatePollReply.h"
@@ -152,6 +154,10 @@ void Window1::ApplyTesterLayout(bool advanced) {
 
 void Window1::ConnectTesterPage() {
     TesterField->installEventFilter(new TesterKeys(this, TesterField));
+    // What the radio cannot take is never sent as other bytes: it is not taken at all.
+    StorableTextValidator::Attach(TesterField, [](const QString& refused) {
+        Globals::SetStatusText(QStringLiteral("Command Tester: ") + RadioMacros::RefusedText(refused), false);
+    });
     for (IndexedButton* b : CommandMacroButton)
         connect(b, &QPushButton::clicked, this, [this, b] { CommandMacroButton_Action(b->Index); });
     connect(ClearTextButton, &QPushButton::clicked, this, &Window1::ClearTextButton_Action);
@@ -172,7 +178,7 @@ bool Window1::TesterField_KeyDown(int code) {
         RadioGuard guard(QStringLiteral("Command Tester send"));
         if (!guard)
             return true; // refused: the text stays in the field to be sent again
-        Serial1.Write(command);
+        guard.line().Write(command);
     }
     const QString echo =
         QStringLiteral("\n") + typed + (code == 59 ? QStringLiteral(";") : QStringLiteral("\r"));
@@ -197,6 +203,16 @@ void Window1::ProcessCommandMacro(int n) {
     const QString command = mCommandMacroCommandText.at(n);
     if (command.isEmpty())
         return;
+    if (!RadioMacros::IsStorable(command)) {
+        // Kept by an earlier version: sent as it stands it would reach the radio as other bytes.
+        QString refused;
+        RadioMacros::StorableText(command, &refused);
+        Globals::SetStatusText(QStringLiteral("Macro %1 not sent: ").arg(n + 1) +
+                                   RadioMacros::RefusedText(refused) +
+                                   QStringLiteral(" Edit it with Edit Macros."),
+                               false);
+        return;
+    }
     RadioGuard guard(QStringLiteral("Macro %1").arg(n + 1));
     if (!guard)
         return;
@@ -205,7 +221,7 @@ void Window1::ProcessCommandMacro(int n) {
     green.setForeground(QColor(0, 153, 0));
     c.insertText(command, green);
     TesterTermField->setTextCursor(c);
-    Serial1.Write(command);
+    guard.line().Write(command);
 }
 
 QMenu* Window1::TesterTermFieldMenu() {
@@ -241,9 +257,18 @@ void Window1::EditMacrosButton_Action() {
 void Window1::Tester_DataAvailable() {
     if (!TesterTermField)
         return;
-    QByteArray bytes = Serial1.ReadAll();
+    // Reading is an exchange too: while another holds the line its reply is not ours.
+    RadioGuard guard(QStringLiteral("Command Tester receive"), /*quiet*/ true);
+    if (!guard)
+        return;
+    QByteArray bytes = guard.line().ReadAll();
+    guard.release();
     LatePollReply::Strip(bytes); // the Terminal tab's, not an answer to the tester
-    if (bytes.isEmpty())
+    Tester_ShowReceived(bytes);
+}
+
+void Window1::Tester_ShowReceived(const QByteArray& bytes) {
+    if (!TesterTermField || bytes.isEmpty())
         return;
     // Replies go at the end whatever the user clicked; the insertion point stays put, so
     // the next echo lands where it stood.

@@ -1,8 +1,10 @@
-// The command macros' preferences: "Macro1Button".."Macro32Button" (default "Macro n")
+// The command macros' preferences: "Macro1Button".."Macro32Button" (default
+// RadioMacros::DefaultLabel, which fits the radio's record)
 // and "Macro1Command".."Macro32Command" (default empty), in this order in the file; the
 // main window reads and writes them with its other preferences.
 
 #include "app/EasyPrefs.h"
+#include "macros/RadioMacros.h"
 #include "mainwindow/Window1.h"
 
 namespace {
@@ -15,7 +17,7 @@ QString commandKey(int n) {
     return QStringLiteral("Macro%1Command").arg(n);
 }
 QString defaultLabel(int n) {
-    return QStringLiteral("Macro %1").arg(n);
+    return RadioMacros::DefaultLabel(n);
 }
 } // namespace
 
@@ -23,7 +25,8 @@ void Window1::LoadCommandMacros() {
     mCommandMacroButtonText.clear();
     mCommandMacroCommandText.clear();
     for (int n = 1; n <= MacroCount; ++n)
-        mCommandMacroButtonText.append(EasyPrefs::GetPrefString(buttonKey(n), defaultLabel(n)));
+        mCommandMacroButtonText.append(
+            RadioMacros::LabelFromPrefs(n, EasyPrefs::GetPrefString(buttonKey(n), defaultLabel(n))));
     for (int n = 1; n <= MacroCount; ++n)
         mCommandMacroCommandText.append(EasyPrefs::GetPrefString(commandKey(n), QString()));
     for (int i = 0; i < CommandMacroButton.size() && i < mCommandMacroButtonText.size(); ++i)

@@ -8,8 +8,6 @@
 #include "app/Globals.h"
 #include "app/Placement.h"
 #include "app/WindowKit.h"
-#include "radio/SerialPortService.h"
-#include "terminal/TerminalKeys.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -32,6 +30,9 @@ class QRadioButton;
 class QAction;
 class QDialog;
 class QKeyEvent;
+namespace TerminalKeys {
+struct Snapshot;
+}
 class QMenu;
 class QUrl;
 class MenuBar1;
@@ -69,7 +70,6 @@ public:
     QTimer* TerminalTimer = nullptr;
     QTimer* TerminalKeyboardTimer = nullptr;
     QTimer* Timer1 = nullptr;
-    SerialPortService& Serial1 = SerialPortService::instance();
     Placement Layout; // the lock-flag layout of every control of this window
 
     // ---- Status log (mainwindow/Window1Status.cpp) --------------------------------
@@ -311,6 +311,7 @@ public:
     void EditMacrosButton_Action();
     // The dispatcher's tester case: what the radio sent, at the transcript's end.
     void Tester_DataAvailable();
+    void Tester_ShowReceived(const QByteArray& bytes); // appends what the radio sent
     QRadioButton* CWButton = nullptr;
     QRadioButton* RTTYButton = nullptr;
     QRadioButton* PSKButton = nullptr;
@@ -361,7 +362,7 @@ public:
     void TerminalKeyboardTimer_Action();
     qint64 m_chordPauseUntilMs = -1; // the keyboard timer's pause after a chord
     // Test tooling: the keys held down, for the keyboard timer (the keyboard when empty).
-    static inline std::function<TerminalKeys::Snapshot()> KeyStateHook;
+    static std::function<TerminalKeys::Snapshot()> KeyStateHook;
     // Terminal preferences (terminal/Window1TerminalPrefs.cpp), in the file's key order.
     void LoadTerminalMemories();
     void LoadTerminalSettings();

@@ -48,7 +48,7 @@ bool Window1::RunRadioTool(const QString& what, const std::function<void()>& bod
     if (!guard)
         return false;
     TabPanel1->setEnabled(false);
-    Serial1.Flush(); // the tool starts on a clean line
+    guard.line().Flush(); // the tool starts on a clean line
     body();
     guard.release();
     TabPanel1->setEnabled(true); // also runs a close that waited for the tool

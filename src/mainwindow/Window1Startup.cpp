@@ -8,6 +8,7 @@
 #include "mainwindow/Window1.h"
 #include "radio/PortProblem.h"
 #include "radio/RadioGuard.h"
+#include "radio/RadioPort.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,16 +77,17 @@ void Window1::Event_Open() {
     ListAndOpenPorts();
     EnlargeButtonsForLinux(this, false);
     SerialPortMenu->setCurrentIndex(static_cast<int>(m_Port)); // its handler is idle during the start-up
-    // Leaves the radio's test mode in case an earlier run stopped in it.
-    if (Serial1.IsOpen())
-        Serial1.Write(QByteArrayLiteral("tt0;"));
+    // Leaves the radio's test mode in case an earlier run stopped in it. Under the guard, as
+    // every exchange: a timer armed by the preferences may already hold the line.
+    if (RadioGuard guard(QStringLiteral("Start-up"), true); guard && guard.line().IsOpen())
+        guard.line().Write(QByteArrayLiteral("tt0;"));
 
     Checklocalfiles();
     int tab = 0;
     if (m_Port >= 0) {
         // A timer armed by the preferences must not reach the radio meanwhile.
         RadioGuard guard(QStringLiteral("Start-up identification"), true);
-        if (CheckZ6Revisions())
+        if (guard && CheckZ6Revisions())
             CheckNewRevisions();
         tab = Globals::m_TabPanel;
     }
@@ -120,7 +122,7 @@ void Window1::CreateDefaultFolders() {
 }
 
 void Window1::ListAndOpenPorts() {
-    const QStringList names = Testing.portNames ? Testing.portNames() : SerialPortService::PortNames();
+    const QStringList names = Testing.portNames ? Testing.portNames() : RadioPort::PortNames();
     SerialPortMenu->clear();
     for (int i = 0; i < names.size(); ++i) {
         SerialPortMenu->addItem(names.at(i));
@@ -138,8 +140,8 @@ void Window1::ListAndOpenPorts() {
         return;
     PortField->setText(Globals::m_PortField);
     PortCheck->setChecked(Globals::m_PortCheck); // its handler only records it during the start-up
-    Serial1.SetPort(Globals::m_PortCheck ? Globals::m_PortField : names.at(static_cast<int>(m_Port)));
-    if (!Serial1.Open()) {
+    RadioPort::SetPort(Globals::m_PortCheck ? Globals::m_PortField : names.at(static_cast<int>(m_Port)));
+    if (!RadioPort::Open()) {
         QApplication::beep();
         UserDialogs::MsgBox(PortProblem::WithReason(QStringLiteral("Error opening serial port")));
     }
@@ -196,5 +198,5 @@ void Window1::Event_Close() {
         if (!EasyPrefs::WritePrefsFile())
             return; // a failed write ends the close handling without a message
     }
-    Serial1.Close();
+    RadioPort::Close();
 }

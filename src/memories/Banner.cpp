@@ -4,8 +4,8 @@
 #include "app/Revisions.h"
 #include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 namespace Banner {
 
@@ -116,7 +116,7 @@ EepromWriter::Result Write(const QString& text) {
     QByteArray before;
     if (!EepromWriter::Read(Page, FirstOffset, Bytes, before, transport))
         before.clear();
-    if (!SerialPortService::instance().LineLost()) {
+    if (!RadioGuard::HeldLine().LineLost()) {
         EepromWriter::Options o;
         o.transport = transport;
         o.putBack = !before.isEmpty();

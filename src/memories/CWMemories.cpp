@@ -5,8 +5,8 @@
 #include "radio/EepromBlocks.h"
 #include "radio/EepromWriter.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 namespace CWMemories {
 
@@ -112,14 +112,14 @@ QString FormatWriteByte(int bank, int offset, quint8 value) {
 }
 
 bool WriteByteChecked(int bank, int offset, quint8 value) {
-    SerialPortService& port = SerialPortService::instance();
+    RadioLine& port = RadioGuard::HeldLine();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!port.IsOpen() || port.LineLost())
             return false;
         port.Write(FormatWriteByte(bank, offset, value));
         if (!port.XmitWait())
             return false;
-        SerialPortService::Pause(Globals::ScaledMs(25)); // the EEPROM's write time
+        RadioGuard::HeldLine().ScaledPause(25); // the EEPROM's write time
         quint8 back = 0;
         if (PromIO::ReadByte(bank, offset, back) && back == value)
             return true;

@@ -8,8 +8,8 @@
 #include "mainwindow/Window1.h"
 #include "memories/Morse.h"
 #include "radio/EepromWriter.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -246,9 +246,10 @@ void CWMemoryEdit::Event_Open() {
 }
 
 bool CWMemoryEdit::StartRequest() {
-    SerialPortService& port = SerialPortService::instance();
-    port.Write(QByteArrayLiteral("TT0;AI0;Z6H;"));
-    port.XmitWait();
+    // Runs under the operation that launched the editor.
+    RadioLine& line = RadioGuard::HeldLine();
+    line.Write(QByteArrayLiteral("TT0;AI0;Z6H;"));
+    line.XmitWait();
     readMemories();
     return false;
 }
@@ -471,6 +472,7 @@ void CWMemoryEdit::Event_Close() {
     m_closed = true;
     if (!m_opened)
         return;
-    SerialPortService::instance().Write(QByteArrayLiteral("z6h;"));
-    SerialPortService::instance().XmitWait(500);
+    RadioLine& line = RadioGuard::HeldLine();
+    line.Write(QByteArrayLiteral("z6h;"));
+    line.XmitWait(500);
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/Window1.h"
 #include "radio/PortProblem.h"
 #include "radio/RadioGuard.h"
+#include "radio/RadioPort.h"
 #include "radio/RadioState.h"
 
 #include <QCheckBox>
@@ -32,7 +33,7 @@ private:
 };
 
 QStringList systemPortNames() {
-    return Window1::Testing.portNames ? Window1::Testing.portNames() : SerialPortService::PortNames();
+    return Window1::Testing.portNames ? Window1::Testing.portNames() : RadioPort::PortNames();
 }
 
 } // namespace
@@ -43,7 +44,7 @@ void Window1::ConnectPortHandlers() {
     connect(PortField, &QLineEdit::textChanged, this, [this] { PortField_TextChange(); });
     connect(RefreshPortButton, &QPushButton::clicked, this, [this] { RefreshPortButton_Action(); });
     connect(TestCommsButton, &QPushButton::clicked, this, [this] { TestCommsButton_Action(); });
-    connect(&Serial1, &SerialPortService::DataAvailable, this, &Window1::Serial1_DataAvailable);
+    RadioPort::OnDataAvailable(this, [this] { Serial1_DataAvailable(); });
     PortFilter = new PortEventFilter(this);
     PortField->installEventFilter(PortFilter);
     installEventFilter(PortFilter);
@@ -87,9 +88,9 @@ void Window1::SerialPortMenu_Change() {
     const QStringList names = systemPortNames();
     m_Port = row;
     m_PortName = row < names.size() ? names.at(row) : SerialPortMenu->itemText(row);
-    Serial1.Close();
-    Serial1.SetPort(m_PortName);
-    if (Serial1.Open()) {
+    RadioPort::Close();
+    RadioPort::SetPort(m_PortName);
+    if (RadioPort::Open()) {
         const QSignalBlocker quiet(PortCheck);
         PortCheck->setChecked(false);
     } else
@@ -103,10 +104,10 @@ void Window1::SerialPortMenu_Close() {
 
 namespace {
 // Reopens the port on the typed device path; the message names the path as typed.
-void reopenOnPath(SerialPortService& port, const QString& path) {
-    port.Close();
-    port.SetPort(path);
-    if (!port.Open())
+void reopenOnPath(const QString& path) {
+    RadioPort::Close();
+    RadioPort::SetPort(path);
+    if (!RadioPort::Open())
         UserDialogs::MsgBox(PortProblem::WithReason(QStringLiteral("Unable to open serial port ") + path));
 }
 } // namespace
@@ -127,10 +128,10 @@ void Window1::PortCheck_Action() {
         const QString path = PortField->text();
         if (path.isEmpty())
             return; // the open port is left alone
-        reopenOnPath(Serial1, path);
+        reopenOnPath(path);
         return;
     }
-    Serial1.Close();
+    RadioPort::Close();
 }
 
 void Window1::PortField_TextChange() {
@@ -149,9 +150,9 @@ void Window1::PortField_LostFocus() {
         const QString path = PortField->text();
         if (path.isEmpty())
             return; // the edit stays pending
-        reopenOnPath(Serial1, path);
+        reopenOnPath(path);
     } else {
-        Serial1.Close();
+        RadioPort::Close();
     }
     bPortFieldChange = false;
 }
@@ -190,10 +191,11 @@ void Window1::TestCommsButton_Action() {
         Globals::SetStatusText(QStringLiteral("Z6 MCU revision ") + Globals::m_strMcuRevision +
                                    QStringLiteral(". RS-232 speed ") + speed + QStringLiteral(" bps."),
                                false);
-    } else if (!Serial1.IsOpen() && PortProblem::Classify(Serial1.DevicePath(), Serial1.LastError()) ==
-                                        PortProblem::Kind::NoPortChosen) {
+    } else if (!RadioPort::IsOpen() &&
+               PortProblem::Classify(RadioPort::DevicePath(), RadioPort::LastError()) ==
+                   PortProblem::Kind::NoPortChosen) {
         // Nothing was asked of any radio: say so, not that the radio is silent.
-        const QString why = PortProblem::Explain(Serial1.DevicePath(), Serial1.LastError());
+        const QString why = PortProblem::Explain(RadioPort::DevicePath(), RadioPort::LastError());
         MyMsgBox(why);
         Globals::SetStatusText(QStringLiteral("No serial port is chosen"), false);
     } else {

@@ -1,7 +1,7 @@
 #include "radio/EepromBlocks.h"
 
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 namespace EepromBlocks {
 
@@ -13,7 +13,7 @@ bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data) {
     using namespace SaveRestoreZ6Config;
     const QString command = FormatERCommand(bank, offset, count);
     for (int request = 0; request < 6; ++request) {
-        if (SerialPortService::instance().LineLost())
+        if (RadioGuard::HeldLine().LineLost())
             return false;
         const QString reply = SendCommandGetResponse(command);
         if (ParseResponse(bank, count, offset, command, reply)) {
@@ -48,7 +48,7 @@ bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data) {
     int unanswered = 0;
     g_lastUnanswered = false;
     for (int send = 0; send < 3 && unanswered < 2; ++send) {
-        if (SerialPortService::instance().LineLost())
+        if (RadioGuard::HeldLine().LineLost())
             return false;
         const QString reply = SaveRestoreZ6Config::SendCommandGetResponse(command);
         if (IsEWReplyValid(command, reply))

@@ -3,7 +3,7 @@
 // restore, filters, memories, banner, macros, gain tables): read a block of up to 64
 // bytes with "ER", write one with "EW", each reply checked. Needs MCU revision 3.83 or
 // later (Revisions::EepromBlocks); below it only single bytes exist (PromIO). Runs on the
-// UI thread over SerialPortService, under the caller's radio guard.
+// UI thread on the line of the caller's radio guard.
 
 #include <QByteArray>
 #include <QString>

@@ -5,15 +5,15 @@
 #include "radio/ConfigFile.h"
 #include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 namespace EepromWriter {
 
 namespace {
 
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 bool isMain() {
@@ -93,7 +93,7 @@ bool writeByte(quint8 bank, quint8 offset, quint8 value, quint8& holds, int sett
         if (!port().XmitWait())
             return false;
         if (settleMs > 0)
-            SerialPortService::Pause(Globals::ScaledMs(settleMs));
+            RadioGuard::HeldLine().ScaledPause(settleMs);
         if (!PromIO::ReadByte(bank, offset, holds))
             return false;
         if (holds == value)

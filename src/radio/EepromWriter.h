@@ -11,7 +11,7 @@
 //   included) and reads those back too;
 // - says what the radio now holds in one of three outcomes, with the first address that
 //   failed and whether the line was lost, and words it for the radio's owner (Describe).
-// Runs on the UI thread over SerialPortService, under the caller's radio guard. No
+// Runs on the UI thread on the line of the caller's radio guard. No
 // widgets: results are values.
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "app/LeadingNumber.h"
 
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
 namespace Panadapter {
 
@@ -10,7 +10,7 @@ namespace {
 // Collects replies for up to 120 ticks or until done(text).
 template <class Done> QByteArray collect(Done done) {
     QByteArray text;
-    SerialPortService::instance().ReadUntil(text, SerialPortService::ticksToMs(120), done, 12);
+    RadioGuard::HeldLine().ReadUntil(text, RadioLine::TicksToMs(120), done, 12);
     return text;
 }
 } // namespace
@@ -20,7 +20,7 @@ qint64 LeadingHundredths(const QString& text) {
 }
 
 V8Check CheckV8() {
-    SerialPortService& p = SerialPortService::instance();
+    RadioLine& p = RadioGuard::HeldLine();
     p.Flush();
     p.Write(QByteArrayLiteral("="));
     QByteArray reply =

@@ -1,15 +1,15 @@
 #include "radio/PromIO.h"
 
 #include "app/Globals.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 namespace PromIO {
 
 namespace {
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 constexpr ADDRESSRANGE kRanges[AddressRangeCount] = {
@@ -122,7 +122,7 @@ bool readByteSigned(qint64 bank, qint64 offset, quint8& value, bool isSigned) {
                                        true);
             return true;
         }
-        SerialPortService::Pause(Globals::ScaledMs(25));
+        RadioGuard::HeldLine().ScaledPause(25);
         PollForSemicolon(5);
     }
     return false;
@@ -141,13 +141,12 @@ bool StartsWith(const QString& text, const QString& prefix) {
 }
 
 bool SendMainCommandReadToSemicolon(const QString& command, QString& answer) {
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush();
     p.Write(command);
     p.XmitWait();
     QByteArray collected;
-    const bool whole =
-        p.ReadThrough(collected, ';', SerialPortService::ticksToMs(100), int(command.size()) + 16);
+    const bool whole = p.ReadThrough(collected, ';', RadioLine::TicksToMs(100), int(command.size()) + 16);
     answer = QString::fromLatin1(collected);
     return whole;
 }
@@ -173,7 +172,7 @@ bool ParseReadSResponse(const QString& command, const QString& answer, qint8& va
 }
 
 bool TestSemicolonCommandResponse() {
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush();
     p.Write(QByteArrayLiteral(";"));
     // Up to 50 ms for the answer; it is taken the moment it arrives.
@@ -224,7 +223,7 @@ bool Write(qint64 bank, qint64 offset, quint8 value) {
         return false;
     if (!SaveRestoreZ6Config::IsValidAddress(quint8(bank & 0xff), quint8(offset)))
         return false;
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Write(writeCommand(bank, offset, value));
     p.XmitWait();
     return true;

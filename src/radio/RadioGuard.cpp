@@ -1,12 +1,18 @@
 #include "radio/RadioGuard.h"
 
 #include "app/Globals.h"
+#include "app/Progress.h"
 #include "radio/SerialPortService.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 namespace {
+// The progress window asks whether an operation runs before it lets a close through.
+[[maybe_unused]] const bool s_toldProgress = [] {
+    Progress::SetOperationRunningQuery(&RadioGuard::Busy);
+    return true;
+}();
 bool s_held = false;
 QString s_holder;
 std::function<void()> s_releasedHook;
@@ -40,6 +46,18 @@ void RadioGuard::release() {
             if (s_releasedHook && !Busy())
                 s_releasedHook();
         });
+}
+
+bool RadioGuard::LineHeld() {
+    return s_held;
+}
+
+bool RadioGuard::WaitRunning() {
+    return SerialPortService::InWait();
+}
+
+bool RadioGuard::RequestPending() {
+    return SerialPortService::RequestPending();
 }
 
 bool RadioGuard::Busy() {

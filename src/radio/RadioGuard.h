@@ -10,9 +10,15 @@
 //     if (!guard)
 //         return; // refused: one status line says what was not started
 //
+// The held operation is the only way to the line: its line() carries the exchange
+// functions (RadioLine.h), which do nothing while no operation holds the line. Code deep
+// in the core that runs under an operation its caller holds uses HeldLine().
+//
 // A timer that finds the line busy tries again later. A window that a running operation
 // writes to ignores close requests until the operation ends. The whole rule, with the
 // exchange helpers and the callback request, is in radio/README.md.
+
+#include "radio/RadioLine.h"
 
 #include <QString>
 
@@ -22,7 +28,7 @@ class RadioGuard {
 public:
     // Takes the line for `what` (a capitalised name: "Link test", "Crystal filter editor").
     // Refused while another holder has it, any wait for the radio runs or a callback
-    // request (SerialPortService::Request) is pending; a refusal writes
+    // request (RadioLine::Request) is pending; a refusal writes
     // one status line "<what> not started: the radio is busy with another operation."
     // unless `quiet` (timers that try again later).
     explicit RadioGuard(const QString& what, bool quiet = false);
@@ -34,6 +40,19 @@ public:
     explicit operator bool() const { return m_held; }
     // Gives the line back before the end of the scope.
     void release();
+    // The exchange functions of the line this operation holds; a refused guard's line
+    // refuses every call, whoever else holds the line.
+    RadioLine& line() { return m_held ? RadioLine::instance() : RadioLine::Refused(); }
+
+    // The line for code that runs under an operation its caller holds; its calls fail
+    // (and say so in the verbose log) when nothing holds the line.
+    static RadioLine& HeldLine() { return RadioLine::instance(); }
+    // True while a guard (or a callback request's own) holds the line.
+    static bool LineHeld();
+    // True while one of the line's waits runs (the event loop runs inside an exchange).
+    static bool WaitRunning();
+    // True while a callback request waits for its reply.
+    static bool RequestPending();
 
     // True while a guard is held, a wait for the radio runs or a request is pending.
     static bool Busy();

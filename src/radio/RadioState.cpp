@@ -2,16 +2,16 @@
 
 #include "app/Globals.h"
 #include "app/Revisions.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <QElapsedTimer>
 
 namespace RadioState {
 
 namespace {
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 const QString kUnknown = QStringLiteral("Unknown");
@@ -86,7 +86,7 @@ bool setStatus(const QString& status) {
 }
 
 bool TestBaudRate(int, qint64 rate, bool& found) {
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush();
     if (rate == 38400 || rate == 19200 || rate == 9600 || rate == 4800)
         p.SetBaudRate(static_cast<int>(rate));
@@ -95,7 +95,7 @@ bool TestBaudRate(int, qint64 rate, bool& found) {
     QByteArray text;
     // The first arrival ends the wait, whatever it holds.
     collect(
-        text, SerialPortService::ticksToMs(30), [](const QByteArray& t) { return !t.isEmpty(); }, 3);
+        text, RadioLine::TicksToMs(30), [](const QByteArray& t) { return !t.isEmpty(); }, 3);
     // The radio answers each ";" of the probe: the second answer may still be on its way.
     if (text.isEmpty())
         p.Flush();
@@ -117,7 +117,7 @@ qint64 SenseBaudRate(int, int passes) {
             if (TestBaudRate(0, rate, found))
                 return Globals::m_dwBaudRate;
         if (pass + 1 < passes)
-            SerialPortService::Pause(30);
+            RadioGuard::HeldLine().Pause(30);
     }
     return Globals::m_dwBaudRate;
 }
@@ -134,10 +134,10 @@ bool SenseStatus(int passes) {
     // Only the boot loader echoes "."; the main firmware takes it as the start of a
     // command, which the ";" below ends. The second probe's ";" may still be on its way
     // after the flush: it is no answer to ".", so it is passed over.
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush();
     p.Write(QByteArrayLiteral("."));
-    const int limit = SerialPortService::ticksToMs(15);
+    const int limit = RadioLine::TicksToMs(15);
     QElapsedTimer t;
     t.start();
     QByteArray c;
@@ -166,7 +166,7 @@ bool Refresh(int) {
 }
 
 bool SendReadCommand(int minLength, const QString& command) {
-    SerialPortService& p = port();
+    RadioLine& p = port();
     if (!IsMain()) {
         p.Flush();
         return false;
@@ -179,7 +179,7 @@ bool SendReadCommand(int minLength, const QString& command) {
     // A leading ";" is a late probe answer, not part of the reply: it does not count
     // towards the reply's length, or the reply's own last bytes would be left behind.
     collect(
-        text, SerialPortService::ticksToMs(120),
+        text, RadioLine::TicksToMs(120),
         [minLength](const QByteArray& t) {
             int lead = 0;
             while (lead < t.size() && t.at(lead) == ';')
@@ -208,12 +208,12 @@ bool SendReadRevisionCommand(int, const QString& command) {
 bool SendCommandReadAvailableResponse(const QString& command, QString& reply, int expectedLength) {
     if (!IsMain())
         return false;
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush(); // a stale byte would make the fixed-length reply one too long
     p.Write(command);
     QByteArray text = reply.toLatin1();
     const bool ok = collect(
-        text, SerialPortService::ticksToMs(60),
+        text, RadioLine::TicksToMs(60),
         [expectedLength](const QByteArray& t) { return t.size() == expectedLength; },
         int(command.size()) + expectedLength);
     reply = QString::fromLatin1(text);
@@ -239,12 +239,12 @@ namespace {
 // command in the radio, which would swallow the next one. A lone ";" ends it; its answer
 // (whatever it is) is awaited and dropped, so the line is clean again.
 void resynchronise() {
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush();
     p.Write(QByteArrayLiteral(";"));
     QByteArray answer;
     collect(
-        answer, SerialPortService::ticksToMs(15), [](const QByteArray& t) { return t.contains(';'); }, 12);
+        answer, RadioLine::TicksToMs(15), [](const QByteArray& t) { return t.contains(';'); }, 12);
     p.DrainUntilQuiet(10, 100);
 }
 
@@ -325,14 +325,14 @@ bool SetBaudRate(qint64 rate) {
     if (!IsMain())
         return false;
     Globals::SetStatusText(QStringLiteral("Setting Baud Rate to %1").arg(rate), true);
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Write(command);
     p.XmitWait();
     // The radio switches once the whole command has reached it; the command's own line
     // time at the old rate is the least that must pass before the port follows.
     const int lineMs =
         Globals::m_dwBaudRate > 0 ? int(command.size() * 10 * 1000 / Globals::m_dwBaudRate) + 1 : 10;
-    SerialPortService::Pause(qMax(Globals::ScaledMs(50), lineMs + 10));
+    RadioGuard::HeldLine().Pause(qMax(RadioLine::ScaledMs(50), lineMs + 10));
     p.Flush();
     p.SetBaudRate(static_cast<int>(rate));
     p.Reset();
@@ -348,14 +348,14 @@ bool IsZ6Device() {
     } else {
         if (Globals::m_TraceMode)
             Globals::SetStatusText(QStringLiteral("Send \"I;\""), false);
-        SerialPortService& p = port();
+        RadioLine& p = port();
         p.Flush();
         p.Write(QByteArrayLiteral("I;"));
         QElapsedTimer t;
         t.start();
         QByteArray bytes;
         p.ReadUntil(
-            bytes, SerialPortService::ticksToMs(30), [](const QByteArray& b) { return b.endsWith(';'); }, 6);
+            bytes, RadioLine::TicksToMs(30), [](const QByteArray& b) { return b.endsWith(';'); }, 6);
         const QString reply = QString::fromLatin1(bytes);
         if (Globals::m_TraceMode)
             Globals::SetStatusText(QStringLiteral("Response \"%1\" %2 ms").arg(reply).arg(t.elapsed()),

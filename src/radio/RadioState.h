@@ -4,7 +4,7 @@
 // option string. Senses the rate and firmware status, reads every revision, switches the
 // radio and the port to another rate, and offers the blocking query exchanges other
 // parts use. Results go to Globals and to the result members below, read right after
-// the call. Runs on the UI thread over SerialPortService.
+// the call. Runs on the UI thread on the held operation's line.
 
 #include <QString>
 #include <QtGlobal>

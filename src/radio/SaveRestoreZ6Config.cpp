@@ -3,14 +3,14 @@
 #include "app/Globals.h"
 #include "app/Revisions.h"
 #include "app/UserDialogs.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
-#include "radio/SerialPortService.h"
 
 namespace SaveRestoreZ6Config {
 
 namespace {
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 QString latin1(const QByteArray& bytes) {
@@ -30,7 +30,7 @@ bool isModeReply(const QString& s, const QString& letters, bool digitOnly) {
 } // namespace
 
 QString SendCommandGetResponse(const QString& command) {
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush();
     p.Write(command);
     // The floor of the scaled wait covers the longest reply, a 64-byte "ER" block.

@@ -4,7 +4,7 @@
 // command texts and reply checks are EepromCodec.h (included here), writes go through the
 // EEPROM writer (EepromWriter.h). The same module holds the configuration save and
 // restore (SaveRestoreZ6ConfigFile.cpp), which read and write through that writer.
-// Everything runs on the UI thread over SerialPortService.
+// Everything runs on the UI thread on the held operation's line.
 
 #include "radio/EepromBlocks.h"
 #include "radio/EepromCodec.h"

@@ -9,8 +9,8 @@
 #include "app/UserDialogs.h"
 #include "radio/ConfigFile.h"
 #include "radio/EepromWriter.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +26,8 @@ using ConfigFile::Address;
 using ConfigFile::Image;
 using ConfigFile::MEMORYRANGE;
 
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 bool isMain() {
@@ -77,12 +77,13 @@ void startPhase(const QString& line, qint64 steps) {
     w.Refresh();
 }
 
+// No pass through the event loop here: the next exchange's wait runs it (and paints the
+// bar) while the radio answers; a pass between two exchanges would hold the next command.
 void advance(int steps) {
     ProgressSink& w = Progress::Win();
     w.SetValue(w.Value() + steps);
     w.RefreshBar();
     w.Refresh();
-    QCoreApplication::processEvents();
 }
 
 // Blocks of at most 64 bytes covering every range: 16 for the configuration.
@@ -496,7 +497,7 @@ Outcome restoreChosenFile() {
     QCoreApplication::processEvents();
     ResetMcu();
     // The MCU restarts with the new configuration; what it says meanwhile is dropped.
-    SerialPortService::Pause(Globals::ScaledMs(5500));
+    RadioGuard::HeldLine().ScaledPause(5500);
     port().Flush();
     return Outcome::Restored;
 }

@@ -277,12 +277,30 @@ constexpr int AnswerMarginMs = 100;
 constexpr int QuietWaitMs = 20;
 } // namespace
 
+// The tests' wait scale: Z6_WAIT_SCALE (0 to 1), or what a test set; 1 in the program.
+double SerialPortService::WaitScale() {
+    static const double fromEnvironment = [] {
+        bool ok = false;
+        const double v = qEnvironmentVariable("Z6_WAIT_SCALE").toDouble(&ok);
+        return (ok && v >= 0.0 && v <= 1.0) ? v : 1.0;
+    }();
+    return s_scaleOverride >= 0.0 ? s_scaleOverride : fromEnvironment;
+}
+
+int SerialPortService::ScaledMs(int nominalMs) {
+    return static_cast<int>(nominalMs * WaitScale());
+}
+
 int SerialPortService::AnswerTimeoutMs(int nominalMs, int bytesOnWire) const {
-    const double scale = s_scaleOverride >= 0.0 ? s_scaleOverride : Globals::WaitScale();
     const int baud = qMax(1, m_baud);
     const int lineMs = static_cast<int>((qint64(qMax(0, bytesOnWire)) * 10 * 1000 + baud - 1) / baud);
-    const int floor = qMin(nominalMs, AnswerMarginMs + lineMs);
-    return qMax(static_cast<int>(nominalMs * scale), floor);
+    const int margin = s_marginOverride >= 0 ? s_marginOverride : AnswerMarginMs;
+    const int floor = qMin(nominalMs, margin + lineMs);
+    return qMax(ScaledMs(nominalMs), floor);
+}
+
+void SerialPortService::beginExchange() {
+    // Nothing to do yet: every exchange the line admits starts here.
 }
 
 bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
@@ -344,6 +362,19 @@ QByteArray SerialPortService::ReadByteWithin(int limit) {
     }
 }
 
+bool SerialPortService::ReadUntilQuiet(QByteArray& into, int firstMs, int quietMs, int maxMs) {
+    const qsizetype before = into.size();
+    const int first = AnswerTimeoutMs(firstMs);
+    const int quiet = AnswerTimeoutMs(quietMs);
+    QElapsedTimer t;
+    t.start();
+    if (BytesAvailable() > 0 || WaitForData(first))
+        while (t.elapsed() < maxMs && WaitForData(quiet)) {
+        }
+    into += ReadAll();
+    return into.size() > before;
+}
+
 bool SerialPortService::Request(const RadioRequest& request, QObject* context,
                                 std::function<void(const RadioReply&)> done) {
     if (m_pending || !m_port.isOpen() || m_lineLost)
@@ -357,6 +388,7 @@ bool SerialPortService::Request(const RadioRequest& request, QObject* context,
         if (!*guard)
             return false;
     }
+    beginExchange();
     auto p = std::make_unique<Pending>();
     p->guard = std::move(guard);
     p->context = context;

@@ -12,48 +12,10 @@
 #include <QSerialPort>
 #include <QStringList>
 
+#include "radio/RadioLine.h"
+
 #include <functional>
 #include <memory>
-
-// A request whose reply comes back by callback, for engines driven by timers on the UI
-// thread (a poll, a meter reader): SerialPortService::Request writes `command`, collects
-// what the radio sends as it arrives (the port's readyRead) and calls the handler once,
-// when `complete` holds, the time-out passes or the line is cut. No event loop is run
-// and no wait counts as running, so the window stays as responsive as when idle.
-//
-//     RadioRequest r;
-//     r.what = QStringLiteral("Terminal poll");
-//     r.command = "TB;";
-//     r.timeoutMs = 500;
-//     port.Request(r, this, [this](const RadioReply& reply) {
-//         if (reply.status == RadioReply::Answered)
-//             show(reply.bytes);
-//     });
-//
-// The line belongs to the request from the write to the handler: the request takes the
-// radio guard itself (quietly: a refused poll simply tries again on its next tick), so no
-// other exchange starts and the receive dispatcher reads nothing meanwhile. Code running
-// inside a tool launched with Window1::RunRadioTool already holds the guard; it sets
-// `underHeldGuard` and the request is then refused only while one of the tool's own
-// waits runs or another request is pending. The guard is given back before the handler
-// runs, so the handler may start the next request. When `context` is destroyed first,
-// the request is dropped without calling the handler (no call into a deleted window).
-struct RadioRequest {
-    QString what;       // names the request ("Terminal poll")
-    QByteArray command; // written when the request starts; may be empty (only listen)
-    // The reply is whole when this holds for what arrived; by default when it ends in ";".
-    std::function<bool(const QByteArray&)> complete;
-    int timeoutMs = 1000;        // the protocol's time, through SerialPortService::AnswerTimeoutMs
-    int replyBytes = 0;          // the reply's expected length, for the time-out's floor
-    bool underHeldGuard = false; // the caller runs under a guard it holds (a tool window)
-};
-
-struct RadioReply {
-    enum Status { Answered, TimedOut, LineLost };
-    Status status = TimedOut;
-    QByteArray bytes; // everything that arrived, also on a time-out
-    qint64 ms = 0;    // from the write to the end
-};
 
 class SerialPortService : public QObject {
     Q_OBJECT
@@ -93,9 +55,46 @@ public:
     int BaudRate() const { return m_baud; }
     bool Reset();
 
-    void Write(const QByteArray& data);
     // Bytes handed to the line since the start (diagnostics and tests).
     qint64 BytesWritten() const { return m_written; }
+
+    // ---- The one time-out rule -----------------------------------------------------------
+    // Every wait for the radio runs under it: the protocol's time `nominalMs`, shortened by
+    // the wait scale (Z6_WAIT_SCALE, so that tests of a silent radio do not wait out real
+    // seconds) but never below what the line needs: the time of `bytesOnWire` bytes at the
+    // port's rate plus a margin, so a shortened wait still sees a prompt radio.
+    int AnswerTimeoutMs(int nominalMs, int bytesOnWire = 0) const;
+    // A fixed wait the radio needs (a reset, a settle time, a timer-driven engine's
+    // interval), by the same scale; the radio's own time in the program (scale 1). This
+    // and AnswerTimeoutMs are the only places the scale is applied.
+    static int ScaledMs(int nominalMs);
+    // Tests that time the real waits set the scale (negative: Z6_WAIT_SCALE again), and
+    // tests whose radio answers at once the margin over the line time (negative: the
+    // program's own).
+    static void SetWaitScaleForTests(double scale) { s_scaleOverride = scale; }
+    static void SetAnswerMarginForTests(int ms) { s_marginOverride = ms; }
+    // True while a request started by Request waits for its reply.
+    static bool RequestPending() { return s_requestPending; }
+    // True while one of the waits runs: whatever the event loop runs meanwhile is in the
+    // middle of someone's exchange and must not start one of its own.
+    static bool InWait() { return s_waitDepth > 0; }
+
+    // Turns RTS off; on lines that cannot (a pseudo-terminal) the refusal is logged.
+    void RequestToSendOff();
+
+    // The raw port, for tests only: production code uses the operations above.
+    QSerialPort& port() { return m_port; }
+
+signals:
+    void DataAvailable();
+    void LineCut();
+
+private:
+    friend class RadioLine;
+    friend struct SerialPortServiceTestAccess; // the tests' own waits (tests/common)
+    // The exchange functions: only the radio layer's line (RadioLine), which admits a
+    // call only while an operation holds the line, reaches them.
+    void Write(const QByteArray& data);
     void Write(const QString& text) { Write(text.toLatin1()); }
     // Returns once everything written has left (or msTimeout passed); false on time-out.
     bool XmitWait(int msTimeout = 3000);
@@ -108,14 +107,8 @@ public:
 
     // ---- Exchange helpers ---------------------------------------------------------------
     // Every "send, then read until done or time-out" of the program goes through these,
-    // with one time-out rule: the protocol's time `nominalMs`, shortened by the wait scale
-    // (Z6_WAIT_SCALE, so that tests of a silent radio do not wait out real seconds) but
-    // never below what the line needs: the time of `bytesOnWire` bytes at the port's rate
-    // plus a margin, so a shortened wait still sees a prompt radio. A closed or cut line
-    // ends every wait at once. The waits run the event loop (see WaitForData).
-    int AnswerTimeoutMs(int nominalMs, int bytesOnWire = 0) const;
-    // Tests that time the real waits set the scale (negative: Z6_WAIT_SCALE again).
-    static void SetWaitScaleForTests(double scale) { s_scaleOverride = scale; }
+    // under AnswerTimeoutMs. A closed or cut line ends every wait at once. The waits run
+    // the event loop (see WaitForData).
     // Appends what arrives to `into` until done(into) holds or the time-out passes;
     // returns done(into). Reads everything that is there each time.
     bool ReadUntil(QByteArray& into, int nominalMs, const std::function<bool(const QByteArray&)>& done,
@@ -133,8 +126,6 @@ public:
     // The callback form (see RadioRequest above). False when it was not started (the line
     // is busy or closed); the handler then never runs.
     bool Request(const RadioRequest& request, QObject* context, std::function<void(const RadioReply&)> done);
-    // True while a request started by Request waits for its reply.
-    static bool RequestPending() { return s_requestPending; }
     // Drops the pending request without calling its handler (a window that closes).
     void CancelRequest();
     QByteArray LookAhead() const;
@@ -148,23 +139,16 @@ public:
     bool WaitForData(int msTimeout);
     // Waits until the received data ends with `terminator` or msTimeout passes.
     bool WaitForTerminator(char terminator, int msTimeout);
+    // Collects what still arrives after a command (see RadioLine::ReadUntilQuiet).
+    bool ReadUntilQuiet(QByteArray& into, int firstMs, int quietMs, int maxMs);
     // A fixed pause the radio needs (a reset, a settle time), keeping the window alive.
     static void Pause(int ms);
-    // True while one of the waits above runs: whatever the event loop runs meanwhile is
-    // in the middle of someone's exchange and must not start one of its own.
-    static bool InWait() { return s_waitDepth > 0; }
 
-    // Turns RTS off; on lines that cannot (a pseudo-terminal) the refusal is logged.
-    void RequestToSendOff();
+    // Runs at the start of every exchange function the line admits, before it touches the
+    // port: the one place where an exchange can look at the line first.
+    void beginExchange();
+    static double WaitScale();
 
-    // The raw port, for tests only: production code uses the operations above.
-    QSerialPort& port() { return m_port; }
-
-signals:
-    void DataAvailable();
-    void LineCut();
-
-private:
     SerialPortService();
     ~SerialPortService() override;
     void onError(QSerialPort::SerialPortError e);
@@ -184,5 +168,6 @@ private:
     static inline int s_waitDepth = 0;
     static inline bool s_requestPending = false;
     static inline double s_scaleOverride = -1.0;
+    static inline int s_marginOverride = -1;
     friend struct WaitScope;
 };

@@ -25,17 +25,30 @@
 #include <QTextCursor>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
 const QString kPollHolder = QStringLiteral("Terminal poll");
-// The terminal itself holds the line (a tab change, the close): its commands go out
-// without a guard of their own.
-bool g_lineHeld = false;
+// The terminal's code runs under an operation its caller holds (the tab change's, the
+// close's): its commands go out on that operation's line.
+bool g_underHeldOperation = false;
+// The terminal's poll waits for its reply.
+bool g_pollPending = false;
 // A poll was dropped when the tab was left: its reply is still to come.
 bool g_pollDropped = false;
 // The last poll ended without its reply (a slow radio): it may still come.
 bool g_pollUnanswered = false;
+// Commands that must not be lost (the idle filler, the end of transmission) and met the
+// terminal's own poll waiting for its reply: they go out, in order, once it has come.
+QList<QByteArray> g_afterPoll;
+
+// Writes what waited for the poll, on `line` (held by the caller).
+void writeQueued(RadioLine& line) {
+    const QList<QByteArray> queued = std::exchange(g_afterPoll, {});
+    for (const QByteArray& command : queued)
+        line.Write(command);
+}
 // After "TT0;" the radio may still send terminal text that was under way: it comes within
 // a round trip (the first byte) and then without pauses.
 constexpr int kLateTextFirstMs = 100;
@@ -159,25 +172,25 @@ public:
             w->TerminalTBtimer->start();
     }
 
-    // The terminal's own poll may be waiting for its reply: a "KY" command, which has no
-    // reply, can go out meanwhile without disturbing it.
+    // Every "KY" command is an exchange of its own: it goes out under a short operation,
+    // and waits (the text stays unsent) while anything else holds the line, the
+    // terminal's own poll included; the poll's reply sends it.
     bool canWrite() const override {
-        return g_lineHeld || !RadioGuard::Busy() ||
-               (RadioGuard::Holder() == kPollHolder && !SerialPortService::InWait());
+        return g_underHeldOperation ? RadioGuard::LineHeld() : !RadioGuard::Busy();
     }
     bool writeCommand(const QByteArray& command) override {
         if (Globals::m_Verbose)
             w->DisplayStatus->setText(QString::fromLatin1(command));
         if (!radioInMain() || !canWrite())
             return false;
-        if (RadioGuard::Busy()) { // held by the terminal itself
-            w->Serial1.Write(command);
-            return true;
-        }
-        RadioGuard guard(QStringLiteral("Terminal"), /*quiet*/ true);
-        if (!guard)
+        if (g_underHeldOperation)
+            return RadioGuard::HeldLine().Write(command);
+        RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
+        if (guard)
+            return guard.line().Write(command);
+        if (!g_pollPending)
             return false;
-        w->Serial1.Write(command);
+        g_afterPoll << command;
         return true;
     }
 
@@ -274,6 +287,8 @@ private:
 
 } // namespace
 
+std::function<TerminalKeys::Snapshot()> Window1::KeyStateHook;
+
 void Window1::ConnectTerminalTab() {
     new TerminalTab(this);         // the engine's host for as long as this window lives
     TerminalKeyboardTimer->stop(); // it runs only while the Terminal tab is active
@@ -333,7 +348,7 @@ void Window1::Terminal_Enter() {
     DisplayStatus->show();
     m_TerminalActive = true;
     Terminal::SetXmitAllowed(false);
-    Serial1.Write(TerminalMode::EnterCommand(Globals::m_dwMcuRevision));
+    RadioGuard::HeldLine().Write(TerminalMode::EnterCommand(Globals::m_dwMcuRevision));
     if (TerminalMode::PollsTextBuffer(Globals::m_dwMcuRevision)) {
         TerminalTBtimer->setSingleShot(false);
         TerminalTBtimer->start();
@@ -355,15 +370,18 @@ void Window1::Terminal_Enter() {
 
 // Runs under the tab change's radio guard.
 void Window1::Terminal_Leave(int newTab) {
+    // What waited for a dropped poll goes first, in its order.
+    writeQueued(RadioGuard::HeldLine());
     // A transmission still running would go on without its terminal: end it first.
     Terminal_StopIfTransmitting();
     m_TerminalActive = false;
     TerminalTBtimer->stop();
+    RadioLine& line = RadioGuard::HeldLine();
     if (g_pollDropped) {
         // The dropped poll's reply is the terminal's, not the next page's.
         g_pollDropped = false;
         QByteArray rest;
-        const bool whole = Serial1.ReadThrough(rest, ';', TerminalMode::PollIntervalMs);
+        const bool whole = line.ReadThrough(rest, ';', TerminalMode::PollIntervalMs);
         if (!rest.isEmpty())
             Terminal::Receive(rest, Globals::m_dwMcuRevision);
         // A slow radio: a reply comes after the terminal has stopped (what was read may
@@ -378,19 +396,14 @@ void Window1::Terminal_Leave(int newTab) {
     g_pollUnanswered = false;
     const QByteArray leave = TerminalMode::LeaveCommand(Globals::m_dwMcuRevision);
     if (!leave.isEmpty()) {
-        Serial1.Write(leave);
-        Serial1.XmitWait();
+        line.Write(leave);
+        line.XmitWait();
         // The radio may still send some terminal text: it is let arrive until the line is
         // quiet, then shown in the tester when that is the new tab, else dropped.
-        QElapsedTimer t;
-        t.start();
-        if (Serial1.BytesAvailable() > 0 || Serial1.WaitForData(kLateTextFirstMs))
-            while (t.elapsed() < kLateTextMaxMs && Serial1.WaitForData(kLateTextQuietMs)) {
-            }
+        QByteArray late;
+        line.ReadUntilQuiet(late, kLateTextFirstMs, kLateTextQuietMs, kLateTextMaxMs);
         if (newTab == 4 && !mEditingMacros)
-            Tester_DataAvailable();
-        else
-            Serial1.ReadAll();
+            Tester_ShowReceived(late);
     }
     TerminalTimer->stop();
     TerminalKeyboardTimer->stop();
@@ -419,21 +432,24 @@ void Window1::Terminal_StopIfTransmitting() {
     std::optional<RadioGuard> own;
     if (!RadioGuard::Busy())
         own.emplace(QStringLiteral("Terminal"), /*quiet*/ true);
-    g_lineHeld = true;
+    g_underHeldOperation = RadioGuard::LineHeld();
     Terminal::StopTransmitting();
-    g_lineHeld = false;
+    g_underHeldOperation = false;
     // The end of transmission must leave before the port changes or closes.
-    if (Serial1.IsOpen())
-        Serial1.XmitWait(500);
+    RadioLine& line = RadioGuard::HeldLine();
+    if (RadioGuard::LineHeld() && line.IsOpen())
+        line.XmitWait(500);
 }
 
 // ---- Receive ----------------------------------------------------------------------
 
 void Window1::Terminal_Receive() {
-    // While another exchange holds the line its reply is not ours to take.
-    if (RadioGuard::Busy())
+    // Reading is an exchange too: while another holds the line its reply is not ours.
+    RadioGuard guard(QStringLiteral("Terminal receive"), /*quiet*/ true);
+    if (!guard)
         return;
-    const QByteArray bytes = Serial1.ReadAll();
+    const QByteArray bytes = guard.line().ReadAll();
+    guard.release(); // what the text sets off (a send) takes the line itself
     if (!bytes.isEmpty())
         Terminal::Receive(bytes, Globals::m_dwMcuRevision);
 }
@@ -447,8 +463,16 @@ void Window1::TerminalTBtimer_Action() {
     r.timeoutMs = TerminalMode::PollIntervalMs;
     // Refused while the line is busy: the next tick asks again. An unfinished reply is
     // kept and joined to the next read.
-    Serial1.Request(r, this, [](const RadioReply& reply) {
+    g_pollPending = RadioLine::Request(r, this, [](const RadioReply& reply) {
+        g_pollPending = false;
         g_pollUnanswered = reply.status != RadioReply::Answered;
+        if (!g_afterPoll.isEmpty()) {
+            RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
+            if (guard)
+                writeQueued(guard.line());
+            else
+                g_afterPoll.clear();
+        }
         if (!reply.bytes.isEmpty())
             Terminal::Receive(reply.bytes, Globals::m_dwMcuRevision);
         if (Terminal::m_fSendPending && Terminal::m_fTransmitAllowed)
@@ -457,16 +481,16 @@ void Window1::TerminalTBtimer_Action() {
 }
 
 void Window1::Terminal_DropPoll() {
-    if (SerialPortService::RequestPending() && RadioGuard::Holder() == kPollHolder) {
-        Serial1.CancelRequest();
+    if (g_pollPending && RadioGuard::RequestPending()) {
+        g_pollPending = false;
+        RadioLine::CancelRequest();
         g_pollDropped = true;
     }
 }
 
 void Window1::TerminalTimer_Action() {
     // Text that arrived while another exchange held the line.
-    if (Serial1.BytesAvailable() > 0)
-        Terminal_Receive();
+    Terminal_Receive();
     Terminal::TerminalTimerTick();
 }
 

@@ -319,6 +319,7 @@ class TestToolClose : public QObject {
         fx.radio->clearReceived();
         MidClose mid(
             e, [&] { return e && !e->IsIdle() && received().count(revision >= 383 ? "EW" : "LDPW") > 2; });
+        fx.letGo(); // the Store button takes the operation itself
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
         QVERIFY(mid.sent);
         QVERIFY(mid.aliveAfter && mid.openAfter);
@@ -326,7 +327,8 @@ class TestToolClose : public QObject {
         QVERIFY(e.isNull());
         if (revision < 383) {
             QVERIFY(fx.radio->waitForReceived("Z60;", 2000)); // the hidden mode is left
-            QVERIFY(received().endsWith("Z60;"));
+            QVERIFY(fx.radio->waitForReceived("LDPR000.000;", 2000));
+            QVERIFY(received().endsWith("Z60;LDPR000.000;")); // and that it was is confirmed
         }
         int renewed = 0;
         QStringList mixed;
@@ -348,11 +350,6 @@ class TestToolClose : public QObject {
             renewed += fresh;
         }
         QVERIFY(renewed < 16); // stopped before the end
-        if (revision < 383)
-            QEXPECT_FAIL("",
-                         "the single-byte macro write sends every label before any text, so a stop "
-                         "in the middle leaves records with a new label and the old text",
-                         Abort);
         QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(QStringLiteral("; "))));
     }
 
@@ -363,7 +360,7 @@ class TestToolClose : public QObject {
         QVERIFY(fx.start([](SimRadio& r) { awkwardRadio(r); }));
         RadioFixture::setMain(460);
         RxCalTiming::current() = fastTiming();
-        RxCalTiming::current().computeWaitMs = 5000;
+        RxCalTiming::current().computeWaitMs = computeWaitLasting(5000);
         settle(*fx.radio);
         const RadioSnapshot before = fx.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
         RFWizard w;
@@ -393,7 +390,8 @@ class TestToolClose : public QObject {
     // radio is unkeyed and every setting put back, and the window closes a second after.
     void txGainRun() {
         QTemporaryDir folder;
-        TxGainEngine::WaitScale = 0.02;
+        SerialPortService::SetWaitScaleForTests(0.02);
+        SerialPortService::SetAnswerMarginForTests(0); // the simulated radio answers at once
         RadioFixture::setMain();
         Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
         Globals::m_ANT = 1;
@@ -420,7 +418,8 @@ class TestToolClose : public QObject {
         QVERIFY(w->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 3000);
         COMPARE_SETTINGS(fx.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); }), before);
-        TxGainEngine::WaitScale = Globals::WaitScale();
+        SerialPortService::SetWaitScaleForTests(-1.0);
+        SerialPortService::SetAnswerMarginForTests(-1);
     }
 
 private slots:

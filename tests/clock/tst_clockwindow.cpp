@@ -50,6 +50,7 @@ class TestClockWindow : public QObject {
 
     // A radio whose clock stands still at 10:20:30 on 15 June 2024.
     bool startRadio(bool eu = false, const QByteArray& z6Mode = "0") {
+        fx.holdOperation = false; // the test holds the window's operation itself
         return fx.start([=](SimRadio& r) {
             r.clock = SimRadio::Clock{};
             r.clock.running = false;

@@ -6,6 +6,8 @@
 #include "app/Globals.h"
 #include "app/Progress.h"
 #include "app/UserDialogs.h"
+#include "common/ServiceAccess.h"
+#include "radio/RadioGuard.h"
 #include "radio/SerialPortService.h"
 
 #include "PtyRadio.h"
@@ -72,6 +74,18 @@ struct RadioFixture {
     QVector<DialogRequest> dialogs;
     int dialogAnswer = 0;
     SerialPortService& port = SerialPortService::instance();
+    // The line is reached only through a held operation. A test that calls core code or a
+    // window's body directly plays the entry point that holds it: start() takes it unless
+    // `holdOperation` is off (a test that drives the entry points themselves), and a
+    // test lets it go (letGo) before it clicks its way into one.
+    bool holdOperation = true;
+    std::unique_ptr<RadioGuard> operation;
+    RadioLine& line = RadioGuard::HeldLine();
+    void hold() {
+        if (!operation || !operation->held())
+            operation = std::make_unique<RadioGuard>(QStringLiteral("Test"));
+    }
+    void letGo() { operation.reset(); }
 
     RadioFixture() { Globals::Reset(); }
     RadioFixture(const RadioFixture&) = delete;
@@ -96,12 +110,16 @@ struct RadioFixture {
         started();
         port.SetBaudRate(portBaud);
         port.SetPort(radio->slavePath());
-        return port.Open();
+        const bool opened = port.Open();
+        if (holdOperation)
+            hold();
+        return opened;
     }
     bool start() {
         return start([](SimRadio&) {});
     }
     virtual void stop() {
+        letGo();
         port.Close();
         radio.reset();
         Globals::setStatusSink(nullptr);

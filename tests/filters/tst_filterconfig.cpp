@@ -452,6 +452,7 @@ private slots:
             shown = editor->FLBandwidth[2]->text();
             guarded = RadioGuard::Busy() && !wf.w->TabPanel1->isEnabled();
         };
+        f.letGo(); // the button takes the operation itself
         wf.w->EditFiltersButton_Action();
         QCOMPARE(shown, QStringLiteral("2.70"));
         QVERIFY(guarded);

@@ -65,8 +65,8 @@ class TestCommandTester : public QObject {
                 setup(r);
         });
         QVERIFY(radio->start());
-        w->Serial1.SetPort(radio->slavePath());
-        QVERIFY(w->Serial1.Open());
+        SerialPortService::instance().SetPort(radio->slavePath());
+        QVERIFY(SerialPortService::instance().Open());
         line.mark(*radio);
         Globals::m_FirmwareStatus = QStringLiteral("Main");
         Globals::m_dwMcuRevision = revision;
@@ -97,7 +97,7 @@ private slots:
         w->mCommandMacroButtonText.clear();
         w->mCommandMacroCommandText.clear();
         for (int i = 0; i < 32; ++i) {
-            w->mCommandMacroButtonText << QStringLiteral("Macro %1").arg(i + 1);
+            w->mCommandMacroButtonText << RadioMacros::DefaultLabel(i + 1);
             w->mCommandMacroCommandText << QString();
         }
         w->show();
@@ -299,8 +299,11 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("label of 16")
             << 2 << QString(16, 'L') << "x"
-            << "Macro Caption Length Error!\n\nCaption 3 is too long, must be no longer than 15 "
+            << "Macro Caption Length Error!\n\nCaption 3 is too long, must be no longer than 7 "
                "characters";
+        QTest::newRow("label of 8") << 9 << QStringLiteral("Macro 10") << "x"
+                                    << "Macro Caption Length Error!\n\nCaption 10 is too long, must be no "
+                                       "longer than 7 characters";
         QTest::newRow("text of 120")
             << 6 << "OK" << QString(120, 't')
             << "Macro Text Length Error!\n\nMacro Text 7 is too long, must be no longer than "
@@ -332,23 +335,24 @@ private slots:
         startRadio(revision);
         CommandMacroWin1* e = openEditor();
         e->MacroField[4]->setText(QString());
-        e->MacroField[9]->setText(QStringLiteral("Macro 10")); // eight characters: seven are sent
+        e->MacroField[9]->setText(QStringLiteral("Macro10"));
         e->MacroCommand[9]->setText(QStringLiteral("fa00007000000;"));
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
         receivedAfterSettle();
         QVERIFY(fx->messages.isEmpty());
         QCOMPARE(e->MacroField[4]->text(), QStringLiteral("MACRO5"));
-        QCOMPARE(e->MacroField[9]->text(), QStringLiteral("MACRO 1"));
+        QCOMPARE(e->MacroField[9]->text(), QStringLiteral("MACRO10"));
         QVERIFY(record(4).startsWith(bytes ? QStringLiteral("MACRO5") : QStringLiteral("MACRO5 ")));
         QCOMPARE(record(9).mid(8, 15), bytes ? QStringLiteral("fa00007000000;") + QChar(0)
                                              : QStringLiteral("FA00007000000;") + QChar(0));
-        QCOMPARE(record(9).left(8),
-                 bytes ? QStringLiteral("MACRO 1") + QChar(0) : QStringLiteral("MACRO 1") + QChar(0));
+        QCOMPARE(record(9).left(8), QStringLiteral("MACRO10") + QChar(0));
         const QStringList sent = commands();
         QCOMPARE(sent.first(), QStringLiteral("Z6;"));
         if (bytes) {
             QCOMPARE(sent.at(1), QStringLiteral("Z6H;"));
-            QCOMPARE(sent.last(), QStringLiteral("Z60;")); // the radio's own mode, as it answered
+            // The radio's own mode, as it answered, and the probe that confirms the radio left the hidden
+            // mode.
+            QCOMPARE(sent.mid(sent.lastIndexOf("Z60;")), (QStringList{"Z60;", "LDPR000.000;"}));
         } else {
             QVERIFY(!sent.contains("Z6H;"));
         }
@@ -360,7 +364,7 @@ private slots:
         radio->clearReceived();
         QTest::mouseClick(e->LoadMacrosButton, Qt::LeftButton);
         QVERIFY(!commands().contains("Z6;"));
-        QCOMPARE(e->MacroField[9]->text(), QStringLiteral("MACRO 1"));
+        QCOMPARE(e->MacroField[9]->text(), QStringLiteral("MACRO10"));
         QCOMPARE(e->MacroCommand[9]->text(),
                  bytes ? QStringLiteral("fa00007000000;") : QStringLiteral("FA00007000000;"));
         QCOMPARE(e->MacroField[0]->text(), QStringLiteral("MACRO 1"));
@@ -383,7 +387,8 @@ private slots:
         CommandMacroWin1* e = openEditor();
         QTest::mouseClick(e->LoadMacrosButton, Qt::LeftButton);
         receivedAfterSettle();
-        QCOMPARE(commands().last(), QStringLiteral("Z60;"));
+        const QStringList sent = commands();
+        QCOMPARE(sent.mid(sent.lastIndexOf("Z60;")), (QStringList{"Z60;", "LDPR000.000;"}));
     }
 
     // Cancel, Escape and the close box during a transfer only ask it to stop; the window
@@ -422,7 +427,9 @@ private slots:
         QVERIFY(guard.isNull());
         QVERIFY(!w->mEditingMacros);
         receivedAfterSettle();
-        QCOMPARE(commands().last(), QStringLiteral("Z60;"));
+        const QStringList sent = commands();
+        QCOMPARE(sent.mid(sent.lastIndexOf("Z60;")), (QStringList{"Z60;", "LDPR000.000;"}));
+        QVERIFY(!radio->withRadio([](SimRadio& r) { return r.hiddenMode; }));
         QVERIFY(commands().size() < 200); // stopped long before the end
     }
 };

@@ -5,6 +5,7 @@
 #include "app/EasyPrefs.h"
 #include "app/Globals.h"
 #include "app/UserDialogs.h"
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1.h"
 #include "terminal/Terminal.h"
 

@@ -2,6 +2,7 @@
 // lock-flag layout and the button-height rule.
 
 #include "app/Globals.h"
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ private slots:
             QCOMPARE(w->TabPanel1->tabText(i), expected.at(i));
         QCOMPARE(w->TabPanel1->currentIndex(), 0);
         QVERIFY(!w->DisplayStatus->isVisible());
-        QVERIFY(!w->Serial1.IsOpen());
+        QVERIFY(!SerialPortService::instance().IsOpen());
     }
 
     void timersAsCreated() {

@@ -4,6 +4,7 @@
 
 #include "PtyRadio.h"
 #include "Window1Fixture.h"
+#include "radio/RadioGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 class TestWindow1Startup : public QObject {
     Q_OBJECT
@@ -107,7 +110,7 @@ private slots:
         QCOMPARE(asked, agreement < 0 ? 0 : 1);
         QCOMPARE(fx.quits.isEmpty(), !quit);
         QCOMPARE(fx.messages, messages);
-        QCOMPARE(w->Serial1.IsOpen(), opened);
+        QCOMPARE(SerialPortService::instance().IsOpen(), opened);
         QVERIFY(!Globals::mstartup);
         if (quit) {
             // Nothing after the agreement ran: no folders, no port, no identification.
@@ -132,7 +135,7 @@ private slots:
         QCOMPARE(Globals::m_TxGainFolderPath, fx.home.filePath(QStringLiteral("Zelmora/Z6_Tx_Gain/")));
 
         w->close();
-        QVERIFY(!w->Serial1.IsOpen());
+        QVERIFY(!SerialPortService::instance().IsOpen());
         const auto stored = fx.prefsMap();
         QCOMPARE(stored.value(QStringLiteral("first")), QStringLiteral("1"));
         QCOMPARE(stored.value(QStringLiteral("tab")), QString::number(tab));
@@ -188,6 +191,28 @@ private slots:
         QCOMPARE(Globals::m_TabPanel, 3);
         QVERIFY(radio->receivedBytes().startsWith("tt0;"));
         QCOMPARE(fx.w->SaveConfigButton->isEnabled(), radioState == 0);
+    }
+
+    // While another operation holds the line (a timer armed by the preferences, say), the
+    // start-up opens the port but sends nothing, not even the "tt0;" that leaves the
+    // radio's test mode: every byte to the radio goes out under the guard.
+    void startupSendsNothingWithoutTheGuard() {
+        Window1Fixture fx;
+        const QString sim = SerialPortService::SimulatorPortName();
+        fx.writePrefs("First\n1\nPortName\n" + sim.toUtf8() + "\nTab\n2\n");
+        Window1::Testing.portNames = [sim] { return QStringList{sim}; };
+        auto elsewhere = std::make_unique<RadioGuard>(QStringLiteral("Another operation"));
+        QVERIFY(elsewhere->held());
+        fx.w->show();
+        fx.w->Event_Open();
+        QVERIFY(SerialPortService::instance().IsOpen()); // the start-up could have written
+        QTest::qWait(100);
+        QCOMPARE(radio->receivedBytes(), QByteArray());
+        elsewhere.reset();
+        // The next operation reaches the radio as usual.
+        fx.w->TestCommsButton_Action();
+        QVERIFY(radio->waitForReceived("RVM;", 2000));
+        QVERIFY(!radio->receivedBytes().contains("tt0;"));
     }
 
     // A remembered Terminal tab is entered as the user would: the radio goes into

@@ -5,6 +5,7 @@
 #include "PtyRadio.h"
 #include "Window1Fixture.h"
 #include "common/LineSettle.h"
+#include "common/ServiceAccess.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,8 +26,8 @@ class TestWindow1Tabs : public QObject {
 
     void openRadio() {
         QVERIFY(radio->waitForIdle(3000)); // an earlier case's bytes are all in
-        w->Serial1.SetPort(radio->slavePath());
-        QVERIFY(w->Serial1.Open());
+        SerialPortService::instance().SetPort(radio->slavePath());
+        QVERIFY(SerialPortService::instance().Open());
         line.mark(*radio);
         radio->clearReceived();
     }
@@ -129,9 +130,9 @@ private slots:
         });
         w->TabPanel1->setCurrentIndex(5);
         w->TabPanel1->setCurrentIndex(0);
-        QCOMPARE(w->Serial1.BytesAvailable(), 0);
+        QCOMPARE(ServiceAccess::BytesAvailable(), 0);
         QTest::qWait(50);
-        QCOMPARE(w->Serial1.BytesAvailable(), 0);
+        QCOMPARE(ServiceAccess::BytesAvailable(), 0);
         radio->withRadio([](SimRadio& r) {
             r.unregisterCommand("TT0");
             return 0;
@@ -154,7 +155,7 @@ private slots:
         w->TabPanel1->setCurrentIndex(5);
         w->TabPanel1->setCurrentIndex(4);
         QCOMPARE(w->TesterTermField->toPlainText(), QStringLiteral("73 DE Z6"));
-        QCOMPARE(w->Serial1.BytesAvailable(), 0);
+        QCOMPARE(ServiceAccess::BytesAvailable(), 0);
         radio->withRadio([](SimRadio& r) {
             r.unregisterCommand("TT0");
             return 0;

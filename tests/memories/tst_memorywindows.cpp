@@ -65,6 +65,7 @@ class TestMemoryWindows : public QObject {
     std::unique_ptr<RadioGuard> guard;
 
     bool startRadio(qint64 revision = 460, const std::function<void(SimRadio&)>& extra = {}) {
+        fx.holdOperation = false; // the test holds the editors' operation itself
         const bool ok = fx.start([&](SimRadio& r) {
             const QByteArray texts[8] = {"CQ CQ DE K", "TEST", "", "QRT", "5", "", "ABC", "DE"};
             for (int i = 0; i < 8; ++i)

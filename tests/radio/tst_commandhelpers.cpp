@@ -255,7 +255,7 @@ private slots:
         f.radio->setFaults(faults);
         const RealWaits real;               // a slow reply within the radio's real time-out
         f.radio->sendUnsolicited("stale;"); // flushed before the command goes out
-        QVERIFY(f.port.WaitForData(1000));
+        QVERIFY(ServiceAccess::WaitForData(1000));
         QElapsedTimer t;
         t.start();
         QCOMPARE(SendCommandGetResponse(QStringLiteral("OM;")), QStringLiteral("OM-APXSR---------;"));
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(SendCommandGetResponse(QStringLiteral("XX;")), QString());
         QVERIFY(t.elapsed() >= 9500);
         QVERIFY(t.elapsed() < 12000);
-        QCOMPARE(f.port.LookAhead(), QByteArray("NEVER-ENDS")); // left in the port
+        QCOMPARE(ServiceAccess::LookAhead(), QByteArray("NEVER-ENDS")); // left in the port
     }
 
     void blockReadAndWriteAgainstRadio() {

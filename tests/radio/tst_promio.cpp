@@ -317,7 +317,7 @@ private slots:
         QString answer;
         QVERIFY(PromIO::SendMainCommandReadToSemicolon(QStringLiteral("XY;"), answer));
         QCOMPARE(answer, QStringLiteral("AB;"));
-        QTRY_COMPARE(f.port.LookAhead(), QByteArray("CD;"));
+        QTRY_COMPARE(ServiceAccess::LookAhead(), QByteArray("CD;"));
         const RealWaits real;
         QElapsedTimer t;
         t.start();

@@ -466,7 +466,7 @@ private slots:
         f.radio->setFaults(faults);
         if (kind == 3) {
             f.radio->sendUnsolicited(";?;");
-            QVERIFY(f.port.WaitForData(1000));
+            QVERIFY(ServiceAccess::WaitForData(1000));
         }
         if (kind == 4) {
             QVERIFY(RadioState::SendReadCommand(4, QStringLiteral("OM;")));

@@ -52,6 +52,7 @@ class TestWindow1Config : public QObject {
     QTimer sampler;
 
     bool startRadio(int rev) {
+        f.holdOperation = false; // the buttons take the operation
         const QByteArray mcu = rev < 383 ? "3.82" : "4.60";
         if (!f.start([mcu](SimRadio& r) {
                 r.mcuRev = mcu;

@@ -5,10 +5,12 @@
 
 #include "RadioFixture.h"
 #include "SimConfigFaults.h"
+#include "common/ServiceAccess.h"
 
 #include "app/MyMsgBoxWin.h"
 #include "app/Revisions.h"
 #include "mainwindow/Window1.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 #include "terminal/Terminal.h"
 
@@ -48,10 +50,16 @@ class TestWindow1Radio : public QObject {
         Globals::m_TabPanel = 0;
         w->PortField->setText(f.radio->slavePath());
         w->PortCheck->setChecked(true);
-        return w->Serial1.IsOpen();
+        return SerialPortService::instance().IsOpen();
     }
     bool startRadio() {
         return startRadio([](SimRadio&) {});
+    }
+    // A body that runs under its entry point's operation in the program (the start-up's
+    // identification, the firmware send's panadapter check), called with one held.
+    template <class F> static auto underOperation(F body) {
+        RadioGuard operation(QStringLiteral("Test"));
+        return body();
     }
     QString msgBoxText() const {
         return MyMsgBoxWin::exists() ? MyMsgBoxWin::instance()->MyMsgBoxText->text() : QString();
@@ -59,6 +67,7 @@ class TestWindow1Radio : public QObject {
 
 private slots:
     void initTestCase() {
+        f.holdOperation = false; // the window's entry points take the operation
         w = Window1::instance();
         w->EnlargeButtonsForLinux(w, false); // as the start-up does
         w->show();
@@ -227,7 +236,7 @@ private slots:
         Globals::m_TabPanel = 0;
         w->PortField->setText(link);
         w->PortCheck->setChecked(true);
-        QVERIFY(w->Serial1.IsOpen());
+        QVERIFY(SerialPortService::instance().IsOpen());
         const QString identified = QStringLiteral("Z6 MCU revision 04.60. \nRS-232 speed 38400 bps.");
         w->TestCommsButton->click();
         QCOMPARE(msgBoxText(), identified);
@@ -235,7 +244,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         f.radio->hangup();
-        QTRY_VERIFY(w->Serial1.LineLost());
+        QTRY_VERIFY(SerialPortService::instance().LineLost());
         QVERIFY(f.radio->comeBack());
         f.sink.lines.clear();
         w->TestCommsButton->click();
@@ -244,7 +253,7 @@ private slots:
         QVERIFY2(f.sink.lines.first().startsWith(QStringLiteral("The serial line to the Z6 was lost")) &&
                      f.sink.lines.first().endsWith(link + QStringLiteral(" was opened again.")),
                  qPrintable(f.sink.lines.join('|')));
-        QVERIFY(!w->Serial1.LineLost());
+        QVERIFY(!SerialPortService::instance().LineLost());
         QVERIFY(w->PortCheck->isChecked()); // nothing to re-tick
         QCOMPARE(labels().first(), QStringLiteral("04.60"));
     }
@@ -253,7 +262,7 @@ private slots:
     void linkTestNoPortChosen() {
         QVERIFY(startRadio());
         w->SetInstalledLabels("1", "2", "3", "4", "5");
-        w->Serial1.SetPort(QString());
+        SerialPortService::instance().SetPort(QString());
         f.radio->clearReceived();
         w->TestCommsButton->click();
         QCOMPARE(msgBoxText(),
@@ -269,13 +278,13 @@ private slots:
         QVERIFY(startRadio());
         // In use: the simulator's terminal held by another opener.
         QSerialPort other(f.radio->slavePath());
-        w->Serial1.Close();
+        SerialPortService::instance().Close();
         QVERIFY(other.open(QIODevice::ReadWrite));
         w->PortCheck->setChecked(true);
         w->PortField->setText(f.radio->slavePath());
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(w->PortField, &out);
-        QVERIFY(!w->Serial1.IsOpen());
+        QVERIFY(!SerialPortService::instance().IsOpen());
         QCOMPARE(
             f.dialogs.last().message,
             QStringLiteral("Unable to open serial port %1\n\n%1: the port is busy: another program is using "
@@ -322,7 +331,7 @@ private slots:
         if (linkTest)
             w->TestCommsButton->click();
         else
-            QVERIFY(!w->CheckZ6Revisions());
+            QVERIFY(!underOperation([this] { return w->CheckZ6Revisions(); }));
         QCOMPARE(f.dialogs.size(), 1);
         QCOMPARE(f.dialogs[0].message,
                  QStringLiteral("Connected device does not appear\n to be a Zelmora Z6"));
@@ -342,7 +351,7 @@ private slots:
         Globals::mstartup = true; // select the row without reopening the port
         w->SerialPortMenu->setCurrentIndex(0);
         Globals::mstartup = false;
-        QVERIFY(w->CheckZ6Revisions());
+        QVERIFY(underOperation([this] { return w->CheckZ6Revisions(); }));
         QVERIFY(w->windowTitle().endsWith(QStringLiteral(" on ttyFAKE0 at 38400 bps")));
     }
 
@@ -380,7 +389,7 @@ private slots:
         w->SetInstalledLabels("04.60", "02.41", "02.41", "01.05", "01.20");
         w->SaveConfigButton->setEnabled(true);
         Globals::mstartup = startup;
-        QVERIFY(!w->CheckZ6Revisions());
+        QVERIFY(!underOperation([this] { return w->CheckZ6Revisions(); }));
         Globals::mstartup = false;
         QCOMPARE(f.sink.lines.last(), line);
         QCOMPARE(f.sink.lines.size(), 1);
@@ -399,13 +408,13 @@ private slots:
         w->RefreshPortButton->click();
         QCOMPARE(w->SerialPortMenu->count(), 1);
         QCOMPARE(w->SerialPortMenu->currentIndex(), -1); // nothing selected after a rebuild
-        QVERIFY(w->Serial1.IsOpen());                    // and the open port keeps working
+        QVERIFY(SerialPortService::instance().IsOpen()); // and the open port keeps working
         // Removing the rows reports "no row": nothing is opened or closed.
         Globals::mstartup = true;
         w->SerialPortMenu->setCurrentIndex(0);
         Globals::mstartup = false;
         w->SerialPortMenu->clear();
-        QVERIFY(w->Serial1.IsOpen());
+        QVERIFY(SerialPortService::instance().IsOpen());
         w->RefreshPortButton->click();
         // A row that cannot be opened: the box is cleared, the choice remembered, a message.
         w->SerialPortMenu->setCurrentIndex(0);
@@ -413,7 +422,7 @@ private slots:
         QVERIFY(!Globals::m_PortCheck);
         QCOMPARE(w->m_Port, qint64(0));
         QCOMPARE(w->m_PortName, QStringLiteral("does-not-exist-z6"));
-        QVERIFY(!w->Serial1.IsOpen());
+        QVERIFY(!SerialPortService::instance().IsOpen());
         QCOMPARE(f.dialogs.size(), 1);
         QCOMPARE(
             f.dialogs[0].message,
@@ -427,43 +436,43 @@ private slots:
         // Clearing the box closes the port.
         w->PortCheck->setChecked(false);
         QVERIFY(!Globals::m_PortCheck);
-        QVERIFY(!w->Serial1.IsOpen());
+        QVERIFY(!SerialPortService::instance().IsOpen());
         // Ticking it with an empty field records it but leaves the port alone.
-        w->Serial1.SetPort(f.radio->slavePath());
-        QVERIFY(w->Serial1.Open());
+        SerialPortService::instance().SetPort(f.radio->slavePath());
+        QVERIFY(SerialPortService::instance().Open());
         w->PortField->clear();
         w->PortCheck->setChecked(true);
         QVERIFY(Globals::m_PortCheck);
-        QVERIFY(w->Serial1.IsOpen());
+        QVERIFY(SerialPortService::instance().IsOpen());
         // An emptied field left: the edit stays pending.
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(w->PortField, &out);
         QVERIFY(w->bPortFieldChange);
-        QVERIFY(w->Serial1.IsOpen());
+        QVERIFY(SerialPortService::instance().IsOpen());
         // Typing the path and leaving the field reopens on it.
-        w->Serial1.Close();
+        SerialPortService::instance().Close();
         w->PortField->setText(f.radio->slavePath());
         QCOMPARE(Globals::m_PortField, f.radio->slavePath());
         QApplication::sendEvent(w->PortField, &out);
         QVERIFY(!w->bPortFieldChange);
-        QVERIFY(w->Serial1.IsOpen());
-        QCOMPARE(w->Serial1.DevicePath(), f.radio->slavePath());
+        QVERIFY(SerialPortService::instance().IsOpen());
+        QCOMPARE(SerialPortService::instance().DevicePath(), f.radio->slavePath());
         // A path that does not open.
         w->PortField->setText(QStringLiteral("/dev/does-not-exist-z6"));
         QApplication::sendEvent(w->PortField, &out);
-        QVERIFY(!w->Serial1.IsOpen());
+        QVERIFY(!SerialPortService::instance().IsOpen());
         QVERIFY(f.dialogs.last().message.startsWith(QStringLiteral(
             "Unable to open serial port /dev/does-not-exist-z6\n\n/dev/does-not-exist-z6: no such "
             "device.")));
         // Editing while the box is clear closes the port when the field is left.
         w->PortField->setText(f.radio->slavePath());
         QApplication::sendEvent(w->PortField, &out);
-        QVERIFY(w->Serial1.IsOpen());
+        QVERIFY(SerialPortService::instance().IsOpen());
         w->PortCheck->setChecked(false);
-        w->Serial1.Open();
+        SerialPortService::instance().Open();
         w->PortField->setText(f.radio->slavePath() + QStringLiteral("x"));
         QApplication::sendEvent(w->PortField, &out);
-        QVERIFY(!w->Serial1.IsOpen());
+        QVERIFY(!SerialPortService::instance().IsOpen());
     }
 
     // ---- V8 panadapter -------------------------------------------------------------------
@@ -506,7 +515,7 @@ private slots:
             return a;
         });
         f.radio->clearReceived();
-        QCOMPARE(w->detectV8(), blocked);
+        QCOMPARE(underOperation([this] { return w->detectV8(); }), blocked);
         QVERIFY(f.radio->waitForReceived(tail, 1000));
         QVERIFY(f.radio->receivedBytes().endsWith(tail));
         const bool asked = revision == "00.36" && present;
@@ -563,20 +572,20 @@ private slots:
         QVERIFY(f.radio->waitForSent("TB000;\r", 3000));
         // Taken by the page it belongs to, or left whole in the port.
         if (!read)
-            QTRY_COMPARE(w->Serial1.BytesAvailable(), qint64(7));
+            QTRY_COMPARE(ServiceAccess::BytesAvailable(), qint64(7));
         else if (tab == 4)
             QTRY_COMPARE(w->TesterTermField->toPlainText(), QStringLiteral("TB000;\\xD"));
         else
             QTRY_COMPARE(Terminal::m_TBdata, QStringLiteral("\r"));
         Globals::mstartup = false;
-        QCOMPARE(w->Serial1.BytesAvailable() == 0, read);
+        QCOMPARE(ServiceAccess::BytesAvailable() == 0, read);
         if (tab == 4)
             QCOMPARE(w->TesterTermField->toPlainText(), read ? QStringLiteral("TB000;\\xD") : QString());
         if (tab == 5) // the complete reply is parsed; the unfinished rest waits
             QCOMPARE(Terminal::m_TBdata, read ? QStringLiteral("\r") : QString());
         // What stayed is there for the next synchronous reader.
         if (!read)
-            QCOMPARE(w->Serial1.LookAhead(), QByteArray("TB000;\r"));
+            QCOMPARE(ServiceAccess::LookAhead(), QByteArray("TB000;\r"));
     }
 
     void terminalRawPathBelow389() {

@@ -6,8 +6,11 @@
 
 #include "PtyRadio.h"
 #include "common/LineSettle.h"
+#include "common/RadioFixture.h"
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
+#include "terminal/TerminalKeys.h"
 #include "terminal/TextEditAids.h"
 
 #include <QApplication>
@@ -75,11 +78,11 @@ private slots:
         w = fx->w;
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->Serial1.SetPort(radio->slavePath());
-        QVERIFY(w->Serial1.Open());
+        SerialPortService::instance().SetPort(radio->slavePath());
+        QVERIFY(SerialPortService::instance().Open());
         // The line is shared by every case: what an earlier one left unread is not this one's.
         QVERIFY(radio->waitForIdle(3000));
-        w->Serial1.Flush();
+        ServiceAccess::Flush();
         line.mark(*radio);
         Terminal::m_dwIdleTimeout = 60000;
         w->LoadTerminalMemories(); // the defaults: "Macro 1" to "Macro 16", empty texts
@@ -253,6 +256,27 @@ private slots:
             QCOMPARE(sim([](SimRadio& r) { return r.terminal.polls; }), polls);
             QVERIFY(kyTexts().isEmpty());
         }
+        QTRY_COMPARE_WITH_TIMEOUT(onAir(), QByteArray("RY"), 3000);
+    }
+
+    // Every "KY" send is an exchange of its own: while the terminal's own text-buffer poll
+    // waits for its reply, a typed character is not written in the middle of it; the
+    // poll's reply sends it.
+    void sendWaitsForThePollsReply() {
+        const RealWaits radiosOwn; // the poll's own time-out, so that it waits long enough
+        enter(389, w->RTTYButton);
+        QTest::mouseClick(w->TransmitButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sim([](SimRadio& r) { return r.terminal.polls; }) > 0, 3000);
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = 200;
+        radio->setFaults(slow);
+        SerialPortService& port = SerialPortService::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(RadioGuard::RequestPending(), 3000);
+        const qint64 before = port.BytesWritten();
+        QTest::keyClicks(w->InputText, QStringLiteral("RY"));
+        QVERIFY(RadioGuard::RequestPending()); // the poll still waits for its reply
+        QCOMPARE(port.BytesWritten(), before); // and nothing was written meanwhile
+        radio->setFaults({});
         QTRY_COMPARE_WITH_TIMEOUT(onAir(), QByteArray("RY"), 3000);
     }
 

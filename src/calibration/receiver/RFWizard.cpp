@@ -795,6 +795,18 @@ void RFWizard::endRun(RFWizardEngine::RunEnd end, QPushButton* button, QLabel* l
         FinalState();
         break;
     case RFWizardEngine::RunEnd::Error:
+        if (engine.TableWriteFailed()) {
+            // The table did not go in whole: the user hears what the radio holds and stays
+            // on this page, where Calibrate runs the step again.
+            UserDialogs::MsgBox(QStringLiteral("RF Gain Calibration Error!\n\n") + engine.TableWriteText());
+            NextButton->setEnabled(true);
+            BackButton->setEnabled(true);
+            HelpButton->setEnabled(true);
+            ProgressWheel1->hide();
+            unsetCursor();
+            button->setEnabled(true);
+            break;
+        }
         UserDialogs::MsgBox(QStringLiteral("RF Gain Calibration Error!\nERROR ") +
                             QString::number(engine.m_dwErrorCode));
         // The wizard closes: whatever it changed on the radio goes back first.

@@ -2,17 +2,16 @@
 
 #include "app/Globals.h"
 #include "app/Revisions.h"
-#include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
-#include "radio/SerialPortService.h"
 
 #include <QElapsedTimer>
 
 namespace {
 
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 // Bytes of a usual reply on the line, for the shortest wait the line allows.
@@ -101,7 +100,7 @@ QString RFWizardEngine::sub(const char* main, const char* subForm) const {
 
 void RFWizardEngine::pause(int ms) {
     if (ms > 0)
-        SerialPortService::Pause(ms);
+        RadioGuard::HeldLine().ScaledPause(ms);
 }
 
 // ---- Command I/O ----------------------------------------------------------------------------
@@ -729,13 +728,14 @@ void RFWizardEngine::Delay100ms() {
 
 void RFWizardEngine::Delay8000ms() {
     AppendText(QStringLiteral("Wait 8 seconds for DSP to compute calibration table"));
+    const int waitMs = RadioLine::ScaledMs(timing.computeWaitMs);
     QElapsedTimer t;
     t.start();
     for (;;) {
-        pause(timing.computeSliceMs);
+        RadioGuard::HeldLine().Pause(timing.computeSliceMs);
         if (m_fCancelRequested)
             return;
-        if (qRound64(t.nsecsElapsed() / 1000000.0) > timing.computeWaitMs)
+        if (qRound64(t.nsecsElapsed() / 1000000.0) > waitMs)
             return;
     }
 }
@@ -959,48 +959,65 @@ void RFWizardEngine::BeginWriteProm(const quint8* table) {
     m_ix = 0;
     m_ixLimit = 128;
     m_dwErrorCode = 0;
-    const bool bytewise = Globals::m_dwMcuRevision < Revisions::EepromBlocks;
-    if (bytewise)
-        sendCommandnoResponse(QStringLiteral("Z6H;"));
     WriteProm(table);
     if (m_dwErrorCode == 0 && onHighLevelAllowed)
         onHighLevelAllowed(main ? 0 : 1);
-    if (bytewise)
-        sendCommandnoResponse(QStringLiteral("Z61;"));
 }
 
 void RFWizardEngine::WriteProm(const quint8* table) {
-    if (Globals::m_dwMcuRevision < Revisions::EepromBlocks) {
-        for (; m_ix < m_ixLimit; ++m_ix)
-            if (!BeginSetPromByte(quint8((m_bOffset + m_ix) & 0xff), table[m_ix]))
-                return;
-        return;
+    const bool bytewise = Globals::m_dwMcuRevision < Revisions::EepromBlocks;
+    const auto transport = bytewise ? EepromWriter::Transport::Bytes : EepromWriter::Transport::Blocks;
+    const QByteArray wanted(reinterpret_cast<const char*>(table), 128);
+    if (bytewise)
+        EepromWriter::EnterHiddenMode();
+    // What the bank holds now: the values a write that did not complete puts back, and
+    // what "not written" promises.
+    QByteArray old;
+    EepromWriter::Result r;
+    if (EepromWriter::Read(quint8(Bank), m_bOffset, 128, old, transport)) {
+        EepromWriter::Options options;
+        options.transport = transport;
+        options.putBack = true;
+        options.enterHiddenMode = false;
+        r = EepromWriter::Write({{quint8(Bank), m_bOffset, wanted, old}}, options);
+    } else {
+        r.outcome = EepromWriter::Outcome::NotWritten;
+        r.lineLost = port().LineLost();
+        r.silent = !r.lineLost;
     }
-    for (int block = 0; block < 2; ++block) {
-        const QByteArray data(reinterpret_cast<const char*>(table) + 64 * block, 64);
-        if (!EepromBlocks::WriteBlock(Bank, quint8(m_bOffset + 64 * block), data)) {
-            AppendText(QStringLiteral("EEPROM write failed.. Retry calibration.."));
-            m_dwErrorCode = ErrorWriteFailed;
-            return;
-        }
+    if (bytewise)
+        r.hiddenModeLeft = EepromWriter::LeaveHiddenMode(QStringLiteral("Z61;"));
+    m_tableWrite = r;
+    m_ix = r.ok() ? 128 : 0;
+    if (!r.ok()) {
+        AppendText(QStringLiteral("EEPROM write failed.. Retry calibration.."));
+        AppendText(TableWriteText());
+        m_dwErrorCode = ErrorWriteFailed;
     }
 }
 
-bool RFWizardEngine::BeginSetPromByte(quint8 offset, quint8 value) {
-    m_dwcRetry = 0;
-    m_dwErrorCode = 0;
-    m_fCancelRequested = false;
-    m_strSetCommand = PromIO::FormatWriteByteCommand(Bank, offset, value);
-    m_strGetCommand = PromIO::FormatReadByteCommand(Bank, offset);
-    m_strExpectedResponse = PromIO::FormatReadByteResponse(Bank, offset, value);
-    for (;;) {
-        sendCommandnoResponse(m_strSetCommand);
-        m_strCurrentResponse = sendCommandgetResponse(m_strGetCommand);
-        if (m_strCurrentResponse.compare(m_strExpectedResponse, Qt::CaseInsensitive) == 0)
-            return true;
-        if (++m_dwcRetry > 9) {
-            m_dwErrorCode = ErrorWriteFailed;
-            return false;
-        }
+QString RFWizardEngine::TableWriteText() const {
+    const QString table = IsCalibratingMain() ? QStringLiteral("The main receiver's gain table")
+                                              : QStringLiteral("The sub receiver's gain table");
+    const QString why = EepromWriter::Reason(m_tableWrite);
+    const QString because = why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')');
+    const QString again = QStringLiteral(" Press Calibrate to run this calibration step again.");
+    QString text;
+    switch (m_tableWrite.outcome) {
+    case EepromWriter::Outcome::Written:
+        return table + QStringLiteral(" is stored in the Z6.");
+    case EepromWriter::Outcome::NotWritten:
+        text = table +
+               QStringLiteral(" was not written: the Z6 still holds its earlier table%1.").arg(because) +
+               again;
+        break;
+    case EepromWriter::Outcome::MayBePartial:
+        text = table + QStringLiteral(" in the Z6 may now be part new, part old%1.").arg(because) + again;
+        break;
     }
+    if (!m_tableWrite.hiddenModeLeft && !m_tableWrite.lineLost)
+        text += QStringLiteral(
+            " The Z6 did not confirm leaving its hidden command mode; if it does not answer as "
+            "usual, switch it off and on again.");
+    return text;
 }

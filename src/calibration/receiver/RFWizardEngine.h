@@ -9,6 +9,8 @@
 //
 // IsTxTest is also what the transmitter gain calibration asks before it starts.
 
+#include "radio/EepromWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,9 +19,10 @@
 #include <array>
 #include <functional>
 
-// Waits and time-outs of the wizard, in milliseconds. Tests shorten them; the defaults
-// are the radio's. The two answer time-outs also follow the serial port service's one
-// time-out rule (shortened by its wait scale, never below what the line needs).
+// Waits and time-outs of the wizard, in milliseconds: the radio's own. They follow the
+// radio line's one rule: the answer time-outs through AnswerTimeoutMs (never below what
+// the line needs), the pauses and the compute wait through RadioLine::ScaledMs, so the
+// tests' wait scale shortens them all in one place.
 struct RxCalTiming {
     int replyTimeoutMs = 2001;     // a reply ending in ";" (2001 polls of 1 ms)
     int dspTimeoutMs = 401;        // one DSP chunk's answer ending in ")"
@@ -27,7 +30,7 @@ struct RxCalTiming {
     int settleMs = 100;            // the event pauses of the run and the restore
     int delay100Ms = 200;          // "Delay 100 ms" (the radio's firmware needs 200)
     int computeWaitMs = 8000;      // the DSP computing its table
-    int computeSliceMs = 5;        // how often that wait looks at Cancel
+    int computeSliceMs = 5;        // how often that wait looks at Cancel (not a radio wait)
     static RxCalTiming& current(); // what new engines use
 };
 
@@ -143,9 +146,16 @@ public:
     qint64 GetCalibrationSource() const { return m_iCalibrationSource; }
 
     // ---- EEPROM write ----
+    // The table goes through the EEPROM writer: what the bank holds is read first, the
+    // table is written and read back, and a write that did not complete puts the earlier
+    // table back where it can. A failure sets m_dwErrorCode to ErrorWriteFailed and
+    // m_tableWrite tells what the radio now holds (TableWriteText in words).
     void WriteCalibrationToProm();
     void WriteFactoryDefaultToProm();
     void BeginWriteProm(const quint8* table);
+    bool TableWriteFailed() const { return m_dwErrorCode == ErrorWriteFailed; }
+    QString TableWriteText() const;
+    EepromWriter::Result m_tableWrite;
 
     // ---- State (names as the window and the tests know them) ----
     QString m_tcDspPrefix = QStringLiteral("!");
@@ -202,6 +212,5 @@ private:
     void BeginReadDspTable();
     bool ParseReadDspTableResponse();
     void WriteProm(const quint8* table);
-    bool BeginSetPromByte(quint8 offset, quint8 value);
     QString sub(const char* main, const char* sub) const;
 };

@@ -3,7 +3,7 @@
 #include "app/Globals.h"
 #include "app/Revisions.h"
 #include "calibration/receiver/RFWizardEngine.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
 #include <QDateTime>
 
@@ -49,6 +49,11 @@ QString ElapsedSecondsText(double seconds) {
     return s;
 }
 
+bool IsDisplayReply(const QByteArray& reply) {
+    return reply.size() == DisplayReplySize && reply.startsWith("DS") &&
+           reply.indexOf(';') == DisplayReplySize - 1;
+}
+
 qint64 ParseSwr(const QByteArray& reply) {
     if (!reply.contains('>') || !reply.startsWith("DS"))
         return 0;
@@ -68,6 +73,14 @@ qint64 ParseSwr(const QByteArray& reply) {
         }
     }
     return v;
+}
+
+SwrVerdict CheckSwr(const QByteArray& reply, qint64& tenths) {
+    tenths = 0;
+    if (!IsDisplayReply(reply))
+        return SwrVerdict::NotADisplay;
+    tenths = ParseSwr(reply);
+    return tenths < SwrLimitTenths ? SwrVerdict::Passes : SwrVerdict::TooHigh;
 }
 
 QString SwrTooHighText(qint64 tenths) {
@@ -91,8 +104,6 @@ bool IsGoodCalibrationPower(int kind, const QByteArray& sample) {
 }
 
 } // namespace TxGain
-
-double TxGainEngine::WaitScale = Globals::WaitScale();
 
 TxGainEngine::TxGainEngine(Sink* sink, QObject* parent) : QObject(parent), m_sink(sink) {
     IntervalTimer.setSingleShot(false);
@@ -143,7 +154,7 @@ void TxGainEngine::StartCancel() {
 void TxGainEngine::IntervalTimer_Action() {
     // A pass runs to its end before the next may start: a tick that arrives while one of
     // our exchanges still waits for its reply leaves the timer running and comes again.
-    if (m_inPass || SerialPortService::InWait() || SerialPortService::RequestPending())
+    if (m_inPass || RadioGuard::WaitRunning() || RadioGuard::RequestPending())
         return;
     m_strCurrentResponse.clear();
     Action();
@@ -178,7 +189,7 @@ void TxGainEngine::NextStateError(int state) {
 
 void TxGainEngine::SetIntervalTimer(int state, int ms) {
     m_stateCurrent = state;
-    IntervalTimer.setInterval(qMax(0, int(ms * WaitScale)));
+    IntervalTimer.setInterval(qMax(0, RadioLine::ScaledMs(ms)));
     IntervalTimer.start();
 }
 
@@ -193,12 +204,12 @@ void TxGainEngine::SendCommand(const QString& command, int state) {
     m_strPendingCommand = command;
     AppendTrace(QStringLiteral("Send '") + command + QLatin1Char('\''));
     m_strCurrentResponse = LinuxSend(command);
-    SerialPortService::instance().Flush();
+    RadioGuard::HeldLine().Flush();
     NextState(state);
 }
 
 QString TxGainEngine::LinuxSend(const QString& command) {
-    SerialPortService& port = SerialPortService::instance();
+    RadioLine& port = RadioGuard::HeldLine();
     QByteArray reply;
     if (!port.IsOpen() || port.LineLost())
         return QString();
@@ -206,7 +217,7 @@ QString TxGainEngine::LinuxSend(const QString& command) {
     port.Write(command.toLatin1());
     port.XmitWait(1000);
     // Up to and including the first ";"; what follows stays for the flush after the read.
-    port.ReadThrough(reply, ';', qMax(1, int(ReplyTimeoutMs * WaitScale)));
+    port.ReadThrough(reply, ';', ReplyTimeoutMs, int(command.size()));
     // The display bytes are not text: one character a byte, 0xB0-0xB9 kept as they came.
     return QString::fromLatin1(reply);
 }
@@ -472,9 +483,12 @@ void TxGainEngine::ActionCheckSwr() {
     if (st == 216) {
         m_nRetry = 0;
         NextState(IsMilliwattCalibration() ? 219 : 217);
-    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS"))) {
-        const qint64 v = TxGain::ParseSwr(m_strCurrentResponse.toLatin1());
-        if (v < 20) {
+    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS")) &&
+               TxGain::IsDisplayReply(m_strCurrentResponse.toLatin1())) {
+        // A damaged or foreign reply is no reading: it is retried as any unexpected reply
+        // and, if it stays, ends the run with the radio put back in receive.
+        qint64 v = 0;
+        if (TxGain::CheckSwr(m_strCurrentResponse.toLatin1(), v) == TxGain::SwrVerdict::Passes) {
             NextState(219);
             return;
         }

@@ -41,10 +41,20 @@ QString CalibrationTypeText(int kind);
 QString FrequencyMHz(const QString& frequencyCommand);
 // One decimal, no leading zero: 0.42 s is ".4", 73.46 s is "73.5".
 QString ElapsedSecondsText(double seconds);
+// The display reply as the radio sends it: 13 bytes, "DS", the eight display bytes, two
+// status bytes and ";", with no other ";".
+constexpr int DisplayReplySize = 13;
+bool IsDisplayReply(const QByteArray& reply);
 // The SWR in tenths from a display reply ("DS" + display bytes + ... + ";"): 0 unless the
-// reply starts with "DS" and holds a ">"; "@" is skipped, digits accumulate, a digit with
-// bit 7 set is the last one.
+// reply starts with "DS" and holds a ">"; "@" is skipped, digits accumulate,
+// a digit with bit 7 set is the last one. Only the eight display bytes are read, so the
+// value has at most eight digits whatever the reply holds.
 qint64 ParseSwr(const QByteArray& reply);
+// An SWR of this many tenths or more is too high for calibration.
+constexpr qint64 SwrLimitTenths = 20;
+// The SWR check on a reply to "DS;": a reply that is not a display reply never passes.
+enum class SwrVerdict { Passes, TooHigh, NotADisplay };
+SwrVerdict CheckSwr(const QByteArray& reply, qint64& tenths);
 // "SWR 2.0:1 is too high for calibration".
 QString SwrTooHighText(qint64 tenths);
 // True when the power reading starts with one of the kind's three accepted readings.
@@ -67,10 +77,8 @@ public:
 
     explicit TxGainEngine(Sink* sink, QObject* parent = nullptr);
 
-    // Every wait of the engine (the interval timer and the reply time-out) is multiplied
-    // by this: the program's wait scale (Z6_WAIT_SCALE) unless a test sets its own. A
-    // shortened reply wait is the nominal time the serial port service is asked for.
-    static double WaitScale;
+    // Every wait of the engine follows the radio line's one rule: the interval timer runs
+    // RadioLine::ScaledMs of its time, the reply wait is AnswerTimeoutMs of ReplyTimeoutMs.
     // A reply must end in ";" within this many milliseconds (a little over 30 ticks).
     static constexpr int ReplyTimeoutMs = 510;
     // Menu stepping gives up after this many steps without reaching its display.

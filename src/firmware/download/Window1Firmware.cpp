@@ -53,9 +53,11 @@ public:
     QString McuFileRevision() const override { return w() ? w()->hMcuRevision : QString(); }
     QString McuFileRevisionB() const override { return w() ? w()->hMcuRevisionB : QString(); }
     void Beep() override { QApplication::beep(); }
+    // Painted by the loader's next pass through the event loop, made while a block is on
+    // the wire: a repaint of the whole window here would stand between two blocks.
     void RefreshMainWindow() override {
         if (w())
-            w()->repaint();
+            w()->update();
     }
 
 private:

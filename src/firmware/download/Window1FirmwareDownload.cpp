@@ -183,7 +183,7 @@ void Window1::Timer1_Action() {
     // It waits until the work is done: tried again a little later rather than six hours on.
     if (RadioWorkRunning() || m_FirmwareCheckRunning) {
         Globals::SetStatusText(QStringLiteral("Automatic firmware check postponed: the radio is busy"), true);
-        QTimer::singleShot(Globals::ScaledMs(kAutoCheckRetryMs), this, [this] {
+        QTimer::singleShot(RadioLine::ScaledMs(kAutoCheckRetryMs), this, [this] {
             if (AutoAlertCheck->isChecked())
                 Timer1_Action();
         });

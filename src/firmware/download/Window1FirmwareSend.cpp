@@ -97,7 +97,7 @@ public:
         }
         // What the panadapter probe left unread must not reach the first loader's handshake:
         // drop replies until the line has been quiet for a moment.
-        SerialPortService::instance().DrainUntilQuiet(30, 600);
+        RadioGuard::HeldLine().DrainUntilQuiet(30, 600);
 
         ProgressSink& p = Progress::Win();
         m_windowOpened = true;

@@ -11,8 +11,8 @@
 #include "firmware/loaders/LoaderLink.h"
 #include "firmware/loaders/MCULoader.h"
 #include "firmware/loaders/RevisionedFilename.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
-#include "radio/SerialPortService.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -114,9 +114,9 @@ bool LoadHexFile2(const QString& fileName) {
             return false;
         }
         units += 11 + 2 * MCULoader::m_bcb;
+        // Painted by the event loop's pass while the next block is on the wire.
         progress.SetValue((m_dwProgressPosBase + units) / 256);
         progress.RefreshBar();
-        processEventsOnce();
     }
 }
 
@@ -135,10 +135,10 @@ bool LoadFile2(const QString& fileName) {
             return false;
         if (!SendBlockCheckResponse(buffer, n, m_dwProgressPosBase + position))
             return false;
-        SerialPortService::instance().Flush();
+        RadioGuard::HeldLine().Flush();
+        // Painted by the event loop's pass while the next block is on the wire.
         progress.SetValue((m_dwProgressPosBase + position) / 256);
         progress.RefreshBar();
-        processEventsOnce();
         display.RefreshMainWindow();
         progress.Refresh();
         position += n;
@@ -212,7 +212,7 @@ bool Load2() {
     if (!ready)
         return finish();
 
-    SerialPortService& p = SerialPortService::instance();
+    RadioLine& p = RadioGuard::HeldLine();
     p.Write(m_LoadCommand.toLatin1());
     LoaderLink::PauseMs(LoadCommandMs);
     p.Flush();
@@ -264,7 +264,7 @@ bool Load2() {
         const QString query = dsp1 ? QStringLiteral("RVD;") : QStringLiteral("RVA;");
         // The tail of the refresh's last reply may still be on its way at 38400 baud;
         // it must not lead the revision reply.
-        SerialPortService::instance().DrainUntilQuiet(20, 500);
+        RadioGuard::HeldLine().DrainUntilQuiet(20, 500);
         answered = RadioState::SendReadRevisionCommand(0, query);
         for (int i = 0; !answered && i < RevisionRetries; ++i) {
             LoaderLink::PauseMs(RevisionRetryMs);

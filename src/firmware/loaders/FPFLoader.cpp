@@ -9,8 +9,8 @@
 #include "firmware/loaders/LoaderLink.h"
 #include "firmware/loaders/MCULoader.h"
 #include "firmware/loaders/RevisionedFilename.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
-#include "radio/SerialPortService.h"
 
 #include <QCoreApplication>
 
@@ -71,9 +71,9 @@ bool LoadFile2() {
             return false;
         }
         position += 2 * count + 11;
+        // Painted by the event loop's pass while the next block is on the wire.
         progress.SetValue(position);
         progress.RefreshBar();
-        processEventsOnce();
     }
 }
 
@@ -108,13 +108,13 @@ bool Load() {
     }
     progress.SetMaximum(MCULoader::bs.data.size());
     display.SetInstalledText(LoaderDisplay::FPF, QStringLiteral("Loading"));
-    SerialPortService::instance().Write(QByteArrayLiteral("LDF2;"));
+    RadioGuard::HeldLine().Write(QByteArrayLiteral("LDF2;"));
     Globals::SetStatusText(QStringLiteral("Erasing Flash Memory"), false);
     LoaderLink::Log(QStringLiteral("Erasing Flash Memory"));
     LoaderLink::PauseMs(EraseMs);
     // The block exchange takes any "A" as its acknowledgement: one left over from before the
     // load would acknowledge the first block, and every later block the one before it.
-    SerialPortService::instance().Flush();
+    RadioGuard::HeldLine().Flush();
     Globals::SetStatusText(QStringLiteral("Sending firmware file \"%1\" to FPF").arg(name), false);
     LoaderLink::Log(QStringLiteral("Sending \"%1\" to FPF").arg(name));
     processEventsOnce();

@@ -6,7 +6,7 @@
 #include "app/Progress.h"
 #include "firmware/loaders/LoaderLink.h"
 #include "firmware/loaders/MCULoader.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
 namespace DSPLoader {
 
@@ -33,7 +33,7 @@ bool SynchronizeToSemicolon(quint32 count, quint32& sent, QByteArray& lastByte) 
 
 bool SendFramedBlock(const QString& prefix, const quint8* data, int count, quint16 countField,
                      qint64 blockPosition, bool flushFirst, quint32& attempts) {
-    SerialPortService& p = SerialPortService::instance();
+    RadioLine& p = RadioGuard::HeldLine();
     if (flushFirst)
         p.Flush();
     count = qBound(0, count, 255);
@@ -43,7 +43,7 @@ bool SendFramedBlock(const QString& prefix, const quint8* data, int count, quint
     const QByteArray payload =
         count > 0 && data ? QByteArray(reinterpret_cast<const char*>(data), count) : QByteArray();
     const QString dump = Globals::m_TraceMode ? LoaderLink::HexDump(payload) : QString();
-    const int wait = LoaderLink::AnswerTimeoutMs(SerialPortService::ticksToMs(AnswerTicks),
+    const int wait = LoaderLink::AnswerTimeoutMs(RadioLine::TicksToMs(AnswerTicks),
                                                  int(header.size() + payload.size()) + 1);
     quint32 sent = 0;
     QByteArray lastSync;
@@ -55,9 +55,10 @@ bool SendFramedBlock(const QString& prefix, const quint8* data, int count, quint
                                 .arg(dump));
             Progress::Win().Refresh();
         }
-        p.Write(header);
-        p.Write(payload);
+        // One write: the block reaches the driver (and the radio) as one piece.
+        p.Write(header + payload);
         LoaderLink::Stopwatch clock;
+        LoaderLink::RunEventsWhileSending();
         const QByteArray reply = LoaderLink::WaitForByte('A', wait);
         if (Globals::m_TraceMode) {
             LoaderLink::TraceResponse(reply, clock.ms());

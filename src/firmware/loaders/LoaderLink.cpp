@@ -4,18 +4,25 @@
 
 #include "app/Globals.h"
 #include "app/Progress.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
+
+#include <QCoreApplication>
 
 namespace LoaderLink {
 
 namespace {
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 } // namespace
 
 void PauseMs(int ms) {
-    SerialPortService::Pause(Globals::ScaledMs(ms));
+    RadioGuard::HeldLine().ScaledPause(ms);
+}
+
+void RunEventsWhileSending() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
 }
 
 int AnswerTimeoutMs(int ms, int bytesOnWire) {

@@ -14,6 +14,12 @@ namespace LoaderLink {
 // A fixed pause the radio needs (after "LDM;", after an end block), scaled for tests.
 void PauseMs(int ms);
 
+// One pass through the event loop (the progress window's paint, the windows kept alive),
+// made right after a block was written: the radio cannot answer before the block's last
+// byte has reached it, so the pass costs nothing on the line. Between two blocks it would
+// hold the next one back, and while the answer is awaited it would delay noticing it.
+void RunEventsWhileSending();
+
 // How long to wait for an answer the protocol gives `ms` for. The wait scale shortens it
 // like the fixed pauses, but never below what the line needs: the time to put
 // `bytesOnWire` bytes on it at the port's rate plus a margin, so a shortened wait still

@@ -8,13 +8,13 @@
 #include "app/Globals.h"
 #include "app/Progress.h"
 #include "firmware/loaders/LoaderLink.h"
-#include "radio/SerialPortService.h"
+#include "radio/RadioGuard.h"
 
 namespace MCULoader {
 
 namespace {
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 constexpr int AttemptsPerBlock = 5;
 constexpr int AnswerTicks = 120; // 2 s
@@ -41,11 +41,11 @@ bool SynchronizeFill(quint8 fill, quint32 count, quint32& sent, QByteArray& last
     sent = 0;
     lastByte.clear();
     bool result = true;
-    SerialPortService& p = port();
+    RadioLine& p = port();
     p.Flush();
     // Exactly one raw byte per step: the radio counts the bytes it still misses.
     const QByteArray fillByte(1, char(fill));
-    const int wait = LoaderLink::AnswerTimeoutMs(SerialPortService::ticksToMs(AnswerTicks), 1);
+    const int wait = LoaderLink::AnswerTimeoutMs(RadioLine::TicksToMs(AnswerTicks), 1);
     for (quint32 n = 1; n <= count; ++n) {
         p.Write(fillByte);
         sent = n;
@@ -68,7 +68,7 @@ bool SynchronizeFill(quint8 fill, quint32 count, quint32& sent, QByteArray& last
 void SettleBeforeResync() {
     // The line settles and a late answer still arrives before the flush: a wait for the
     // radio, so the wait scale shortens it only as far as answers are awaited.
-    SerialPortService::Pause(LoaderLink::AnswerTimeoutMs(100));
+    RadioGuard::HeldLine().Pause(LoaderLink::AnswerTimeoutMs(100));
 }
 
 bool SynchronizeToBlockBoundary(quint32 count, quint32& sent, QByteArray& lastByte) {
@@ -81,11 +81,10 @@ bool WriteBlockToRadio(const QByteArray& block, quint32 blockPosition, char ackn
     m_dwCurrentBlockRetries = 0;
     quint32 sent = 0;
     QByteArray lastSync;
-    SerialPortService& p = port();
+    RadioLine& p = port();
     const char ackLower = QChar::fromLatin1(acknowledgement).toLower().toLatin1();
     const char ackUpper = QChar::fromLatin1(acknowledgement).toUpper().toLatin1();
-    const int wait =
-        LoaderLink::AnswerTimeoutMs(SerialPortService::ticksToMs(AnswerTicks), int(block.size()) + 1);
+    const int wait = LoaderLink::AnswerTimeoutMs(RadioLine::TicksToMs(AnswerTicks), int(block.size()) + 1);
     while (m_dwCurrentBlockRetries < AttemptsPerBlock) {
         if (Globals::m_TraceMode) {
             LoaderLink::Log(QStringLiteral("Send %1 bytes 0x%2").arg(block.size()).arg(dump));
@@ -93,6 +92,7 @@ bool WriteBlockToRadio(const QByteArray& block, quint32 blockPosition, char ackn
         }
         p.Write(block);
         LoaderLink::Stopwatch clock;
+        LoaderLink::RunEventsWhileSending();
         // Any byte ends the wait: the acknowledgement or the radio's complaint.
         const QByteArray reply = LoaderLink::WaitByte(wait);
         if (Globals::m_TraceMode)

@@ -7,14 +7,14 @@
 #include "app/Globals.h"
 #include "app/UserDialogs.h"
 #include "firmware/loaders/LoaderLink.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
-#include "radio/SerialPortService.h"
 
 namespace MCULoader {
 
 namespace {
-SerialPortService& port() {
-    return SerialPortService::instance();
+RadioLine& port() {
+    return RadioGuard::HeldLine();
 }
 
 constexpr int Probes = 30;
@@ -31,7 +31,7 @@ bool fail(const QString& text) {
 } // namespace
 
 bool EnterDownloadMode(bool haveB) {
-    SerialPortService& p = port();
+    RadioLine& p = port();
     Globals::SetStatusText(QStringLiteral("Preparing Z6 for MCU firmware download"), true);
     if (Globals::m_TraceMode)
         LoaderLink::TraceSend(QStringLiteral("LDM;"));
@@ -66,7 +66,7 @@ bool EnterDownloadMode(bool haveB) {
     p.Write(QByteArrayLiteral("I;"));
     LoaderLink::Stopwatch clock;
     tcResponse.clear();
-    const int identifyWait = LoaderLink::AnswerTimeoutMs(SerialPortService::ticksToMs(IdentifyTicks), 6);
+    const int identifyWait = LoaderLink::AnswerTimeoutMs(RadioLine::TicksToMs(IdentifyTicks), 6);
     if (p.WaitForTerminator(';', identifyWait))
         tcResponse = p.ReadAll();
     if (Globals::m_TraceMode)
@@ -94,7 +94,7 @@ bool EnterDownloadMode(bool haveB) {
     p.Write(QByteArrayLiteral("D"));
     LoaderLink::Stopwatch openClock;
     tcResponse =
-        LoaderLink::WaitForByte('D', LoaderLink::AnswerTimeoutMs(SerialPortService::ticksToMs(OpenTicks), 2));
+        LoaderLink::WaitForByte('D', LoaderLink::AnswerTimeoutMs(RadioLine::TicksToMs(OpenTicks), 2));
     if (Globals::m_TraceMode)
         LoaderLink::TraceResponse(tcResponse, openClock.ms());
     if (tcResponse.isEmpty())

@@ -13,7 +13,6 @@
 #include "firmware/loaders/RevisionedFilename.h"
 #include "radio/RadioState.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace MCULoader {
@@ -27,11 +26,6 @@ constexpr qint64 OldestLoadable = 117;
 const QString kAdvice =
     QStringLiteral("Verify file source and revision.Turn the Z6 off and back on, then re-try "
                    "the firmware load.");
-
-void processEventsOnce() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 bool fileExists(const QString& name) {
     const QFileInfo info(Globals::m_FolderPath + name);
@@ -185,12 +179,12 @@ bool Load2(const QString& name) {
             break;
         }
         ++blockPosition;
+        // Painted by the event loop's pass while the next block is on the wire.
         if (blockAddress % 256 == 0) {
             progress.SetValue(blockAddress / 256);
             progress.RefreshBar();
             display.RefreshMainWindow();
             progress.Refresh();
-            processEventsOnce();
         }
     }
     progress.SetMaximum(0);

@@ -7,7 +7,7 @@
 // boot loader into load mode. Block writer (MCUBlockWriter.cpp): one 68-byte block, its
 // acknowledgement and the resynchronisation of the byte stream. Transfer (MCULoader.cpp):
 // the whole MCU load and the check of the revision the radio reports afterwards.
-// Everything runs on the UI thread over SerialPortService; one file is read at a time.
+// Everything runs on the UI thread on the held operation's line; one file is read at a time.
 
 #include <QByteArray>
 #include <QString>

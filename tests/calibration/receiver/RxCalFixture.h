@@ -70,17 +70,20 @@ inline void awkwardRadio(SimRadio& r) {
     r.autoInfo = "1";
 }
 
-// Waits short enough for tests; one test keeps the radio's own.
+// Answer time-outs short enough for a silent radio's many retries; the pauses and the
+// compute wait are the radio's, which the tests' wait scale shortens (one test keeps all
+// of the radio's own).
 inline RxCalTiming fastTiming() {
     RxCalTiming t;
     t.replyTimeoutMs = 400;
     t.dspTimeoutMs = 40;
-    t.writePauseMs = 1;
-    t.settleMs = 1;
-    t.delay100Ms = 1;
-    t.computeWaitMs = 30;
     t.computeSliceMs = 1;
     return t;
+}
+
+// A compute wait of about `ms` at the tests' wait scale.
+inline int computeWaitLasting(int ms) {
+    return int(qint64(ms) * 1000 / qMax(1, RadioLine::ScaledMs(1000)));
 }
 
 // Lets the radio take the last bytes written without an answer awaited ("SWT34;", the

@@ -1,6 +1,6 @@
 // The RF gain wizard and the TCXO form as a user drives them, against the simulated radio:
 // the page flows, full calibrations whose end state in the radio is checked, cancelling,
-// errors that close the wizard, Escape and the close box, the launch from the main window.
+// a refused table write that keeps its page, Escape and the close box, the launch from the main window.
 
 #include "RxCalFixture.h"
 
@@ -214,7 +214,7 @@ private slots:
     // restores and closes.
     void cancelDuringRun() {
         start([](SimRadio& r) { awkwardRadio(r); });
-        RxCalTiming::current().computeWaitMs = 5000;
+        RxCalTiming::current().computeWaitMs = computeWaitLasting(5000);
         const RadioSnapshot before = snapshot();
         RFWizard w;
         w.show();
@@ -243,8 +243,9 @@ private slots:
         QVERIFY2(snapshot() == before, qPrintable(before.describe() + "\n" + snapshot().describe()));
     }
 
-    // A failed write closes the wizard, after the radio was put back.
-    void errorRestoresAndCloses() {
+    // A refused table write says what the radio holds and leaves the wizard on its page,
+    // where Calibrate runs the step again; the restore comes with the wizard's end.
+    void refusedWriteStaysOnItsPage() {
         start([](SimRadio& r) {
             awkwardRadio(r);
             refuseEepromBlock(r, 0x4D, 0x00);
@@ -255,9 +256,18 @@ private slots:
         nextTo(w, 4);
         click(w.CalibrateMainButton);
         QCOMPARE(f.dialogs.size(), 1);
-        QCOMPARE(f.dialogs[0].message, QStringLiteral("RF Gain Calibration Error!\nERROR 3791650819"));
-        QVERIFY(w.closing());
+        QCOMPARE(f.dialogs[0].message,
+                 QStringLiteral(
+                     "RF Gain Calibration Error!\n\nThe main receiver's gain table was not written: the "
+                     "Z6 still holds its earlier table (EEPROM address 077.000 did not take its new "
+                     "value). Press Calibrate to run this calibration step again."));
+        QVERIFY(!w.closing());
+        QCOMPARE(w.page(), 4);
+        QVERIFY(w.CalibrateMainButton->isEnabled() && w.CancelButton->isEnabled());
         QVERIFY(!w.CalibrateHighMainButton->isEnabled());
+        QCOMPARE(bankHalf(0), QByteArray(128, '\0'));
+        click(w.CancelButton);
+        QVERIFY(w.closing());
         QVERIFY2(snapshot() == before, qPrintable(before.describe() + "\n" + snapshot().describe()));
     }
 
@@ -315,7 +325,7 @@ private slots:
             QVERIFY(w.isVisible()); // refused; Cancel runs once the event loop turns
             QTRY_VERIFY(w.closing());
         }
-        RxCalTiming::current().computeWaitMs = 5000;
+        RxCalTiming::current().computeWaitMs = computeWaitLasting(5000);
         RFWizard w;
         w.show();
         w.Event_Open();
@@ -397,6 +407,7 @@ private slots:
                 d->reject();
             }
         };
+        f.letGo(); // the button takes the operation itself
         main.w->CalibrateRFButton_Action();
         QCOMPARE(shown, QStringLiteral("RFWizard"));
         QCOMPARE(buttonHeight, 25);

@@ -259,10 +259,13 @@ private slots:
         QCOMPARE(e.m_dwErrorCode, qint64(0xE2000003));
         settle(*f.radio);
         const QVector<QByteArray> writes = radioState([](SimRadio& r) { return r.eepromWrites; });
-        QCOMPARE(writes.size(), 5); // bytes 0-4 took; byte 5 never does
+        // Bytes 0-4 took, then went back to their earlier values; byte 5 never takes.
+        QCOMPARE(writes.size(), 10);
+        QCOMPARE(bank(0, 128), QByteArray(128, '\0'));
+        QVERIFY(e.m_tableWrite.putBack);
+        QCOMPARE(e.m_tableWrite.outcome, EepromWriter::Outcome::NotWritten);
         const QByteArray sent = f.radio->receivedBytes();
-        QCOMPARE(sent.count("LDPW077.005."), 10);
-        QCOMPARE(sent.count("LDPR077.005;"), 10);
+        QVERIFY(sent.count("LDPW077.005.") >= 3); // tried again before giving up
         QVERIFY(!sent.contains("LDPW077.006."));
         QCOMPARE(radioState([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
     }
@@ -398,6 +401,7 @@ private slots:
 
     // One run with the radio's own waits: the DSP gets its full 8 seconds.
     void realTiming() {
+        const RealWaits radiosOwn; // every wait at the radio's time, not the tests' scale
         QVERIFY(f.start([](SimRadio&) {}));
         RadioFixture::setMain(460);
         RFWizardEngine e;

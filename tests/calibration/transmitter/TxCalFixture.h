@@ -73,7 +73,8 @@ struct TxCalFixture {
     // A radio whose every setting differs from what the calibration needs (so that each is
     // kept, changed and put back), changed further by `setup`.
     template <class F> bool start(F setup, const QByteArray& options = "OM-APXSR---------;") {
-        TxGainEngine::WaitScale = scale;
+        SerialPortService::SetWaitScaleForTests(scale);
+        SerialPortService::SetAnswerMarginForTests(0); // the simulated radio answers at once
         Globals::TimeIntervalMinimum = 10;
         Globals::TimeIntervalRetry = 300;
         Globals::TimeIntervalPowerSample = 100;

@@ -3,6 +3,7 @@
 // radio's settings as they were before the run.
 
 #include "TxCalFixture.h"
+#include "common/ServiceAccess.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ private slots:
         TxCalFixture t;
         QVERIFY(t.start());
         t.engine->StartCalibrate(TxGain::Watts5, 1);
-        SerialPortService::instance().WaitForData(150); // nothing comes: the ticks fire in here
+        ServiceAccess::WaitForData(150); // nothing comes: the ticks fire in here
         QCOMPARE(t.commands(), QStringList{"IC;"});
         QCOMPARE(t.engine->State(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(t.commands().contains("TT0;"), 5000);

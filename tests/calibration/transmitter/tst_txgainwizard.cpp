@@ -34,7 +34,8 @@ class TstTxGainWizard : public QObject {
     RadioSettings before;
 
     bool startRadio(const QByteArray& options = "OM-APXSR---------;", int serial = 1234) {
-        TxGainEngine::WaitScale = 0.02;
+        SerialPortService::SetWaitScaleForTests(0.02);
+        SerialPortService::SetAnswerMarginForTests(0); // the simulated radio answers at once
         RadioFixture::setMain();
         Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
         Globals::m_SerialNumber = 0;
@@ -320,6 +321,7 @@ private slots:
             QTest::mouseClick(w->NextButton, Qt::LeftButton); // Finish
             QVERIFY(!w->isVisible());
         };
+        f.letGo(); // the button takes the operation itself
         main->CalibrateButton_Action();
         Window1::Testing = {};
         QVERIFY(guarded);

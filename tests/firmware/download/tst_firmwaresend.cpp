@@ -4,8 +4,10 @@
 
 #include "app/Progress.h"
 #include "app/ProgressWin.h"
+#include "common/ServiceAccess.h"
 #include "firmware/loaders/RevisionedFilename.h"
 #include "mainwindow/Window1Fixture.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 
 #include "FtpFixture.h"
@@ -115,10 +117,14 @@ class TestFirmwareSend : public QObject {
     void prepare(Window1Fixture& fx, const QStringList& files) {
         Globals::m_FolderPath = folderWith(fx, files);
         fx.w->Checklocalfiles();
-        QVERIFY(fx.w->CheckZ6Revisions());
-        Globals::mstartup = true; // the flags without the notice
-        fx.w->CheckNewRevisions();
-        Globals::mstartup = false;
+        {
+            // The identification runs under the start-up's operation; the test plays it.
+            RadioGuard identification(QStringLiteral("Test identification"));
+            QVERIFY(fx.w->CheckZ6Revisions());
+            Globals::mstartup = true; // the flags without the notice
+            fx.w->CheckNewRevisions();
+            Globals::mstartup = false;
+        }
         progress = RecordingProgress();
         Progress::SetCurrent(nullptr);
         Progress::SetFactory([this] { return &progress; });
@@ -344,8 +350,11 @@ private slots:
             r.firmware = SimRadio::Firmware::BootLoader;
             r.dtbl1Rev = r.dtbl2Rev = "1.04"; // the folder's data table: only the programs are newer
         });
-        QVERIFY(!fx.w->CheckZ6Revisions());
-        fx.w->CheckNewRevisions();
+        {
+            RadioGuard identification(QStringLiteral("Test identification"));
+            QVERIFY(!fx.w->CheckZ6Revisions());
+            fx.w->CheckNewRevisions();
+        }
         QVERIFY(fx.w->newMCUavailable);
         QVERIFY(fx.w->SendZ6Button->isEnabled());
         radio->clearReceived();

@@ -3,6 +3,7 @@
 // confirmation, the typed folder, the release notes, and whole server checks from the
 // "Copy New Files from Zelmora" button against a real FTP server and the simulated radio.
 
+#include "common/ServiceAccess.h"
 #include "firmware/loaders/RevisionedFilename.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
@@ -370,7 +371,7 @@ private slots:
             fx.w->TabPanel1->setEnabled(true);
         } else if (work == "synchronous exchange") {
             QTimer::singleShot(0, fire); // delivered while the exchange waits for its reply
-            SerialPortService::instance().WaitForData(300);
+            ServiceAccess::WaitForData(300);
         } else {
             fx.w->m_FirmwareCheckRunning = true;
             fire();
@@ -409,7 +410,7 @@ private slots:
         b->setEnabled(true);
         radio->clearReceived();
         QTimer::singleShot(0, [b] { QTest::mouseClick(b, Qt::LeftButton); });
-        SerialPortService::instance().WaitForData(300);
+        ServiceAccess::WaitForData(300);
         QVERIFY2(log(fx).contains(line + " not started: the radio is busy with another operation.\n"),
                  qPrintable(log(fx)));
         QVERIFY(!log(fx).contains("Connecting to"));

@@ -5,6 +5,7 @@
 // operation ends as it would alone. Also the dispatcher under the automatic check, with
 // the Terminal or Command Tester tab in front.
 
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
 
@@ -42,13 +43,14 @@ enum Entry {
     SixHourTimer,
     TesterSend,
     MacroButton,
+    TerminalSend,
     EntryCount
 };
 const char* const kEntryNames[EntryCount] = {
-    "Test Communications", "port menu",   "device-path box", "Refresh",  "Terminal tab",
-    "Command Tester tab",  "Save",        "Restore",         "filters",  "revision check",
-    "default folder",      "send",        "send new",        "copy new", "6-hour timer",
-    "tester send",         "macro button"};
+    "Test Communications", "port menu",    "device-path box", "Refresh",  "Terminal tab",
+    "Command Tester tab",  "Save",         "Restore",         "filters",  "revision check",
+    "default folder",      "send",         "send new",        "copy new", "6-hour timer",
+    "tester send",         "macro button", "terminal send"};
 const char* const kOpNames[] = {"link test", "configuration save", "firmware send", "6-hour check's look"};
 } // namespace
 
@@ -76,7 +78,11 @@ class TestRadioGuard : public QObject {
         QDir().mkpath(folder);
         Globals::m_FolderPath = folder;
         Globals::m_ConfigFolderPath = fx.home.path() + QStringLiteral("/");
-        QVERIFY(fx.w->CheckZ6Revisions());
+        {
+            // The identification runs under the start-up's operation; the test plays it.
+            RadioGuard identification(QStringLiteral("Test identification"));
+            QVERIFY(fx.w->CheckZ6Revisions());
+        }
         fx.w->mCommandMacroCommandText = QStringList(32, QString());
         fx.w->mCommandMacroCommandText[0] = QStringLiteral("FA;");
     }
@@ -196,6 +202,9 @@ class TestRadioGuard : public QObject {
         case MacroButton:
             w->ProcessCommandMacro(0);
             break;
+        case TerminalSend: // a typed character's "KY", which takes the line for itself
+            QVERIFY(!Terminal::SendKyCommand(QByteArrayLiteral("KY RY;")));
+            break;
         case EntryCount:
             break;
         }
@@ -235,8 +244,9 @@ private slots:
             refusals = int(log(fx).count(kRefusal)) - linesBefore;
         });
         QCOMPARE(written, qint64(0));
-        // A timer is refused quietly (it tries again later); every other entry point says so once.
-        QCOMPARE(refusals, entry == SixHourTimer ? 0 : 1);
+        // A timer is refused quietly (it tries again later), and so is a terminal send (its
+        // text stays to go out later); every other entry point says so once.
+        QCOMPARE(refusals, entry == SixHourTimer || entry == TerminalSend ? 0 : 1);
         // Nothing the refused entry point would have changed has changed.
         QCOMPARE(fx.w->TabPanel1->currentIndex(), 0);
         QCOMPARE(Globals::m_TabPanel, 0);

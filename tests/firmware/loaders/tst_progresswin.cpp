@@ -168,6 +168,51 @@ private slots:
         QVERIFY(w->ProgressBar1->updatesEnabled() && w->ActivityLog->updatesEnabled());
     }
 
+    // The radio loops ask for a refresh after every exchange. A part that did not change is
+    // not painted again (the log's repaint costs more than an exchange), and a change is
+    // painted by the event loop, which the loops run while they wait for the radio, not
+    // inside the call between two exchanges; only a loop that has not let the event loop
+    // run for two intervals gets its change painted by the refresh itself.
+    void paintsWaitForTheEventLoopAndOnlyWhatChanged() {
+        ProgressWin* w = ProgressWin::instance();
+        w->SetMaximum(100);
+        w->SetValue(1);
+        w->SetActivityLog(QStringLiteral("first"));
+        w->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(3 * 30);
+        PaintWatch bar(w->ProgressBar1, [w] { return w->ProgressBar1->value(); });
+        PaintWatch log(w->ActivityLog->viewport(), [w] { return w->ActivityLog->document()->blockCount(); });
+        const auto spin = [](int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms) {
+            }
+        };
+        for (int i = 0; i < 5; ++i) {
+            w->RefreshLog();
+            w->RefreshBar();
+            w->Refresh();
+            QCoreApplication::processEvents();
+            spin(35);
+        }
+        QCOMPARE(log.paints, 0);
+        QCOMPARE(bar.paints, 0);
+
+        w->SetValue(2);
+        w->RefreshBar();
+        w->Refresh();
+        QCOMPARE(bar.paints, 0); // not between two exchanges
+        QTRY_COMPARE_WITH_TIMEOUT(bar.lastShown, 2, 200);
+        QCOMPARE(log.paints, 0);
+
+        spin(35);
+        w->SetValue(3);
+        spin(2 * 30 + 5); // no event loop meanwhile
+        w->RefreshBar();
+        QCOMPARE(bar.lastShown, 3);
+    }
+
     void closeMakesAFreshOne() {
         ProgressWin::Register();
         ProgressSink& first = Progress::Win();
