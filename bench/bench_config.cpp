@@ -26,6 +26,7 @@
 #include "radio/SerialPortService.h"
 
 #include "PtyRadio.h"
+#include "radio/RadioGuard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,7 +94,9 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     t.start();
     const double cpu = threadCpuSeconds();
     Result r;
-    r.ok = run();
+    // Core code reaches the line only under a held operation, as the program's entry points hold one.
+    RadioGuard operation(QStringLiteral("Benchmark"));
+    r.ok = operation && run();
     r.seconds = t.nsecsElapsed() / 1e9;
     r.cpuSeconds = qMax(0.0, threadCpuSeconds() - cpu - fixedSeconds * g_waitCpuPerSecond);
     radio.waitForIdle(1000);

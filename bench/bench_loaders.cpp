@@ -16,6 +16,7 @@
 #include "firmware/loaders/DSPLoader.h"
 #include "firmware/loaders/FPFLoader.h"
 #include "firmware/loaders/MCULoader.h"
+#include "radio/RadioGuard.h"
 #include "radio/RadioState.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,9 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     QElapsedTimer t;
     t.start();
     Result r;
-    r.ok = run();
+    // Core code reaches the line only under a held operation, as the program's entry points hold one.
+    RadioGuard operation(QStringLiteral("Benchmark"));
+    r.ok = operation && run();
     r.seconds = t.nsecsElapsed() / 1e9;
     radio.waitForIdle(1000);
     const qint64 rx = radio.receivedBytes().size(), tx = radio.sentBytes().size();
@@ -214,9 +217,10 @@ int main(int argc, char** argv) {
     radio.withRadio([](SimRadio& r) { r.loads.mcuFlash.clear(); });
     main();
     RevisionedFilename::m_strpath = RevisionedFilename::m_mstrPath;
+    RadioGuard operation(QStringLiteral("Benchmark"));
     QElapsedTimer t;
     t.start();
-    const bool ok = MCULoader::Load();
+    const bool ok = operation && MCULoader::Load();
     const double total = t.nsecsElapsed() / 1e9;
     main();
     t.restart();

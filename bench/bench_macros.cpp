@@ -9,6 +9,7 @@
 #include "radio/SerialPortService.h"
 
 #include "PtyRadio.h"
+#include "radio/RadioGuard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,9 @@ template <class F> double ratio(PtyRadio& radio, const char* what, F run) {
     radio.clearSent();
     QElapsedTimer t;
     t.start();
-    const bool ok = run();
+    // Core code reaches the line only under a held operation, as the program's entry points hold one.
+    RadioGuard operation(QStringLiteral("Benchmark"));
+    const bool ok = operation && run();
     const double seconds = t.nsecsElapsed() / 1e9;
     radio.waitForIdle(1000);
     const double line = (radio.receivedBytes().size() + radio.sentBytes().size()) * 10.0 / Baud;
