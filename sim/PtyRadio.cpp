@@ -205,6 +205,7 @@ bool PtyRadio::comeBack() {
     QString path, error;
     if (!openLine(master, slave, path, error))
         return false;
+    bool linked = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_master = master;
@@ -212,11 +213,15 @@ bool PtyRadio::comeBack() {
         m_slavePath = path;
         m_out.clear();
         m_in.clear();
+        m_faults.hangupAfterRxBytes = -1;
+        m_faults.comeBackAfterMs = -1;
+        // The link first: whoever finds the line back finds it through the link.
+        linked = m_linkPath.isEmpty() || setLinkPath(m_linkPath);
         m_hangupRequested = false;
         m_hungUp = false; // last: the thread polls the new line from here on
     }
     wake();
-    return m_linkPath.isEmpty() || setLinkPath(m_linkPath);
+    return linked;
 }
 
 QString PtyRadio::slavePath() const {
@@ -301,8 +306,16 @@ void PtyRadio::run() {
         }
         if (m_stop)
             break;
-        if (m_hungUp)
+        if (m_hungUp) {
+            int back = -1;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                back = m_faults.comeBackAfterMs;
+            }
+            if (back >= 0 && nowNs() - m_hungUpNs >= qint64(back) * 1'000'000)
+                comeBack();
             continue;
+        }
 
         if (fds[1].revents & POLLIN)
             readInput(nowNs());
@@ -548,9 +561,14 @@ void PtyRadio::doHangup() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_out.clear();
         m_in.clear();
+        m_hungUpNs = nowNs();
         m_hungUp = true; // first: the program sees the cut the moment the master closes
         closeFd(m_master);
         closeFd(m_slave);
+        // The device path goes with the line, as a pulled adapter's does (and a freed
+        // terminal number handed to someone else is never reached through it).
+        if (!m_linkPath.isEmpty())
+            ::unlink(QFile::encodeName(m_linkPath).constData());
     }
     m_changed.notify_all();
 }

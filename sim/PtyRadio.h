@@ -81,6 +81,7 @@ public:
         int corruptRxByteN = -1;     // a byte to the radio damaged on the line
         bool silent = false;         // the radio ignores everything and answers nothing
         int hangupAfterRxBytes = -1; // cut the line once this many bytes have reached the radio
+        int comeBackAfterMs = -1;    // after a cut, the line comes back by itself this much later
         bool splitReplies = false;   // send each reply in 2 pieces with a gap
         int splitGapMs = 20;
         QByteArray unsolicited; // sent once, right after the next reply
@@ -95,12 +96,13 @@ public:
     bool pacing() const;
     void hangup(); // cut the line now: the program's reads and writes fail
     // A device path that stays the same across a hangup and comeBack() (a symbolic link to
-    // the pseudo-terminal), as a USB adapter keeps its name when it is plugged back in.
-    // False when the link cannot be made.
+    // the pseudo-terminal), as a USB adapter keeps its name when it is plugged back in; it
+    // is gone while the line is cut. False when the link cannot be made.
     bool setLinkPath(const QString& path);
     QString linkPath() const { return m_linkPath; }
     // After a hangup: the line comes back on a fresh pseudo-terminal, reached through the
-    // link path; the radio keeps its state. False when no hangup happened or it failed.
+    // link path; the radio keeps its state, and the hang-up fault is over (it does not cut
+    // the line that came back). False when no hangup happened or it failed.
     bool comeBack();
     bool isHungUp() const { return m_hungUp.load(); }
     // Puts bytes on the line now, as if the radio had sent them on its own.
@@ -168,6 +170,7 @@ private:
     QString m_linkPath;
     QString m_error;
     qint64 m_startNs = 0;
+    qint64 m_hungUpNs = 0;
 
     QVector<Rx> m_rxLog;
     QByteArray m_sent;

@@ -4,7 +4,8 @@
 #include "clock/ClockLink.h"
 #include "radio/RadioGuard.h"
 
-GetZ6Time::GetZ6Time(RadioLine& port, QObject* parent) : QObject(parent), m_port(port) {
+GetZ6Time::GetZ6Time(RadioLine& port, QObject* parent)
+    : QObject(parent), m_port(port), m_linesLost(RadioGuard::LinesLost()) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &GetZ6Time::step);
 }
@@ -16,6 +17,23 @@ GetZ6Time::~GetZ6Time() {
 void GetZ6Time::start() {
     if (isRunning())
         return;
+    // A run is a step of the window's operation: its first exchange finds a cut line again.
+    if (!RadioGuard::InStep())
+        RadioGuard::BeginStep();
+    if (RadioGuard::LinesLost() != m_linesLost && !RadioGuard::WaitRunning()) {
+        // The line was lost since the last run began (in a run or in a setting): the radio
+        // may show any menu entry, so this run opens the time entry before it reads, and
+        // reads the date again (a date read over the cut line read nothing).
+        Globals::m_updateDate = true;
+        m_port.Flush();
+        m_port.Write(QByteArray(ClockLink::TimeMenu));
+        if (!m_port.LineLost()) {
+            m_linesLost = RadioGuard::LinesLost();
+            m_inTimeEntry = true;
+        }
+        enter(State::TimeReply, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
+        return;
+    }
     m_state = State::TimeReply;
     step();
 }
@@ -120,6 +138,8 @@ void GetZ6Time::dateRead(const QByteArray& reply) {
     m_dateValid = ClockDisplay::decodeDate(reply, Globals::m_DateMode, f);
     if (m_dateValid)
         m_date = f;
+    else
+        Globals::m_updateDate = true; // no reading: ask again on the next poll, not only at midnight
     m_dateText = m_dateValid ? ClockDisplay::fieldsText(f, QLatin1Char('/')) : QString();
     m_port.Flush();
     m_port.Write(QByteArray(ClockLink::TimeMenu));

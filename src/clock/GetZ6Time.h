@@ -59,6 +59,7 @@ private:
     bool m_inTimeEntry = true;
     bool m_requestOut = false; // a display request of this reader waits for its reply
     int m_validTimes = 0;
+    int m_linesLost = 0; // RadioGuard::LinesLost() when the radio last showed its time entry
     ClockDisplay::Fields m_time, m_date;
     QString m_dateText;
 };

@@ -180,12 +180,17 @@ void SetTime::Event_Open() {
         Window1::instance()->EnlargeButtonsForLinux(this, true);
     Globals::m_updateDate = true;
     m_UTC = true;
+    // The readings shown are this opening's: an earlier window's must not stand in for a
+    // radio that does not answer now.
+    Globals::m_Z6Time.clear();
+    Globals::m_Z6Date.clear();
     {
         const ToolOperation::Scope run(operation);
         m_busy = true;
         setZ6Mode();
         Globals::m_DateMode = getDateMode();
-        Z6Date->setText(getZ6Date());
+        Globals::m_Z6Date = getZ6Date();
+        Z6Date->setText(Globals::m_Z6Date);
         m_busy = false;
         PCTime->setText(timeString());
         PCDate->setText(dateString());
@@ -297,6 +302,10 @@ void SetTime::setControlsEnabled(bool on) {
 }
 
 bool SetTime::runSetting(bool dateFirst) {
+    // A cut line stops this setting; the next press finds the line again.
+    const RadioGuard::Step step(dateFirst ? QStringLiteral("Clock OK") : QStringLiteral("Clock Apply"));
+    if (!step)
+        return false;
     if (!GetZ6TimeThread->timeValid()) {
         UserDialogs::MsgBox(QStringLiteral(
             "Nothing was set: the radio's time has not been read. Wait until the Z6 Time shows the "
@@ -348,8 +357,13 @@ bool SetTime::runSetting(bool dateFirst) {
     if (sent && !holds) {
         UserDialogs::MsgBox(problem);
     } else if (!sent) {
-        UserDialogs::MsgBox(QStringLiteral("The radio's clock could not be set: the line to the radio was "
-                                           "lost. The radio may hold part of the new date and time."));
+        UserDialogs::MsgBox(
+            step.lineLost()
+                ? RadioGuard::LineLostText(QStringLiteral("the setting of the radio's clock"),
+                                           dateFirst ? QStringLiteral("OK") : QStringLiteral("Apply")) +
+                      QStringLiteral(" The radio may hold part of the new date and time.")
+                : QStringLiteral("The radio's clock could not be set: the line to the radio was "
+                                 "lost. The radio may hold part of the new date and time."));
     } else if (!dateKnown) {
         UserDialogs::MsgBox(ClockDisplay::isKnownOrder(order)
                                 ? QStringLiteral("The time was set. The date was not set: the radio's date "

@@ -254,9 +254,16 @@ bool ApplyChanges(const FilterView& view, bool& changed, QString& failure, Eepro
     const bool blockPath = Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
     EepromWriter::Result result;
     result.outcome = EepromWriter::Outcome::NotWritten;
+    const RadioGuard::Step step;
     bool ok = applyWrites(view, blockPath, changed, result, failure);
     if (outcome)
         *outcome = ok ? EepromWriter::Outcome::Written : result.outcome;
+    if (step.lineLost()) {
+        // Neither the restart nor the sensing of the radio runs over a cut line: it would
+        // only take the radio for silent. The next Apply writes what is still pending.
+        failure = QStringLiteral("the serial line to the Z6 was lost");
+        return false;
+    }
     // The MCU takes up what its EEPROM now holds; one that holds its earlier values needs
     // no restart.
     if (!changed || result.outcome == EepromWriter::Outcome::NotWritten)

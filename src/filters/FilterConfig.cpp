@@ -29,6 +29,13 @@ const QString RestartingText = QStringLiteral("Restarting the Z6 so the new filt
 bool blockPath() {
     return Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
 }
+
+// What a write that failed says: a lost line is named as such, not as the radio's refusal.
+QString updateFailedText(const RadioGuard::Step& step, const QString& button) {
+    return step.lineLost()
+               ? RadioGuard::LineLostText(QStringLiteral("the write of the crystal filters"), button)
+               : UpdateFailedText;
+}
 } // namespace
 
 FilterArrows::FilterArrows(int index, QWidget* parent) : QWidget(parent), index(index) {
@@ -655,7 +662,8 @@ bool FilterConfig::ApplyChanges() {
 }
 
 void FilterConfig::Ok_Action() {
-    if (!radioEntryAllowed())
+    const RadioGuard::Step step(QStringLiteral("Crystal filter Ok"));
+    if (!step || !radioEntryAllowed())
         return;
     const BusyScope whole(this); // the write, its message and the close
     if (!m_fInitialized) {
@@ -668,7 +676,7 @@ void FilterConfig::Ok_Action() {
         accept();
         return;
     }
-    UserDialogs::MsgBox(UpdateFailedText);
+    UserDialogs::MsgBox(updateFailedText(step, QStringLiteral("Ok")));
     Ok->setEnabled(true);
     OnControlChange();
 }
@@ -678,7 +686,8 @@ void FilterConfig::PushButton1_Action() {
 }
 
 void FilterConfig::Apply_Action() {
-    if (!radioEntryAllowed() || !m_fInitialized)
+    const RadioGuard::Step step(QStringLiteral("Crystal filter Apply"));
+    if (!step || !radioEntryAllowed() || !m_fInitialized)
         return;
     const BusyScope whole(this); // the write, its message and the read that follows
     Apply->setEnabled(false);
@@ -697,7 +706,7 @@ void FilterConfig::Apply_Action() {
     if (!ok) {
         if (!failure.isEmpty())
             Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
-        UserDialogs::MsgBox(UpdateFailedText);
+        UserDialogs::MsgBox(updateFailedText(step, QStringLiteral("Apply")));
         OnControlChange(); // what the radio did not take is still pending
         return;
     }

@@ -344,6 +344,7 @@ void CommandMacroWin1::StartRequest(bool writing) {
     RadioGuard guard(writing ? QStringLiteral("Macro write") : QStringLiteral("Macro read"));
     if (!guard)
         return;
+    const RadioGuard::Step step;
     const ToolOperation::Scope run(operation); // a close asked during it comes at its end
     m_fWriting = writing;
     m_fCancelled = false;
@@ -403,8 +404,14 @@ void CommandMacroWin1::StartRequest(bool writing) {
                                            "does not answer as usual, switch it off and on again."));
     if (m_fCancelled)
         return; // the window closes as the transfer ends
-    if (!writing)
+    if (!writing) {
+        if (step.lineLost() && !result.failed.isEmpty()) {
+            UserDialogs::MsgBox(RadioGuard::LineLostText(QStringLiteral("the read of the macros"),
+                                                         QStringLiteral("\"Read from Z6\"")));
+            return;
+        }
         report(result, writing);
+    }
 }
 
 void CommandMacroWin1::reportStore(const RadioMacros::StoreResult& r) {

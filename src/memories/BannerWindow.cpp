@@ -3,6 +3,7 @@
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
 #include "memories/Banner.h"
+#include "radio/RadioGuard.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -151,7 +152,9 @@ bool BannerWindow::WritePowerOnBanner(const QString& text, QString& failure) {
 }
 
 void BannerWindow::PushButton1_Action() {
-    if (m_busy || !m_opened)
+    // A cut line stops this Save; the next one finds the line again.
+    const RadioGuard::Step step(QStringLiteral("Power-on banner Save"));
+    if (!step || m_busy || !m_opened)
         return;
     if (!m_read && !m_typed) {
         UserDialogs::MsgBox(QStringLiteral("Nothing was written: the radio's banner could not be read and no "
@@ -168,7 +171,7 @@ void BannerWindow::PushButton1_Action() {
     PushButton1->setEnabled(true);
     PushButton2->setEnabled(true);
     if (!ok) {
-        UserDialogs::MsgBox(failure);
+        UserDialogs::MsgBox(failure); // names a lost line and what the radio may hold
         return;
     }
     closeWindow();

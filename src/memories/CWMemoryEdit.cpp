@@ -384,7 +384,9 @@ CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
 }
 
 void CWMemoryEdit::saveAction() {
-    if (m_fReading || m_fWriting)
+    // A cut line stops this Save; the next one finds the line again.
+    const RadioGuard::Step step(QStringLiteral("CW memory Save"));
+    if (!step || m_fReading || m_fWriting)
         return;
     const ToolOperation::Scope run(operation);
     m_fWriting = true;
@@ -407,7 +409,10 @@ void CWMemoryEdit::saveAction() {
         QApplication::beep();
         setMainStatus(QStringLiteral("CW Memory write failed"));
         // The editor stays open with the texts as edited, so nothing typed is lost.
-        if (m_failedMemory >= 0)
+        if (step.lineLost())
+            UserDialogs::MsgBox(RadioGuard::LineLostText(QStringLiteral("the write of the CW memories"),
+                                                         QStringLiteral("Save")));
+        else if (m_failedMemory >= 0)
             UserDialogs::MsgBox(
                 QStringLiteral("CW Memory write failed: the radio did not take memory %1. The "
                                "memories before it were written; %1 may hold part of its new "

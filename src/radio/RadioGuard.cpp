@@ -16,6 +16,9 @@ namespace {
 bool s_held = false;
 QString s_holder;
 std::function<void()> s_releasedHook;
+int s_operationMark = -1; // LinesLost() when the held operation began
+int s_stepMark = -1;      // ... when the running step began; -1: no step
+int s_stepDepth = 0;      // Step scopes running
 } // namespace
 
 RadioGuard::RadioGuard(const QString& what, bool quiet) {
@@ -27,6 +30,7 @@ RadioGuard::RadioGuard(const QString& what, bool quiet) {
     s_held = true;
     s_holder = what;
     m_held = true;
+    s_operationMark = s_stepMark = SerialPortService::LinesLost();
     // The line may have been cut since the last operation: this one finds it again.
     SerialPortService::instance().RecoverLostLine();
 }
@@ -41,6 +45,9 @@ void RadioGuard::release() {
     m_held = false;
     s_held = false;
     s_holder.clear();
+    s_operationMark = -1;
+    if (s_stepDepth == 0)
+        s_stepMark = -1;
     if (s_releasedHook && QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), [] {
             if (s_releasedHook && !Busy())
@@ -74,4 +81,63 @@ QString RadioGuard::RefusalText(const QString& what) {
 
 void RadioGuard::setReleasedHook(std::function<void()> hook) {
     s_releasedHook = std::move(hook);
+}
+
+RadioGuard::Step::Step() {
+    begin();
+}
+
+RadioGuard::Step::Step(const QString& what) {
+    if (SerialPortService::InWait()) {
+        Globals::SetStatusText(RefusalText(what), false);
+        return;
+    }
+    begin();
+}
+
+void RadioGuard::Step::begin() {
+    m_started = true;
+    m_outerMark = s_stepMark;
+    m_mark = SerialPortService::LinesLost();
+    s_stepMark = m_mark;
+    ++s_stepDepth;
+}
+
+RadioGuard::Step::~Step() {
+    if (!m_started)
+        return;
+    --s_stepDepth;
+    // A loss in this step is one of the enclosing step too: its mark is not moved past it.
+    // Once the operation has ended no step runs.
+    s_stepMark = !s_held && s_stepDepth == 0 ? -1 : m_outerMark;
+}
+
+bool RadioGuard::Step::lineLost() const {
+    return SerialPortService::LinesLost() > m_mark;
+}
+
+int RadioGuard::LinesLost() {
+    return SerialPortService::LinesLost();
+}
+
+bool RadioGuard::LineWasLost() {
+    return s_operationMark >= 0 && SerialPortService::LinesLost() > s_operationMark;
+}
+
+QString RadioGuard::LineLostText(const QString& during, const QString& button) {
+    return QStringLiteral("The serial line to the Z6 was lost during %1. Check the cable, then press %2 to "
+                          "try again.")
+        .arg(during, button);
+}
+
+int RadioGuard::StepMark() {
+    return s_stepMark;
+}
+
+bool RadioGuard::InStep() {
+    return s_stepDepth > 0;
+}
+
+void RadioGuard::BeginStep() {
+    s_stepMark = SerialPortService::LinesLost();
 }

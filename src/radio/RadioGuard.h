@@ -64,6 +64,55 @@ public:
     // runs a close that waited for the radio work.
     static void setReleasedHook(std::function<void()> hook);
 
+    // ---- A lost line -------------------------------------------------------------------
+    // A held operation runs in steps: the whole operation, or inside it one press of a tool
+    // window's button (a Step), or one exchange of a timer-driven engine. A line cut
+    // during a step stays cut for the rest of that step, so the flow that hit the cut stops
+    // and reports; the next step's first exchange opens the line again on the same path
+    // and says so in the status log (SerialPortService). A tool window holds its operation
+    // for its whole life, so it marks each press:
+    //
+    //     const RadioGuard::Step step;
+    //     if (!write())
+    //         MsgBox(step.lineLost() ? RadioGuard::LineLostText(...) : refusedText);
+    class Step {
+    public:
+        // A part of whatever holds the line (a core flow's write).
+        Step();
+        // A press of a tool window's button, `what` naming it ("Crystal filter Apply").
+        // The tool runs under its launcher's operation, so the only other work a press can
+        // meet is someone's wait for the radio, in which the event loop delivered it: the
+        // step is then refused, with the one status line of a refused start, and sends
+        // nothing.
+        explicit Step(const QString& what);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+        explicit operator bool() const { return m_started; }
+        // The line was lost during this step (a cut, or a re-open that failed).
+        bool lineLost() const;
+
+    private:
+        void begin();
+        bool m_started = false;
+        int m_outerMark = -1;
+        int m_mark = 0;
+    };
+    // The line was lost during the held operation.
+    static bool LineWasLost();
+    // Cuts of the line noticed so far, and re-opens that failed (SerialPortService).
+    static int LinesLost();
+    // "The serial line to the Z6 was lost during <during>. Check the cable, then press
+    // <button> to try again."
+    static QString LineLostText(const QString& during, const QString& button);
+    // SerialPortService::LinesLost() at the start of the running step; -1 while none runs.
+    static int StepMark();
+    // A Step scope runs.
+    static bool InStep();
+    // Starts a step without a scope (one exchange of a timer-driven engine); it lasts until
+    // the next one starts or the operation ends.
+    static void BeginStep();
+
 private:
     bool m_held = false;
 };

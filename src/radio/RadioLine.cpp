@@ -49,7 +49,7 @@ bool RadioLine::Write(const QByteArray& data) {
     if (!admit("write"))
         return false;
     m_port.Write(data);
-    return m_port.IsOpen();
+    return m_port.IsOpen() && !m_port.LineLost(); // a cut line is open but takes nothing
 }
 
 bool RadioLine::XmitWait(int msTimeout) {

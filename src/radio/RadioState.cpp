@@ -111,18 +111,27 @@ bool TestBaudRate(int, qint64 rate, bool& found) {
 
 qint64 SenseBaudRate(int, int passes) {
     Globals::m_dwBaudRate = 0;
+    RadioLine& p = port();
+    const int before = p.BaudRate();
     bool found = false;
-    for (int pass = 0; pass < qMax(1, passes); ++pass) {
+    for (int pass = 0; pass < qMax(1, passes) && !p.LineLost(); ++pass) {
         for (qint64 rate : {38400, 19200, 9600, 4800})
             if (TestBaudRate(0, rate, found))
                 return Globals::m_dwBaudRate;
         if (pass + 1 < passes)
             RadioGuard::HeldLine().Pause(30);
     }
+    // No rate answered: the port goes back to the rate it had, not the last one tried
+    // (a line that comes back would otherwise talk to the radio at 4800 bit/s).
+    p.SetBaudRate(before);
+    p.Reset();
     return Globals::m_dwBaudRate;
 }
 
 bool SenseStatus(int passes) {
+    // A cut line tells nothing about the radio: what is known of it stays.
+    if (port().LineLost())
+        return false;
     setStatus(kUnknown);
     const qint64 rate = SenseBaudRate(0, passes);
     if (rate == 0)

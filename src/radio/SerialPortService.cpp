@@ -11,6 +11,11 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 
+namespace {
+// After a re-open: how long the radio's answer to the resynchronising ";" is waited for.
+constexpr int ResyncQuietMs = 30, ResyncMaxMs = 200;
+} // namespace
+
 SerialPortService& SerialPortService::instance() {
     static SerialPortService* service = new SerialPortService; // lives for the whole run
     return *service;
@@ -133,6 +138,7 @@ void SerialPortService::Close() {
         finishRequest(RadioReply::LineLost);
     if (m_port.isOpen())
         m_port.close();
+    m_lineLost = false;
 }
 
 bool SerialPortService::RecoverLostLine() {
@@ -144,20 +150,49 @@ bool SerialPortService::RecoverLostLine() {
         Globals::SetStatusText(QStringLiteral("The serial line to the Z6 was lost (%1); %2 was opened again.")
                                    .arg(reason, m_path),
                                false);
-        return true;
+        // The radio may hold the start of a command cut off with the line: a ";" ends it,
+        // or the next command would be taken as its rest and never answered. What the
+        // radio says to it is dropped.
+        ++m_written;
+        m_port.write(";", 1);
+        m_port.waitForBytesWritten(0);
+        DrainUntilQuiet(AnswerTimeoutMs(ResyncQuietMs, 4), AnswerTimeoutMs(ResyncMaxMs, 4));
+        return !m_lineLost;
     }
-    Globals::SetStatusText(
-        QStringLiteral("The serial line to the Z6 was lost (%1) and %2 cannot be opened again "
-                       "(%3). Check the cable and the Port tab.")
-            .arg(reason, m_path, m_lastError),
-        false);
-    // Still lost: the next operation tries again.
+    // Said once for a line that stays away, not at every try (a timer tries twice a second).
+    if (!m_reopenFailureLogged)
+        Globals::SetStatusText(
+            QStringLiteral("The serial line to the Z6 was lost (%1) and %2 cannot be opened again "
+                           "(%3). Check the cable and the Port tab.")
+                .arg(reason, m_path, m_lastError),
+            false);
+    m_reopenFailureLogged = true;
+    // Still lost: this step goes no further, the next one tries again.
     m_lineLost = true;
+    ++s_linesLost;
     return false;
 }
 
+bool SerialPortService::lostInStep() const {
+    const int mark = RadioGuard::StepMark();
+    return mark < 0 || s_linesLost > mark;
+}
+
+bool SerialPortService::LineLost() const {
+    return m_lineLost && lostInStep();
+}
+
+bool SerialPortService::beginExchange() {
+    if (!m_lineLost)
+        return m_port.isOpen();
+    // Outside any held operation nothing opens the line again.
+    if (lostInStep())
+        return false;
+    return RecoverLostLine();
+}
+
 bool SerialPortService::IsOpen() const {
-    return m_port.isOpen();
+    return m_port.isOpen() || m_lineLost;
 }
 
 bool SerialPortService::Reset() {
@@ -172,7 +207,7 @@ bool SerialPortService::Reset() {
 }
 
 void SerialPortService::Write(const QByteArray& data) {
-    if (!m_port.isOpen() || data.isEmpty())
+    if (data.isEmpty() || !beginExchange())
         return;
     m_written += data.size();
     m_port.write(data);
@@ -181,7 +216,7 @@ void SerialPortService::Write(const QByteArray& data) {
 }
 
 bool SerialPortService::XmitWait(int msTimeout) {
-    if (!m_port.isOpen())
+    if (!beginExchange())
         return false;
     QElapsedTimer t;
     t.start();
@@ -196,7 +231,7 @@ bool SerialPortService::XmitWait(int msTimeout) {
 }
 
 void SerialPortService::Flush() {
-    if (m_port.isOpen())
+    if (beginExchange())
         m_port.clear(QSerialPort::Input);
 }
 
@@ -232,7 +267,7 @@ struct WaitScope {
 };
 
 bool SerialPortService::WaitForData(int msTimeout) {
-    if (!m_port.isOpen())
+    if (!beginExchange())
         return false;
     const WaitScope inWait;
     const qint64 before = m_port.bytesAvailable();
@@ -255,6 +290,7 @@ bool SerialPortService::WaitForData(int msTimeout) {
 }
 
 bool SerialPortService::WaitForTerminator(char terminator, int msTimeout) {
+    beginExchange();
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -299,12 +335,9 @@ int SerialPortService::AnswerTimeoutMs(int nominalMs, int bytesOnWire) const {
     return qMax(ScaledMs(nominalMs), floor);
 }
 
-void SerialPortService::beginExchange() {
-    // Nothing to do yet: every exchange the line admits starts here.
-}
-
 bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
                                   const std::function<bool(const QByteArray&)>& done, int bytesOnWire) {
+    beginExchange();
     const int limit = AnswerTimeoutMs(nominalMs, bytesOnWire);
     QElapsedTimer t;
     t.start();
@@ -315,7 +348,7 @@ bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
         const int left = limit - static_cast<int>(t.elapsed());
         if (left <= 0)
             return false;
-        if (!WaitForData(left) && (!IsOpen() || LineLost())) {
+        if (!WaitForData(left) && !usable()) {
             into += ReadAll();
             return done(into);
         }
@@ -323,6 +356,7 @@ bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
 }
 
 bool SerialPortService::ReadThrough(QByteArray& into, char terminator, int nominalMs, int bytesOnWire) {
+    beginExchange();
     const int limit = AnswerTimeoutMs(nominalMs, bytesOnWire);
     QElapsedTimer t;
     t.start();
@@ -337,19 +371,20 @@ bool SerialPortService::ReadThrough(QByteArray& into, char terminator, int nomin
         const int left = limit - static_cast<int>(t.elapsed());
         if (left <= 0)
             return false;
-        if (!WaitForData(left) && (!IsOpen() || LineLost()) && BytesAvailable() == 0)
+        if (!WaitForData(left) && !usable() && BytesAvailable() == 0)
             return false;
     }
 }
 
 QByteArray SerialPortService::ReadByteWithin(int limit) {
+    beginExchange();
     QElapsedTimer t;
     t.start();
     for (;;) {
         if (BytesAvailable() > 0)
             return Read(1);
         const int left = limit - static_cast<int>(t.elapsed());
-        if (left <= 0 || !IsOpen() || LineLost())
+        if (left <= 0 || !usable())
             return QByteArray();
         const int quiet = QuietWaitMs - static_cast<int>(t.elapsed());
         if (quiet > 0) {
@@ -357,7 +392,7 @@ QByteArray SerialPortService::ReadByteWithin(int limit) {
             m_port.waitForReadyRead(qMin(left, quiet));
             continue;
         }
-        if (!WaitForData(left) && (!IsOpen() || LineLost()))
+        if (!WaitForData(left) && !usable())
             return QByteArray();
     }
 }
@@ -377,18 +412,22 @@ bool SerialPortService::ReadUntilQuiet(QByteArray& into, int firstMs, int quietM
 
 bool SerialPortService::Request(const RadioRequest& request, QObject* context,
                                 std::function<void(const RadioReply&)> done) {
-    if (m_pending || !m_port.isOpen() || m_lineLost)
+    if (m_pending)
         return false;
     std::unique_ptr<RadioGuard> guard;
     if (request.underHeldGuard) {
         if (InWait())
             return false;
+        // A timer-driven exchange is a step of its own: a cut in an earlier one is mended here.
+        if (!RadioGuard::InStep())
+            RadioGuard::BeginStep();
     } else {
         guard = std::make_unique<RadioGuard>(request.what, true);
         if (!*guard)
             return false;
     }
-    beginExchange();
+    if (!beginExchange())
+        return false;
     auto p = std::make_unique<Pending>();
     p->guard = std::move(guard);
     p->context = context;
@@ -468,6 +507,8 @@ void SerialPortService::Pause(int ms) {
 void SerialPortService::onError(QSerialPort::SerialPortError e) {
     if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_port.isOpen() && !m_lineLost) {
         m_lineLost = true;
+        m_reopenFailureLogged = false;
+        ++s_linesLost;
         m_lastError = m_port.errorString();
         if (m_pending)
             finishRequest(RadioReply::LineLost);

@@ -38,17 +38,27 @@ public:
     QString DevicePath() const;
 
     bool Open();
+    // Closes the port; a line that was cut is then closed as well, not lost.
     void Close();
+    // True while the port is open, and while a line that was open is cut: the next step's
+    // first exchange opens it again (see LineLost).
     bool IsOpen() const;
     QString LastError() const { return m_lastError; }
-    // True once the line was cut (the device went away, the peer hung up).
-    bool LineLost() const { return m_lineLost; }
+    // True when the line was cut (the device went away, the peer hung up) and this step of
+    // the held operation can no longer reach the radio: the cut came during the step, or
+    // the step could not open the line again. A step that began after the cut sees false,
+    // since its first exchange opens the line again (RadioGuard::Step). Outside any held
+    // operation: true from the cut until the line is opened again.
+    bool LineLost() const;
     // After a cut line (a USB adapter pulled and plugged back in, the device path the same)
     // closes the port and opens the same path again, and tells the user in the status log
-    // that the line was lost and whether it is back. Every operation runs it when it takes
-    // the radio guard, so the next one after a cut finds the line again by itself. True
-    // when the port is open and usable.
+    // that the line was lost and whether it is back. Every exchange runs it when it finds
+    // the line cut before its step began, so whatever holds the line finds it again by
+    // itself. True when the port is open and usable.
     bool RecoverLostLine();
+    // Cuts of the line noticed so far, and re-opens that failed: an operation compares the
+    // count at its start with the count now to tell whether the line was lost during it.
+    static int LinesLost() { return s_linesLost; }
 
     // Rate in bit/s: 4800, 9600, 19200 or 38400; applied by Reset().
     void SetBaudRate(int baud) { m_baud = baud; }
@@ -144,14 +154,21 @@ private:
     // A fixed pause the radio needs (a reset, a settle time), keeping the window alive.
     static void Pause(int ms);
 
-    // Runs at the start of every exchange function the line admits, before it touches the
-    // port: the one place where an exchange can look at the line first.
-    void beginExchange();
     static double WaitScale();
 
     SerialPortService();
     ~SerialPortService() override;
     void onError(QSerialPort::SerialPortError e);
+    // Runs at the start of every exchange function the line admits, before it touches the
+    // port: the one place where an exchange looks at the line first. A line cut before the
+    // running step of the held operation
+    // began is opened again (once: a failed re-open counts as a loss of this step); a line
+    // cut during the step stays cut for the rest of it, so a flow that hit the cut stops and
+    // reports instead of going on with a half-done write on the re-opened line. Outside any
+    // held operation a cut line stays cut. True when the port is usable.
+    bool beginExchange();
+    bool lostInStep() const;
+    bool usable() const { return m_port.isOpen() && !m_lineLost; }
     void requestLowLatency();
     struct Pending;
     void onRequestData();
@@ -163,9 +180,11 @@ private:
     QString m_lastError;
     int m_baud = 38400;
     bool m_lineLost = false;
+    bool m_reopenFailureLogged = false; // one status line for a line that stays away
     qint64 m_written = 0;
     std::unique_ptr<Pending> m_pending;
     static inline int s_waitDepth = 0;
+    static inline int s_linesLost = 0;
     static inline bool s_requestPending = false;
     static inline double s_scaleOverride = -1.0;
     static inline int s_marginOverride = -1;

@@ -354,6 +354,41 @@ private slots:
         QCOMPARE(clockOf(*fx.radio), (ClockState{10, 21, 30, 15, 6, 24}));
     }
 
+    // A date reading that got no reply is asked for again at a later poll, not only at
+    // midnight: once the radio answers, its date shows again and a setting can step it.
+    void dateIsReadAgainAfterAFailedReading() {
+        QVERIFY(startRadio());
+        auto w = open();
+        w->Timer1->stop();
+        QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
+        Globals::m_updateDate = true; // as after a setting
+        PtyRadio::Faults noDate;
+        noDate.dropReplyN = 1; // the date's display, after the time's
+        fx.radio->setFaults(noDate);
+        w->GetZ6TimeThread->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->GetZ6TimeThread->isRunning(), 5000);
+        QVERIFY(!w->GetZ6TimeThread->dateValid());
+        w->Timer1->start();
+        QTRY_VERIFY_WITH_TIMEOUT(w->GetZ6TimeThread->dateValid(), 5000);
+        QTRY_COMPARE(w->Z6Date->text(), QStringLiteral("06/15/24"));
+    }
+
+    // A radio that does not answer at the opening shows no reading, not the one an
+    // earlier window left behind, and OK and Apply stay off.
+    void silentRadioShowsNoEarlierReading() {
+        QVERIFY(startRadio());
+        Globals::m_Z6Time = QStringLiteral("09:09:09");
+        Globals::m_Z6Date = QStringLiteral("01/02/03");
+        PtyRadio::Faults silent;
+        silent.silent = true;
+        fx.radio->setFaults(silent);
+        auto w = open(false);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Timer1->interval(), 500, 15000); // its first tick has run
+        QCOMPARE(w->Z6Time->text(), QString());
+        QCOMPARE(w->Z6Date->text(), QString());
+        QVERIFY(!w->OkButton->isEnabled() && !w->ApplyButton->isEnabled());
+    }
+
     // The Configuration tab's button opens the window under the radio guard.
     void launchFromTheConfigurationTab() {
         guard.reset();

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/HelpEngine.h"
 #include "app/UserDialogs.h"
+#include "radio/RadioGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -756,7 +757,8 @@ void RFWizard::runCalibrate(int receiver, bool high) {
                                         : (high ? CalibrateHighSubButton : CalibrateSubButton);
     QLabel* label = receiver == 0 ? (high ? ClickNextTextMain1 : ClickNextTextMain)
                                   : (high ? ClickNextTextMain11 : ClickNextTextSub);
-    if (engine.m_fCalibrating || m_pageWork || !button->isEnabled())
+    const RadioGuard::Step step(QStringLiteral("RF gain calibration run"));
+    if (!step || engine.m_fCalibrating || m_pageWork || !button->isEnabled())
         return;
     NextButton->setEnabled(false);
     BackButton->setEnabled(false);

@@ -6,6 +6,7 @@
 #include "app/UserDialogs.h"
 #include "calibration/transmitter/TxGainSummary.h"
 #include "radio/PromIO.h"
+#include "radio/RadioGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -419,6 +420,9 @@ void WizardWindow1::ANTButton2_Action() {
 }
 
 void WizardWindow1::CalibrateButtonAction(QPushButton* pressed, int kind) {
+    const RadioGuard::Step step(QStringLiteral("Transmitter gain calibration run"));
+    if (!step)
+        return;
     NextButton->setEnabled(false);
     BackButton->setEnabled(false);
     HelpButton->setEnabled(false);

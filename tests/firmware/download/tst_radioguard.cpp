@@ -9,6 +9,18 @@
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
 
+#include "calibration/receiver/RFWizard.h"
+#include "calibration/receiver/RxCalFixture.h"
+#include "calibration/transmitter/TxGainEngine.h"
+#include "calibration/transmitter/WizardWindow1.h"
+#include "clock/GetZ6Time.h"
+#include "clock/SetTime.h"
+#include "filters/FilterConfig.h"
+#include "filters/FilterFixture.h"
+#include "macros/CommandMacroWin1.h"
+#include "memories/BannerWindow.h"
+#include "memories/CWMemoryEdit.h"
+
 #include "FtpFixture.h"
 #include "PtyRadio.h"
 
@@ -16,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -52,6 +65,29 @@ const char* const kEntryNames[EntryCount] = {
     "default folder",      "send",         "send new",        "copy new", "6-hour timer",
     "tester send",         "macro button", "terminal send"};
 const char* const kOpNames[] = {"link test", "configuration save", "firmware send", "6-hour check's look"};
+
+// The tool windows' transfers, each pressed in a window opened (and read) before.
+enum Tool {
+    MacroRead,
+    MacroWrite,
+    FilterApply,
+    CwSave,
+    BannerSave,
+    ClockOk,
+    ClockApply,
+    RxWizardRun,
+    TxWizardRun,
+    ToolCount
+};
+const char* const kToolNames[ToolCount] = {"macro editor read",
+                                           "macro editor write",
+                                           "crystal filter Apply",
+                                           "CW memory Save",
+                                           "banner Save",
+                                           "clock OK",
+                                           "clock Apply",
+                                           "RF gain calibration run",
+                                           "transmitter gain calibration run"};
 } // namespace
 
 class TestRadioGuard : public QObject {
@@ -210,6 +246,102 @@ class TestRadioGuard : public QObject {
         }
     }
 
+    // Opens `tool`'s window on the radio, its opening read done and an edit made, and
+    // gives the press of its transfer button. The window lives in `window` (the macro
+    // editor is the one instance of its kind).
+    std::function<void()> openTool(Window1Fixture& fx, Tool tool, std::unique_ptr<QWidget>& window) {
+        radio->withRadio([](SimRadio& r) {
+            FilterFixture::load(r);
+            for (int i = 0; i < 8; ++i)
+                r.eeprom[4 + i][250] = 204; // empty CW memories
+        });
+        switch (tool) {
+        case MacroRead:
+        case MacroWrite: {
+            fx.w->mCommandMacroButtonText = QStringList(32, QStringLiteral("M"));
+            fx.w->EditMacrosButton_Action();
+            CommandMacroWin1* e = CommandMacroWin1::instance();
+            if (!e)
+                return nullptr;
+            e->MacroCommand[3]->setText(QStringLiteral("FA00007000000;"));
+            QPushButton* b = tool == MacroRead ? e->LoadMacrosButton : e->StoreMacrosButton;
+            return [b] { b->click(); };
+        }
+        case FilterApply: {
+            auto* w = new FilterConfig;
+            window.reset(w);
+            w->Event_Open();
+            w->show();
+            w->FLGain[0]->setText(QStringLiteral("3"));
+            w->OnControlChange();
+            if (!w->Apply->isEnabled())
+                return nullptr;
+            return [w] { w->Apply->click(); };
+        }
+        case CwSave: {
+            auto* w = new CWMemoryEdit;
+            window.reset(w);
+            w->show();
+            if (!QTest::qWaitFor([w] { return w->SaveButton->isEnabled(); }, 10000))
+                return nullptr;
+            w->Fields[0]->setText(QStringLiteral("CQ"));
+            return [w] { w->SaveButton->click(); };
+        }
+        case BannerSave: {
+            auto* w = new BannerWindow;
+            window.reset(w);
+            w->show();
+            if (!QTest::qWaitFor([w] { return w->PushButton1->isEnabled(); }, 10000))
+                return nullptr;
+            w->EditField1->setText(QStringLiteral("K1ABC"));
+            return [w] { w->PushButton1->click(); };
+        }
+        case ClockOk:
+        case ClockApply: {
+            auto* w = new SetTime;
+            window.reset(w);
+            w->show();
+            if (!QTest::qWaitFor([w] { return w->OkButton->isEnabled() && !w->GetZ6TimeThread->isRunning(); },
+                                 10000))
+                return nullptr;
+            w->Timer1->stop(); // no reading of its own meets the operation
+            QPushButton* b = tool == ClockOk ? w->OkButton : w->ApplyButton;
+            return [b] { b->click(); };
+        }
+        case RxWizardRun: {
+            RxCalTiming::current() = fastTiming();
+            auto* w = new RFWizard;
+            window.reset(w);
+            w->show();
+            w->Event_Open();
+            for (int i = 0; i < 14 && w->page() != 4; ++i) {
+                if (!QTest::qWaitFor([w] { return w->NextButton->isEnabled(); }, 10000))
+                    return nullptr;
+                w->NextButton->click();
+            }
+            if (w->page() != 4 || !w->CalibrateMainButton->isEnabled())
+                return nullptr;
+            return [w] { w->CalibrateMainButton->click(); };
+        }
+        case TxWizardRun: {
+            Globals::m_TxGainFolderPath = fx.home.path() + QLatin1Char('/');
+            auto* w = new WizardWindow1(nullptr, {});
+            window.reset(w);
+            if (!w->Event_Open())
+                return nullptr;
+            w->show();
+            w->NextButton->click();
+            w->NextButton->click();
+            if (!w->Calibrate5WattButton->isEnabled())
+                return nullptr;
+            return [w] { w->Calibrate5WattButton->click(); };
+        }
+        case ToolCount:
+            break;
+        }
+        return nullptr;
+    }
+
 private slots:
     void cleanup() {
         SerialPortService::instance().Close();
@@ -256,6 +388,66 @@ private slots:
         QCOMPARE(port.DevicePath(), path);
         QVERIFY(port.IsOpen());
         checkOpEnded(fx, Op(op));
+    }
+
+    // A tool window's transfer pressed while another operation waits for the radio: one
+    // status line, no byte on the line, the edit still in the window, and the operation
+    // ends as it would alone.
+    void toolTransferRefusedDuringOperation_data() {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<int>("tool");
+        for (int op : {LinkTest, ConfigSave, FirmwareSend, SixHourLook})
+            for (int t = 0; t < ToolCount; ++t)
+                QTest::addRow("%s during the %s", kToolNames[t], kOpNames[op]) << op << t;
+    }
+    void toolTransferRefusedDuringOperation() {
+        QFETCH(int, op);
+        QFETCH(int, tool);
+        Window1Fixture fx;
+        startRadio(fx);
+        SetTime::NowUtcHook = [] { return QDateTime(QDate(2024, 6, 15), QTime(10, 21, 30), Qt::UTC); };
+        std::unique_ptr<QWidget> window;
+        std::function<void()> press;
+        {
+            // The window opens and reads under its launcher's operation, over before the
+            // other operation starts.
+            RadioGuard opening(QStringLiteral("Tool launcher"));
+            QVERIFY(opening);
+            press = openTool(fx, Tool(tool), window);
+        }
+        QVERIFY(press);
+        SerialPortService& port = SerialPortService::instance();
+        qint64 written = -1;
+        int refusals = -1;
+        QStringList boxes;
+        runOp(fx, Op(op), [&] {
+            const qint64 before = port.BytesWritten();
+            const int linesBefore = int(log(fx).count(kRefusal));
+            const qsizetype boxesBefore = fx.messages.size();
+            press();
+            written = port.BytesWritten() - before;
+            refusals = int(log(fx).count(kRefusal)) - linesBefore;
+            boxes = fx.messages.mid(boxesBefore);
+        });
+        QCOMPARE(written, qint64(0));
+        QCOMPARE(refusals, 1);
+        QCOMPARE(boxes, QStringList()); // the refusal is the status line alone
+        checkOpEnded(fx, Op(op));
+        if (auto* w = qobject_cast<FilterConfig*>(window.get()))
+            QVERIFY(w->Apply->isEnabled() && w->IsChangedControl());
+        if (auto* w = qobject_cast<CWMemoryEdit*>(window.get()))
+            QCOMPARE(w->Fields[0]->text(), QStringLiteral("CQ"));
+        if (window)
+            QVERIFY(window->isVisible());
+        if (CommandMacroWin1* e = CommandMacroWin1::instance()) {
+            QVERIFY(e->IsIdle());
+            e->close();
+        }
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetTime::NowUtcHook = nullptr;
+        RxCalTiming::current() = RxCalTiming();
+        RadioState::ClearFilterCache();
     }
 
     // The automatic check's closing look at the radio, with a tab in front whose page

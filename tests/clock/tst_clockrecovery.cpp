@@ -1,0 +1,99 @@
+// The date and time window's OK and Apply after a line cut in the middle of the setting.
+// The window holds its operation for its whole life, as its launcher runs it: the press
+// that hit the cut says the line was lost and leaves the window open, the clock reader
+// finds the line again once it is back (the radio's fields fill, OK and Apply come back),
+// and the same button in the same window sets the radio's clock.
+
+#include "common/LineCut.h"
+#include "mainwindow/Window1Fixture.h"
+
+#include "clock/GetZ6Time.h"
+#include "clock/SetTime.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+class TestClockRecovery : public QObject {
+    Q_OBJECT
+    RadioFixture fx;
+
+    std::tuple<int, int, int, int, int, int> clock() {
+        return fx.radio->withRadio([](SimRadio& r) {
+            const auto& c = r.clock;
+            return std::tuple(c.hour, c.minute, c.second, c.day, c.month, c.year);
+        });
+    }
+
+private slots:
+    void init() {
+        RadioFixture::setMain();
+        Globals::m_Z6Time.clear();
+        Globals::m_Z6Date.clear();
+        Globals::m_DateMode = QStringLiteral("US");
+        SetTime::NowUtcHook = [] { return QDateTime(QDate(2024, 6, 15), QTime(10, 21, 30), Qt::UTC); };
+    }
+    void cleanup() {
+        fx.stop();
+        SetTime::NowUtcHook = nullptr;
+    }
+
+    // The radio's clock stands at 10:20:30 on 16 June 2024; the computer says 10:21:30 on
+    // the 15th. Byte 8 is inside the setting's second command.
+    void sameButtonAgainAfterACut_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Apply") << false;
+    }
+    void sameButtonAgainAfterACut() {
+        QFETCH(bool, ok);
+        QVERIFY(fx.start([](SimRadio& r) {
+            r.clock = SimRadio::Clock{};
+            r.clock.running = false;
+            r.clock.hour = 10;
+            r.clock.minute = 20;
+            r.clock.second = 30;
+            r.clock.day = 16;
+        }));
+        LineCut cut;
+        QVERIFY(cut.throughLink(fx));
+        QVERIFY(cut.holdFor(QStringLiteral("Date and time window")));
+        SetTime w;
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.OkButton->isEnabled(), 5000);
+        QTRY_COMPARE(w.Z6Time->text(), QStringLiteral("10:20:30"));
+        QTRY_VERIFY(!w.GetZ6TimeThread->isRunning());
+        QPushButton* button = ok ? w.OkButton : w.ApplyButton;
+
+        LineCut::cutAfter(*fx.radio, 8);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(fx.radio->isHungUp());
+        QVERIFY(w.isVisible());
+        QCOMPARE(fx.dialogTexts(),
+                 QStringList{RadioGuard::LineLostText(QStringLiteral("the setting of the radio's clock"),
+                                                      ok ? QStringLiteral("OK") : QStringLiteral("Apply")) +
+                             QStringLiteral(" The radio may hold part of the new date and time.")});
+        QCOMPARE(clock(), std::tuple(10, 20, 30, 16, 6, 24));
+        // While the line is away the reader has nothing to show; it says so once, not at
+        // every try.
+        QTRY_VERIFY(!w.OkButton->isEnabled());
+        QTest::qWait(1200);
+        QCOMPARE(fx.sink.lines.filter(QStringLiteral("cannot be opened again")).size(), 1);
+
+        QVERIFY(LineCut::back(*fx.radio));
+        fx.dialogs.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 5000);
+        QVERIFY2(cut.reopened(fx), qPrintable(fx.sink.lines.join('|')));
+        // The first reading already comes from the time entry, although the cut setting
+        // left the radio in its date entry: a setting from a wrong reading sets a wrong clock.
+        QCOMPARE(w.Z6Time->text(), QStringLiteral("10:20:30"));
+        QTRY_VERIFY(!w.GetZ6TimeThread->isRunning());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(fx.dialogTexts().isEmpty(), qPrintable(fx.dialogTexts().join('|')));
+        QCOMPARE(w.isVisible(), !ok);
+        QTRY_COMPARE(clock(), std::tuple(10, 21, 30, 15, 6, 24));
+    }
+};
+
+QTEST_MAIN(TestClockRecovery)
+#include "tst_clockrecovery.moc"
