@@ -10,7 +10,20 @@
 OperationCloser::OperationCloser(QWidget* window, ToolOperation* operation)
     : QObject(window), m_window(window), m_op(operation) {
     window->installEventFilter(this);
-    connect(operation, &ToolOperation::finished, this, &OperationCloser::runFinished);
+    if (operation)
+        connect(operation, &ToolOperation::finished, this, &OperationCloser::runFinished);
+}
+
+void OperationCloser::SetOperation(ToolOperation* operation) {
+    if (operation == m_op)
+        return;
+    if (m_op)
+        disconnect(m_op, &ToolOperation::finished, this, &OperationCloser::runFinished);
+    m_op = operation;
+    if (m_op)
+        connect(m_op, &ToolOperation::finished, this, &OperationCloser::runFinished);
+    if (!Running() && (m_deleteWaiting || m_pending))
+        runFinished(); // what waited for the operation left behind runs now
 }
 
 bool OperationCloser::Running() const {
@@ -57,6 +70,9 @@ void OperationCloser::runFinished() {
         // A delete that was asked for during the run; the close below, if any, is moot.
         m_deleteWaiting = false;
         m_pending = false;
+        // Qt drops a second deferred delete of an object that still has events waiting (the
+        // first one was held here); the window goes, so what waited for it goes first.
+        QCoreApplication::removePostedEvents(m_window);
         m_window->deleteLater();
         return;
     }

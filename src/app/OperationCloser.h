@@ -65,6 +65,9 @@ public:
     bool ClosePending() const { return m_pending; }
     bool Running() const;
     ToolOperation* operation() const { return m_op; }
+    // Ties the window to another operation (or to none): a window that several flows
+    // write to in turn (the progress window) takes the operation of the one writing now.
+    void SetOperation(ToolOperation* operation);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

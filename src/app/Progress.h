@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class ToolOperation;
+
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
@@ -34,6 +36,9 @@ public:
     // 50 pixels right of the main window's left edge and 150 below its top.
     virtual void PlaceBesideMainWindow() {}
     virtual void Show() {}
+    // The operation that writes to the window from now on: while it runs, a close that
+    // does not come from it (Close) waits, and the window is not deleted under it.
+    virtual void SetOperation(ToolOperation* operation) { (void)operation; }
     // Closes the window; the next Progress::Win() makes a fresh one.
     virtual void Close() = 0;
 };

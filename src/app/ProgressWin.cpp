@@ -1,5 +1,6 @@
 #include "app/ProgressWin.h"
 
+#include "app/OperationCloser.h"
 #include "app/RepaintThrottle.h"
 #include "app/WindowKit.h"
 
@@ -70,6 +71,9 @@ ProgressWin::ProgressWin() {
     CloseIt->setEnabled(false);
     connect(CloseIt, &QPushButton::clicked, this, &ProgressWin::CloseIt_Action);
     applyBar();
+    m_closer = new OperationCloser(this, nullptr);
+    m_closer->whileRunning = [] {}; // a load cannot be stopped between its blocks: ignored
+    m_closer->escapeCloses = false;
     Event_Open();
 }
 
@@ -157,7 +161,12 @@ void ProgressWin::Show() {
     repaint();
 }
 
+void ProgressWin::SetOperation(ToolOperation* operation) {
+    m_closer->SetOperation(operation);
+}
+
 void ProgressWin::Close() {
+    m_closer->SetOperation(nullptr); // the operation's own close never waits for it
     m_ownerClose = true;
     close();
     m_ownerClose = false;

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class OperationCloser;
 class QAction;
 class QGroupBox;
 class QMenu;
@@ -50,6 +51,7 @@ public:
     void PlaceBesideMainWindow() override;
     void Show() override;
     void Close() override;
+    void SetOperation(ToolOperation* operation) override;
 
     // ---- Handlers ---------------------------------------------------------------------
     // Ctrl+A, Ctrl+C and Ctrl+X act only on a non-empty selection. Always false.
@@ -66,10 +68,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // While the radio line is busy the window belongs to the running operation: a close
-    // asked for by anything else (the window manager, a task bar, Alt+F4) is ignored,
-    // since the operation goes on writing to the window. Close() by the operation always
-    // closes.
+    // The window belongs to the operation that writes to it: while that runs, a close
+    // asked for by anything else (the window manager, a task bar, Alt+F4) is ignored and
+    // a deferred delete waits for its end (the window kit's close rule, OperationCloser),
+    // since the operation goes on writing to the window. A flow that names no operation
+    // (SetOperation) has the window while the radio line is busy. Close() by the
+    // operation always closes.
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -79,6 +83,7 @@ private:
     void applyBar();
 
     bool m_ownerClose = false; // the close comes from Close()
+    OperationCloser* m_closer = nullptr;
     qint64 m_maximum = 100;
     qint64 m_value = 0;
 };

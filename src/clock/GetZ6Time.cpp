@@ -8,6 +8,8 @@ GetZ6Time::GetZ6Time(RadioLine& port, QObject* parent)
     : QObject(parent), m_port(port), m_linesLost(RadioGuard::LinesLost()) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &GetZ6Time::step);
+    // Stopping at once is safe at any point: a display request out is dropped.
+    connect(&m_op, &ToolOperation::cancelAsked, this, &GetZ6Time::cancel);
 }
 
 GetZ6Time::~GetZ6Time() {
@@ -35,6 +37,7 @@ void GetZ6Time::start() {
         return;
     }
     m_state = State::TimeReply;
+    m_op.start();
     step();
 }
 
@@ -44,6 +47,7 @@ void GetZ6Time::cancel() {
         m_port.CancelRequest();
     m_requestOut = false;
     m_state = State::Idle;
+    m_op.finish(ToolOperation::Result::Cancelled);
 }
 
 void GetZ6Time::enter(State s, int delayMs) {
@@ -151,5 +155,7 @@ void GetZ6Time::finish() {
     if (m_state == State::TimeMenuSettle)
         Globals::m_Z6Date = m_dateText;
     m_state = State::Idle;
+    m_op.finish(m_timeValid ? ToolOperation::Result::Done : ToolOperation::Result::Failed,
+                m_timeValid ? QString() : QStringLiteral("The radio's clock could not be read."));
     emit finished();
 }

@@ -6,8 +6,10 @@
 // menu settle a timer, and nothing runs the event loop. Cancel
 // returns it to idle at once, so whoever cancels finds the line free. It hands its
 // results over through Globals::m_Z6Time and Globals::m_Z6Date (empty for a reply that is
-// not a valid reading) and through its own reading state.
+// not a valid reading) and through its own reading state. Each run is also its
+// operation() (start, cancel, finished with a result) for whoever drives it.
 
+#include "app/ToolOperation.h"
 #include "clock/ClockDisplay.h"
 
 #include <QByteArray>
@@ -27,6 +29,9 @@ public:
     bool isRunning() const { return m_state != State::Idle; }
     // Stops a run wherever it is; the reader is idle when this returns.
     void cancel();
+    // The runs as a tool operation: started by start(), finished Done with a valid time
+    // reading, Failed without one, Cancelled by cancel(); its cancel request cancels.
+    ToolOperation& operation() { return m_op; }
 
     // The last time reading and whether it was valid; the number of valid time readings
     // since this reader was made.
@@ -62,4 +67,5 @@ private:
     int m_linesLost = 0; // RadioGuard::LinesLost() when the radio last showed its time entry
     ClockDisplay::Fields m_time, m_date;
     QString m_dateText;
+    ToolOperation m_op{QStringLiteral("Clock reading")};
 };

@@ -5,9 +5,11 @@
 // sent between the bytes of another exchange.
 
 #include "app/Globals.h"
+#include "app/ToolOperation.h"
 #include "macros/CommandMacroWin1.h"
 #include "macros/RadioMacros.h"
 #include "macros/StorableTextValidator.h"
+#include "macros/TesterSend.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
 #include "terminal/LatePollReply.h"
@@ -86,6 +88,11 @@ void deleteSelection(QTextEdit* field) {
 constexpr int kTesterTranscriptBottom = 503;
 
 } // namespace
+
+ToolOperation& TesterSend::Operation() {
+    static ToolOperation op(QStringLiteral("Command Tester send"));
+    return op;
+}
 
 void Window1::CreateTesterPage() {
     QWidget* page = TabPage[4];
@@ -178,7 +185,9 @@ bool Window1::TesterField_KeyDown(int code) {
         RadioGuard guard(QStringLiteral("Command Tester send"));
         if (!guard)
             return true; // refused: the text stays in the field to be sent again
-        guard.line().Write(command);
+        ToolOperation::Scope run(TesterSend::Operation());
+        if (!guard.line().Write(command))
+            run.setResult(ToolOperation::Result::Failed, QStringLiteral("The command was not written."));
     }
     const QString echo =
         QStringLiteral("\n") + typed + (code == 59 ? QStringLiteral(";") : QStringLiteral("\r"));
@@ -221,7 +230,9 @@ void Window1::ProcessCommandMacro(int n) {
     green.setForeground(QColor(0, 153, 0));
     c.insertText(command, green);
     TesterTermField->setTextCursor(c);
-    guard.line().Write(command);
+    ToolOperation::Scope run(TesterSend::Operation());
+    if (!guard.line().Write(command))
+        run.setResult(ToolOperation::Result::Failed, QStringLiteral("The command was not written."));
 }
 
 QMenu* Window1::TesterTermFieldMenu() {

@@ -4,12 +4,14 @@
 // the tab and the radio through the host below.
 
 #include "app/Globals.h"
+#include "app/ToolOperation.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
 #include "terminal/LatePollReply.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalKeys.h"
 #include "terminal/TerminalMode.h"
+#include "terminal/TerminalOperations.h"
 #include "terminal/TextEditAids.h"
 #include "terminal/TransmitPane.h"
 
@@ -43,11 +45,30 @@ bool g_pollUnanswered = false;
 // terminal's own poll waiting for its reply: they go out, in order, once it has come.
 QList<QByteArray> g_afterPoll;
 
+// One "KY" command on `line` (held by the caller) as one run of the send operation.
+bool sendOn(RadioLine& line, const QByteArray& command) {
+    ToolOperation::Scope run(TerminalOperations::Send());
+    const bool written = line.Write(command);
+    if (!written)
+        run.setResult(ToolOperation::Result::Failed, QStringLiteral("The command was not written."));
+    return written;
+}
+
 // Writes what waited for the poll, on `line` (held by the caller).
 void writeQueued(RadioLine& line) {
     const QList<QByteArray> queued = std::exchange(g_afterPoll, {});
     for (const QByteArray& command : queued)
-        line.Write(command);
+        sendOn(line, command);
+}
+
+// The poll awaiting its reply is dropped; its reply is still to come.
+void dropPoll() {
+    if (g_pollPending && RadioGuard::RequestPending()) {
+        g_pollPending = false;
+        RadioLine::CancelRequest();
+        g_pollDropped = true;
+    }
+    TerminalOperations::Poll().finish(ToolOperation::Result::Cancelled);
 }
 // After "TT0;" the radio may still send terminal text that was under way: it comes within
 // a round trip (the first byte) and then without pauses.
@@ -88,6 +109,8 @@ public:
     ~TerminalTab() override {
         if (Terminal::host() == this)
             Terminal::setHost(nullptr);
+        // A poll's reply no longer comes once its window has gone.
+        TerminalOperations::Poll().finish(ToolOperation::Result::Cancelled);
     }
 
     qint64 dataMode() const override { return w->m_DataMode; }
@@ -184,10 +207,10 @@ public:
         if (!radioInMain() || !canWrite())
             return false;
         if (g_underHeldOperation)
-            return RadioGuard::HeldLine().Write(command);
+            return sendOn(RadioGuard::HeldLine(), command);
         RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
         if (guard)
-            return guard.line().Write(command);
+            return sendOn(guard.line(), command);
         if (!g_pollPending)
             return false;
         g_afterPoll << command;
@@ -288,6 +311,18 @@ private:
 } // namespace
 
 std::function<TerminalKeys::Snapshot()> Window1::KeyStateHook;
+
+ToolOperation& TerminalOperations::Poll() {
+    static ToolOperation op(kPollHolder);
+    static const bool tied = QObject::connect(&op, &ToolOperation::cancelAsked, &op, &dropPoll);
+    Q_UNUSED(tied);
+    return op;
+}
+
+ToolOperation& TerminalOperations::Send() {
+    static ToolOperation op(QStringLiteral("Terminal send"));
+    return op;
+}
 
 void Window1::ConnectTerminalTab() {
     new TerminalTab(this);         // the engine's host for as long as this window lives
@@ -466,6 +501,12 @@ void Window1::TerminalTBtimer_Action() {
     g_pollPending = RadioLine::Request(r, this, [](const RadioReply& reply) {
         g_pollPending = false;
         g_pollUnanswered = reply.status != RadioReply::Answered;
+        TerminalOperations::Poll().finish(
+            reply.status == RadioReply::Answered ? ToolOperation::Result::Done
+                                                 : ToolOperation::Result::Failed,
+            reply.status == RadioReply::LineLost   ? QStringLiteral("The line to the radio was lost.")
+            : reply.status == RadioReply::TimedOut ? QStringLiteral("The radio did not answer the poll.")
+                                                   : QString());
         if (!g_afterPoll.isEmpty()) {
             RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
             if (guard)
@@ -478,14 +519,13 @@ void Window1::TerminalTBtimer_Action() {
         if (Terminal::m_fSendPending && Terminal::m_fTransmitAllowed)
             Terminal::PostSend(); // typed while the poll had the line
     });
+    if (g_pollPending)
+        TerminalOperations::Poll().start();
 }
 
 void Window1::Terminal_DropPoll() {
-    if (g_pollPending && RadioGuard::RequestPending()) {
-        g_pollPending = false;
-        RadioLine::CancelRequest();
-        g_pollDropped = true;
-    }
+    if (!TerminalOperations::Poll().requestCancel())
+        dropPoll(); // no run of the poll to cancel: whatever is pending goes all the same
 }
 
 void Window1::TerminalTimer_Action() {

@@ -6,7 +6,9 @@
 #include "mainwindow/Window1.h"
 
 #include "app/Progress.h"
+#include "app/ToolOperation.h"
 #include "app/UserDialogs.h"
+#include "firmware/download/FirmwareSend.h"
 #include "firmware/download/RevisionCompare.h"
 #include "firmware/loaders/DSPLoader.h"
 #include "firmware/loaders/FPFLoader.h"
@@ -54,6 +56,10 @@ public:
         RadioGuard guard(QStringLiteral("Firmware send"));
         if (!guard)
             return;
+        ToolOperation::Scope scope(FirmwareSend::Operation());
+        m_scope = &scope;
+        // Until its loads have run, a run that ends has sent nothing.
+        scope.setResult(ToolOperation::Result::Failed, QStringLiteral("Firmware not sent"));
         m_w->TabPanel1->setEnabled(false);
         m_start = QDateTime::currentSecsSinceEpoch();
         if (m_sendNew)
@@ -100,6 +106,7 @@ public:
         RadioGuard::HeldLine().DrainUntilQuiet(30, 600);
 
         ProgressSink& p = Progress::Win();
+        p.SetOperation(&FirmwareSend::Operation());
         m_windowOpened = true;
         p.SetTitle(QStringLiteral("Loading Z6 Firmware"));
         p.PlaceBesideMainWindow();
@@ -113,10 +120,13 @@ public:
         m_w->ShowLogEnd();
         Globals::SetStatusText(QStringLiteral("Loading firmware from ") + Globals::m_FolderPath, true);
 
+        m_partFailed = false;
         if (m_sendNew)
             sendNewParts();
         else
             sendMainParts();
+        if (!m_partFailed)
+            scope.setResult(ToolOperation::Result::Done);
         restoreRate();
         ending();
     }
@@ -178,6 +188,9 @@ private:
             break;
         }
         if (!ok) {
+            m_partFailed = true;
+            m_scope->setResult(ToolOperation::Result::Failed,
+                               QStringLiteral("%1 firmware load failed").arg(QLatin1String(partName(part))));
             Globals::SetStatusText(
                 QStringLiteral("%1 firmware load failed").arg(QLatin1String(partName(part))), false);
             if (m_sendNew)
@@ -289,9 +302,16 @@ private:
     qint64 m_start = 0;
     qint64 m_rate = 0; // none before the identity checks
     bool m_windowOpened = false;
+    ToolOperation::Scope* m_scope = nullptr; // the run's, for a failed part's result
+    bool m_partFailed = false;
 };
 
 } // namespace
+
+ToolOperation& FirmwareSend::Operation() {
+    static ToolOperation op(QStringLiteral("Firmware send"));
+    return op;
+}
 
 bool Window1::HasRequiredFiles() {
     RevisionedFilename::m_strpath = RevisionedFilename::m_mstrPath;
