@@ -1,5 +1,6 @@
 #include "PtyRadio.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +39,80 @@ void closeFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+// A serial port's users take a lock file named after the device ("LCK..pts_5") in the first
+// of these folders that exists, and remove it after they close the device. In the moment
+// between (or while a process that left its port open has ended but is not reaped yet) the
+// pseudo-terminal's number is free again while its lock is still held, so a program that
+// gets the same number could not open its line. A lock whose process is gone is stale and
+// taken over by the next opener: it does not count.
+bool heldLock(const QString& file) {
+    QFile f(file);
+    if (!f.exists())
+        return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    bool ok = false;
+    const qint64 pid = f.readLine().trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return true; // being written, or not ours to judge
+    return !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+}
+
+bool lockedByAnotherUser(const QString& slavePath) {
+    QString name = slavePath;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name.remove(0, 5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QStringList folders = {
+        QStringLiteral("/var/lock"),         QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
+        QStringLiteral("/var/spool/uucp"),   QStringLiteral("/tmp"),       QStringLiteral("/var/tmp"),
+        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),  QDir::tempPath()};
+    for (const QString& folder : folders)
+        if (heldLock(folder + QStringLiteral("/LCK..") + name))
+            return true;
+    return false;
+}
+
+// A pseudo-terminal pair, raw and without echo before the program opens it (the termios of
+// a pair is the slave's, whichever end sets it), on a number nobody holds a lock on: the
+// numbers passed over stay taken until one is found, so the next try gets another.
+bool openLine(int& master, int& slave, QString& slavePath, QString& error) {
+    constexpr int Tries = 64;
+    std::vector<std::pair<int, int>> passedOver;
+    bool ok = false;
+    for (int i = 0; i < Tries && !ok; ++i) {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+            error = QStringLiteral("openpty failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            break;
+        }
+        slavePath = QString::fromLocal8Bit(name);
+        ok = !lockedByAnotherUser(slavePath);
+        if (!ok)
+            passedOver.emplace_back(master, slave);
+    }
+    for (auto& [m, s] : passedOver) {
+        ::close(m);
+        ::close(s);
+    }
+    if (!ok) {
+        if (error.isEmpty())
+            error = QStringLiteral("every pseudo-terminal offered is locked by another program");
+        return false;
+    }
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    ::cfsetispeed(&t, B38400);
+    ::cfsetospeed(&t, B38400);
+    ::tcsetattr(slave, TCSANOW, &t);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    return true;
 }
 
 // Ten bits on the line per byte: start bit, eight data bits, stop bit.
@@ -90,24 +166,10 @@ int PtyRadio::speedToBaud(unsigned speed) {
 bool PtyRadio::start() {
     if (m_running)
         return true;
-    char name[256] = {};
     int master = -1, slave = -1;
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        m_error = QStringLiteral("openpty failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    QString path;
+    if (!openLine(master, slave, path, m_error))
         return false;
-    }
-    // The line starts raw and without echo, before the program opens it; the termios of a
-    // pseudo-terminal pair is the slave's, whichever end sets it.
-    termios t{};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&t, B38400);
-    ::cfsetospeed(&t, B38400);
-    ::tcsetattr(slave, TCSANOW, &t);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     if (::pipe2(m_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         m_error = QStringLiteral("pipe failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         ::close(master);
@@ -116,8 +178,9 @@ bool PtyRadio::start() {
     }
     m_master = master;
     m_slave = slave;
-    m_slavePath = QString::fromLocal8Bit(name);
+    m_slavePath = path;
     m_startNs = steadyNs();
+    m_rxTotal = 0;
     m_stop = false;
     m_hangupRequested = false;
     m_hungUp = false;
@@ -138,26 +201,16 @@ bool PtyRadio::setLinkPath(const QString& path) {
 bool PtyRadio::comeBack() {
     if (!m_running || !m_hungUp)
         return false;
-    char name[256] = {};
     int master = -1, slave = -1;
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    QString path, error;
+    if (!openLine(master, slave, path, error))
         return false;
-    termios t{};
-    ::tcgetattr(slave, &t);
-    ::cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&t, B38400);
-    ::cfsetospeed(&t, B38400);
-    ::tcsetattr(slave, TCSANOW, &t);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     bool linked = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_master = master;
         m_slave = slave;
-        m_slavePath = QString::fromLocal8Bit(name);
+        m_slavePath = path;
         m_out.clear();
         m_in.clear();
         m_faults.hangupAfterRxBytes = -1;
@@ -347,6 +400,7 @@ void PtyRadio::deliverInput(qint64 now) {
 void PtyRadio::handleByte(quint8 byte, qint64 usec, int baudSeen) {
     const bool accepted = baudSeen == m_radio->baud;
     m_rxLog.push_back(Rx{usec, byte, baudSeen, accepted});
+    ++m_rxTotal;
     if (!accepted)
         return;
     const int index = m_rxCount++;
@@ -534,6 +588,11 @@ QByteArray PtyRadio::receivedBytes() const {
         if (rx.accepted)
             bytes.append(char(rx.byte));
     return bytes;
+}
+
+qint64 PtyRadio::receivedTotal() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rxTotal;
 }
 
 void PtyRadio::clearReceived() {

@@ -49,6 +49,8 @@ public:
     };
     QVector<Rx> receivedLog() const;
     QByteArray receivedBytes() const; // accepted bytes only
+    // Every byte taken off the line since start(), whatever its rate; clearReceived() leaves it.
+    qint64 receivedTotal() const;
     void clearReceived();
     QByteArray sentBytes() const; // everything the radio put on the line since start or clearSent()
     void clearSent();
@@ -174,6 +176,7 @@ private:
     QByteArray m_sent;
     Faults m_faults;
     int m_replyCount = 0, m_outByteCount = 0, m_rxCount = 0;
+    qint64 m_rxTotal = 0;
     bool m_pacing = false;
     Monitor m_monitor;
     std::deque<OutByte> m_out;

@@ -58,6 +58,8 @@ void installClockCommands(SimRadio& radio) {
     time.display = [](const SimRadio& r) {
         if (!r.clock.displayOverride.isEmpty())
             return r.clock.displayOverride;
+        if (!r.clock.timeDisplayUntilSet.isEmpty())
+            return r.clock.timeDisplayUntilSet;
         return fields(r.clock.hour, r.clock.minute, r.clock.second);
     };
     time.step = [](SimRadio& r, int direction) {
@@ -111,6 +113,7 @@ void installClockCommands(SimRadio& radio) {
             if (r.menu == SimRadio::ClockTimeMenu || r.menu == SimRadio::ClockDateMenu) {
                 r.clock.field = n;
                 r.clock.fieldMenu = r.menu;
+                r.clock.timeDisplayUntilSet.clear();
             }
             return true; // a front-panel switch: no answer
         });

@@ -282,6 +282,9 @@ public:
         qint64 lastSecondMs = -1;
         // Answer "DS;" in the clock's entries with this instead of the display (faults).
         QByteArray displayOverride;
+        // Answer "DS;" in the time entry with this until a field is selected: a reading
+        // damaged but well formed, from which a setting then steps.
+        QByteArray timeDisplayUntilSet;
     } clock;
     static constexpr int ClockTimeMenu = 73, ClockDateMenu = 29, ClockOrderMenu = 30;
     // ---- Transmitter gain calibration (SimTxCal.cpp) ----

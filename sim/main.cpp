@@ -2,13 +2,18 @@
 // The first line of output is the terminal's path; it runs until SIGINT or SIGTERM.
 
 #include "PtyRadio.h"
+#include "SimPanel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <pthread.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     // Block the stop signals before any thread starts, so only sigwait() below sees them.
@@ -125,6 +130,20 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", qPrintable(line.slavePath()));
     std::fflush(stdout);
+
+    // The front panel: commands typed on standard input (answers on standard error, as the
+    // first line of standard output is the path a launcher reads).
+    if (::isatty(STDIN_FILENO))
+        std::fprintf(stderr, "z6sim: front panel ready; type \"help\" for its commands.\n");
+    std::thread([&line] {
+        std::string text;
+        while (std::getline(std::cin, text)) {
+            const QString answer = line.withRadio(
+                [&](SimRadio& r) { return SimPanel::run(r, QString::fromLocal8Bit(text.c_str())); });
+            if (!answer.isEmpty())
+                std::fprintf(stderr, "%s\n", qPrintable(answer));
+        }
+    }).detach();
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

@@ -256,9 +256,12 @@ HelpViewer::HelpViewer(const HelpEngine* engine) : m_engine(engine) {
     BackButton->setEnabled(false);
     ForwardButton->setEnabled(false);
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // Escape and Ctrl+W close it, whichever of its parts has the focus.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 void HelpViewer::FillContents() {

@@ -1,5 +1,7 @@
 #include "clock/ClockDisplay.h"
 
+#include <limits>
+
 namespace ClockDisplay {
 
 namespace {
@@ -93,6 +95,30 @@ QString dateOrder(const QByteArray& reply) {
     if (c == 'U' || c == 'u')
         return QStringLiteral("US");
     return {};
+}
+
+qint64 secondsFrom(const QDateTime& target, const Fields& time, const Fields* date, const QString& dateMode) {
+    const QTime t(time.first, time.second, time.third);
+    if (!date) {
+        qint64 d = QTime(target.time().hour(), target.time().minute(), target.time().second()).secsTo(t);
+        if (d > 12 * 3600)
+            d -= 24 * 3600;
+        else if (d <= -12 * 3600)
+            d += 24 * 3600;
+        return d;
+    }
+    const QDate day(2000 + date->third, monthOf(*date, dateMode), dayOf(*date, dateMode));
+    if (!day.isValid())
+        return std::numeric_limits<qint64>::max(); // no date the target can have
+    const QDateTime reading(day, t, Qt::UTC);
+    const QDateTime plain(target.date(), target.time(), Qt::UTC);
+    return plain.secsTo(reading);
+}
+
+bool showsSet(qint64 secondsFromTarget, qint64 sinceTarget) {
+    // A second either way for the readings' resolution (the target and the reading are
+    // whole seconds of clocks that tick apart).
+    return secondsFromTarget >= -1 && secondsFromTarget <= qMax<qint64>(0, sinceTarget) + 1;
 }
 
 } // namespace ClockDisplay

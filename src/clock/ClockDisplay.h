@@ -8,6 +8,7 @@
 // not be taken for the radio's time, since the setting steps from it.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace ClockDisplay {
@@ -44,5 +45,15 @@ int monthOf(const Fields& date, const QString& dateMode);
 int dayOf(const Fields& date, const QString& dateMode);
 bool isUsOrder(const QString& dateMode);
 bool isKnownOrder(const QString& dateMode);
+
+// How far the radio's clock reading is from `target` (a date and time as the radio keeps
+// them, without a time zone), in seconds, positive when the radio is ahead. With a date
+// reading (in `dateMode` order, the year in two digits) the whole date and time count;
+// without one only the time does, taken within a day (-12 h to +12 h).
+qint64 secondsFrom(const QDateTime& target, const Fields& time, const Fields* date, const QString& dateMode);
+// True when a reading taken `sinceTarget` seconds after the radio's clock was set to
+// `target` (the radio's clock runs on meanwhile, or stood still in its menu) shows it set:
+// the reading, to the second, lies between the target and the target plus that time.
+bool showsSet(qint64 secondsFromTarget, qint64 sinceTarget);
 
 } // namespace ClockDisplay

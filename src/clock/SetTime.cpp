@@ -9,6 +9,7 @@
 #include "radio/RadioGuard.h"
 
 #include <QButtonGroup>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +20,25 @@
 #include <QTimer>
 
 namespace {
+
+const QColor kAgrees(0, 128, 0), kDiffers(255, 0, 0);
+// The longest a read-back may take: a time and a date reading with their menu pauses.
+constexpr int kReadBackLimitMs = 5000;
+// How far apart the radio's last reading and the PC's clock may be and still agree: the
+// reading is up to a tick old and both are whole seconds.
+constexpr int kAgreeSeconds = 2;
+
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette pal = label->palette();
+    if (pal.color(QPalette::WindowText) == colour)
+        return;
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+}
+
+QDateTime plain(const QDateTime& t) {
+    return QDateTime(t.date(), t.time(), Qt::UTC);
+}
 
 // A 48-pixel clock face for the window's corner.
 QPixmap clock48() {
@@ -98,7 +118,7 @@ SetTime::SetTime(QWidget* parent) : QDialog(parent) {
     group->addButton(UTCButton);
     group->addButton(LocalButton);
     UTCButton->setChecked(true);
-    const QColor green(0, 128, 0), red(255, 0, 0);
+    const QColor green = kAgrees, red = kDiffers;
     StaticText1 = label("StaticText1", "PC Date:", 36, 91, 72);
     PCDate = label("PCDate", "", 109, 91, 100, green);
     StaticText2 = label("StaticText2", "Z6 Date:", 221, 91, 72);
@@ -218,7 +238,23 @@ void SetTime::Timer1_Action() {
     Z6Date->setText(Globals::m_Z6Date);
     PCDate->setText(dateString());
     Window1::FitTextToWidth(PCDate, PCDate->width()); // a locale's long short form
+    colourRadioFields();
     TimerActive = false;
+}
+
+void SetTime::colourRadioFields() {
+    const QDateTime now = plain(pcNow());
+    const bool timeAgrees =
+        !Z6Time->text().isEmpty() && GetZ6TimeThread->timeValid() &&
+        qAbs(ClockDisplay::secondsFrom(now, GetZ6TimeThread->time(), nullptr, QString())) <= kAgreeSeconds;
+    const QString order = Globals::m_DateMode;
+    const ClockDisplay::Fields date = GetZ6TimeThread->date();
+    const bool dateAgrees = !Z6Date->text().isEmpty() && GetZ6TimeThread->dateValid() &&
+                            ClockDisplay::isKnownOrder(order) && 2000 + date.third == now.date().year() &&
+                            ClockDisplay::monthOf(date, order) == now.date().month() &&
+                            ClockDisplay::dayOf(date, order) == now.date().day();
+    setTextColour(Z6Time, timeAgrees ? kAgrees : kDiffers);
+    setTextColour(Z6Date, dateAgrees ? kAgrees : kDiffers);
 }
 
 QString SetTime::timeString() {
@@ -308,11 +344,19 @@ bool SetTime::runSetting(bool dateFirst) {
         all << timeCommands << dateCommands;
     }
     const bool sent = ClockLink::send(port, all);
+    // A step lost on the line or a reading that was wrong leaves the radio elsewhere than
+    // the PC's time: only a reading after the setting tells.
+    const QDateTime target(QDate(2000 + int(mYr), int(mMo), int(mDay)), QTime(int(mHr), int(mMin), int(mSec)),
+                           Qt::UTC);
+    QString problem;
+    const bool holds = sent && readBack(target, dateKnown, problem);
     Globals::m_updateDate = true; // the next run shows the radio's date as it is now
 
     m_busy = false;
     setControlsEnabled(true);
-    if (!sent) {
+    if (sent && !holds) {
+        UserDialogs::MsgBox(problem);
+    } else if (!sent) {
         UserDialogs::MsgBox(
             step.lineLost()
                 ? RadioGuard::LineLostText(QStringLiteral("the setting of the radio's clock"),
@@ -327,7 +371,44 @@ bool SetTime::runSetting(bool dateFirst) {
                                 : QStringLiteral("The time was set. The date was not set: the radio's date "
                                                  "order (US or EU) could not be read."));
     }
-    return sent;
+    return holds;
+}
+
+bool SetTime::readBack(const QDateTime& target, bool withDate, QString& problem) {
+    Globals::m_updateDate = withDate;
+    QEventLoop loop;
+    connect(GetZ6TimeThread, &GetZ6Time::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kReadBackLimitMs, &loop, &QEventLoop::quit);
+    GetZ6TimeThread->start();
+    if (GetZ6TimeThread->isRunning())
+        loop.exec();
+    const bool finished = !GetZ6TimeThread->isRunning();
+    GetZ6TimeThread->cancel();
+    Z6Time->setText(Globals::m_Z6Time);
+    if (withDate)
+        Z6Date->setText(Globals::m_Z6Date);
+    colourRadioFields();
+
+    const bool timeRead = finished && GetZ6TimeThread->timeValid();
+    const bool dateRead = finished && GetZ6TimeThread->dateValid();
+    if (!timeRead || (withDate && !dateRead)) {
+        problem =
+            QStringLiteral("The Z6's clock was set, but it could not be read back to check it. Press OK "
+                           "or Apply to set it again once the Z6 Time shows the radio's clock.");
+        return false;
+    }
+    const ClockDisplay::Fields date = GetZ6TimeThread->date();
+    const qint64 off = ClockDisplay::secondsFrom(target, GetZ6TimeThread->time(), withDate ? &date : nullptr,
+                                                 Globals::m_DateMode);
+    if (ClockDisplay::showsSet(off, target.secsTo(plain(pcNow()))))
+        return true;
+    const QString shown =
+        withDate ? Globals::m_Z6Time + QLatin1Char(' ') + Globals::m_Z6Date : Globals::m_Z6Time;
+    problem =
+        QStringLiteral("The Z6's clock does not hold what was set: reading it back shows %1. A command may "
+                       "have been lost on the line. Press OK or Apply to set it again.")
+            .arg(shown);
+    return false;
 }
 
 void SetTime::OkButton_Action() {

@@ -96,6 +96,13 @@ private:
     // One setting sequence: OK sets the date, then the time; Apply the time, then the date.
     // False when nothing could be set (the user has been told why).
     bool runSetting(bool dateFirst);
+    // Reads the radio's clock back after a setting (its date too when that was set) and
+    // tells whether it holds `target`; the radio's fields show the reading, and `problem`
+    // the words for the user when it does not.
+    bool readBack(const QDateTime& target, bool withDate, QString& problem);
+    // The radio's fields in the PC's green while they agree with the PC's clock, red while
+    // they do not (or were not read).
+    void colourRadioFields();
     void setControlsEnabled(bool on);
     QDateTime pcNow() const;
     void updateSetButtons();

@@ -231,6 +231,8 @@ bool applyWrites(const FilterView& v, bool blockPath, bool& changed, EepromWrite
 } // namespace
 
 void ResetMcuAndWait() {
+    if (RestartStarting)
+        RestartStarting();
     RadioLine& port = RadioGuard::HeldLine();
     SaveRestoreZ6Config::ResetMcu();
     port.XmitWait();

@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace FilterApply {
 
 // True when every change was written (or nothing changed) and, after a write, the radio
@@ -30,6 +32,8 @@ QString FailureLine(const QString& failure, EepromWriter::Outcome outcome);
 
 // The MCU reset with the wait the radio needs before it answers again.
 void ResetMcuAndWait();
+// Told as the reset begins, so that a window can say why it waits (some six seconds).
+inline std::function<void()> RestartStarting;
 constexpr int ResetWaitMs = 5500;
 
 } // namespace FilterApply

@@ -23,6 +23,8 @@ using FilterValues::Row;
 namespace {
 const QString ReadFailedText = QStringLiteral("Unable to read Z6 crystal filter configuration");
 const QString UpdateFailedText = QStringLiteral("There was a problem updating filters");
+const QString WritingText = QStringLiteral("Writing the new filters to the Z6...");
+const QString RestartingText = QStringLiteral("Restarting the Z6 so the new filters take effect...");
 
 bool blockPath() {
     return Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
@@ -188,6 +190,15 @@ void FilterConfig::CreateControls() {
         b->setDefault(false);
         return b;
     };
+    // Outside the greyed body, over the middle of the filter rows.
+    BusyText = new QLabel(this);
+    BusyText->setObjectName(QStringLiteral("BusyText"));
+    BusyText->setGeometry(40, 250, 479, 60);
+    BusyText->setAlignment(Qt::AlignCenter);
+    BusyText->setWordWrap(true);
+    BusyText->setStyleSheet(
+        QStringLiteral("QLabel#BusyText { background: white; border: 1px solid black; font-weight: bold; }"));
+    BusyText->hide();
     Ok = button("Ok", 268);
     PushButton1 = button("Cancel", 368);
     Apply = button("Apply", 468);
@@ -223,18 +234,36 @@ void FilterConfig::CreateControls() {
 
 // ---- Busy state and closing -----------------------------------------------------------------
 
-FilterConfig::BusyScope::BusyScope(FilterConfig* w) : w(w) {
+FilterConfig::BusyScope::BusyScope(FilterConfig* w, const QString& text) : w(w), shows(!text.isEmpty()) {
     if (w->m_busy++ == 0) {
         w->m_body->setEnabled(false);
         w->operation.start();
     }
+    if (!shows)
+        return;
+    w->showBusyText(text);
+    // The radio's restart after a write is the long part of the wait.
+    FilterApply::RestartStarting = [w] { w->showBusyText(RestartingText); };
 }
 
 FilterConfig::BusyScope::~BusyScope() {
+    if (shows) {
+        FilterApply::RestartStarting = nullptr;
+        w->showBusyText({});
+    }
     if (--w->m_busy > 0)
         return;
     w->m_body->setEnabled(true);
     w->operation.finish(ToolOperation::Result::Done); // a close that waited for it runs now
+}
+
+void FilterConfig::showBusyText(const QString& text) {
+    BusyText->setText(text);
+    BusyText->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        unsetCursor();
+    else
+        setCursor(Qt::WaitCursor);
 }
 
 bool FilterConfig::radioEntryAllowed() const {
@@ -612,12 +641,13 @@ bool FilterConfig::IsValidConfiguration() {
     const QString message = FilterRules::Check(View(), Globals::m_dwMcuRevision);
     if (message.isEmpty())
         return true;
+    showBusyText({}); // nothing is written
     UserDialogs::MsgBox(message);
     return false;
 }
 
 bool FilterConfig::ApplyChanges() {
-    const BusyScope busyScope(this);
+    const BusyScope busyScope(this, WritingText);
     if (!IsValidConfiguration())
         return false;
     bool changed = false;
@@ -667,7 +697,7 @@ void FilterConfig::Apply_Action() {
     bool ok = false;
     {
         // Busy from here: a click the event loop delivers now must not start a second apply.
-        const BusyScope busyScope(this);
+        const BusyScope busyScope(this, WritingText);
         QCoreApplication::processEvents();
         if (!IsValidConfiguration())
             return;

@@ -66,6 +66,7 @@ public:
     QRadioButton* Main = nullptr;
     QRadioButton* SubRX = nullptr;
     QLabel* Label1 = nullptr;
+    QLabel* BusyText = nullptr; // what a write waits for, over the greyed controls
     QPushButton* Ok = nullptr;
     QPushButton* PushButton1 = nullptr;
     QPushButton* Apply = nullptr;
@@ -141,11 +142,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's controls are off for its length; `text` (when given) says over them
+    // what the window waits for, with a busy cursor.
     struct BusyScope {
-        explicit BusyScope(FilterConfig* w);
+        explicit BusyScope(FilterConfig* w, const QString& text = {});
         ~BusyScope();
         FilterConfig* w;
+        bool shows;
     };
+    void showBusyText(const QString& text);
     void CreateControls();
     template <class T> T* add(T* widget, QWidget* parent, int x, int y, int w, int h);
     QLabel* addLabel(const char* text, QWidget* parent, int x, int y, int w, int h, Qt::Alignment align);

@@ -95,7 +95,9 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
         auto* number = new QLabel(QString::number(i + 1), page);
         number->setFont(numberFont);
         number->setStyleSheet(QStringLiteral("color: rgb(0, 128, 255)"));
-        number->setGeometry(i >= 24 ? 20 : 21, top, 15, 22);
+        // Right-aligned a few pixels short of the label field, so "10" to "32" stay clear of it.
+        number->setGeometry(12, top, 21, 22);
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (i >= 16)
             MacroNumbers[i - 16] = number;
         const int labelLimit = i < 16 ? RadioMacros::LabelMax : 0;
@@ -143,7 +145,8 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
     bold.setBold(true);
     AdditionalMacrosText->setFont(bold);
     AdditionalMacrosText->setAlignment(Qt::AlignCenter);
-    AdditionalMacrosText->setGeometry(0, 266 - pageTop, 580, 20);
+    AdditionalMacrosText->setWordWrap(true); // whole in any system font
+    AdditionalMacrosText->setGeometry(30, 236 - pageTop, 520, 80);
 
     SaveButton = button(this, "Save", 364, 584, 70);
     CancelButton = button(this, "Cancel", 446, 584, 70);

@@ -12,6 +12,7 @@
 #include "macros/TesterSend.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
+#include "terminal/LatePollReply.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -271,8 +272,9 @@ void Window1::Tester_DataAvailable() {
     RadioGuard guard(QStringLiteral("Command Tester receive"), /*quiet*/ true);
     if (!guard)
         return;
-    const QByteArray bytes = guard.line().ReadAll();
+    QByteArray bytes = guard.line().ReadAll();
     guard.release();
+    LatePollReply::Strip(bytes); // the Terminal tab's, not an answer to the tester
     Tester_ShowReceived(bytes);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/RepaintThrottle.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,11 +13,11 @@
 #include <QTextBlock>
 
 namespace {
-// The field does not wrap (it has a horizontal scroll bar), so a block is a line.
+// Scrolls so that the log's line `line` (a message; a long one wraps) is the top one.
 void scrollToLine(QTextEdit* field, int line) {
-    QScrollBar* bar = field->verticalScrollBar();
-    const int lineHeight = qMax(1, field->fontMetrics().lineSpacing());
-    bar->setValue(qMax(0, line) * lineHeight);
+    QTextDocument* doc = field->document();
+    const QTextBlock block = doc->findBlockByNumber(qBound(0, line, doc->blockCount() - 1));
+    field->verticalScrollBar()->setValue(int(doc->documentLayout()->blockBoundingRect(block).top()));
 }
 
 int lineOfEnd(QTextEdit* field) {
@@ -39,10 +40,10 @@ void Window1::CreateFirmwareStatusLog() {
 
     StatusField = new QTextEdit(page);
     StatusField->setObjectName(QStringLiteral("StatusField"));
-    WindowKit::SetPointSize(StatusField, 12);
+    // The text size of the program's other logs; a long line wraps at the field's edge.
     StatusField->setReadOnly(true);
-    StatusField->setLineWrapMode(QTextEdit::NoWrap);
-    StatusField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StatusField->setLineWrapMode(QTextEdit::WidgetWidth);
+    StatusField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StatusField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StatusField->setContextMenuPolicy(Qt::NoContextMenu); // ours is built on the mouse press
     StatusField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

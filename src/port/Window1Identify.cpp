@@ -89,8 +89,8 @@ bool Window1::CheckZ6Revisions() {
 }
 
 void Window1::DeviceNotZ6() {
-    UserDialogs::MsgBox(QStringLiteral("Connected device does not appear\n to be an Zelmora Z6"));
-    Globals::SetStatusText(QStringLiteral("Connected device does not appear to be an Zelmora Z6"), false);
+    UserDialogs::MsgBox(QStringLiteral("Connected device does not appear\n to be a Zelmora Z6"));
+    Globals::SetStatusText(QStringLiteral("Connected device does not appear to be a Zelmora Z6"), false);
     const QString na = QStringLiteral("N/A");
     SetInstalledLabels(na, na, na, na, na);
     SetPlainTitle();

@@ -3,6 +3,7 @@
 // still wait for their echo; transmission is switched on and off with its
 // end-of-transmission command; idle RTTY and PSK are filled and then stopped.
 
+#include "terminal/LatePollReply.h"
 #include "terminal/Terminal.h"
 
 #include <chrono>
@@ -46,6 +47,7 @@ void ResetState() {
     m_termFont.clear();
     m_cchConsecutiveUnmatched = 0;
     m_strUnmatchedRun.clear();
+    LatePollReply::Clear();
 }
 
 // ---- State and output pane ------------------------------------------------------

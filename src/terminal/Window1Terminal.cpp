@@ -7,6 +7,7 @@
 #include "app/ToolOperation.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
+#include "terminal/LatePollReply.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalKeys.h"
 #include "terminal/TerminalMode.h"
@@ -38,6 +39,8 @@ bool g_underHeldOperation = false;
 bool g_pollPending = false;
 // A poll was dropped when the tab was left: its reply is still to come.
 bool g_pollDropped = false;
+// The last poll ended without its reply (a slow radio): it may still come.
+bool g_pollUnanswered = false;
 // Commands that must not be lost (the idle filler, the end of transmission) and met the
 // terminal's own poll waiting for its reply: they go out, in order, once it has come.
 QList<QByteArray> g_afterPoll;
@@ -387,6 +390,7 @@ void Window1::Terminal_Enter() {
     }
     Terminal_EnableControls(true);
     Terminal::InitializeTerminal();
+    LatePollReply::Clear(); // the terminal reads its polls' replies itself
     TerminalTimer->setSingleShot(false);
     TerminalTimer->start();
     if (!g_keys) {
@@ -412,10 +416,19 @@ void Window1::Terminal_Leave(int newTab) {
         // The dropped poll's reply is the terminal's, not the next page's.
         g_pollDropped = false;
         QByteArray rest;
-        line.ReadThrough(rest, ';', TerminalMode::PollIntervalMs);
+        const bool whole = line.ReadThrough(rest, ';', TerminalMode::PollIntervalMs);
         if (!rest.isEmpty())
             Terminal::Receive(rest, Globals::m_dwMcuRevision);
+        // A slow radio: a reply comes after the terminal has stopped (what was read may
+        // have been the answer to the poll before, which had timed out).
+        if (!whole)
+            LatePollReply::Expect(rest);
+        else if (g_pollUnanswered)
+            LatePollReply::Expect({});
+    } else if (g_pollUnanswered) {
+        LatePollReply::Expect({});
     }
+    g_pollUnanswered = false;
     const QByteArray leave = TerminalMode::LeaveCommand(Globals::m_dwMcuRevision);
     if (!leave.isEmpty()) {
         line.Write(leave);
@@ -487,6 +500,7 @@ void Window1::TerminalTBtimer_Action() {
     // kept and joined to the next read.
     g_pollPending = RadioLine::Request(r, this, [](const RadioReply& reply) {
         g_pollPending = false;
+        g_pollUnanswered = reply.status != RadioReply::Answered;
         TerminalOperations::Poll().finish(
             reply.status == RadioReply::Answered ? ToolOperation::Result::Done
                                                  : ToolOperation::Result::Failed,

@@ -300,14 +300,30 @@ private slots:
         QVERIFY(v->Tabs->width() >= 240);
     }
 
-    void escapeCloses() {
+    // Escape and Ctrl+W close the window from the index field and from the page.
+    void keysClose_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("onPage");
+        QTest::newRow("Escape, index field") << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("Escape, page") << int(Qt::Key_Escape) << 0 << true;
+        QTest::newRow("Ctrl+W, index field") << int(Qt::Key_W) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+W, page") << int(Qt::Key_W) << int(Qt::ControlModifier) << true;
+    }
+    void keysClose() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, onPage);
         HelpEngine::RunPage(QStringLiteral("Tcxo.htm"));
         HelpViewer* v = viewer();
         QVERIFY(v->isVisible());
         v->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(v));
-        v->IndexField->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (onPage)
+            v->Browser->setFocus();
+        else
+            v->IndexField->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(!v->isVisible());
         HelpEngine::RunPage(QStringLiteral("Tcxo.htm")); // and it opens again
         QVERIFY(viewer()->isVisible());

@@ -165,8 +165,7 @@ private slots:
             detail = d->LabelText2->text();
             d->activateWindow();
             QApplication::setActiveWindow(d);
-            QTest::qWait(20);
-            cancelFocused = d->CancelButton->hasFocus();
+            cancelFocused = QTest::qWaitFor([d] { return d->CancelButton->hasFocus(); }, 2000);
             d->YesButton->click();
         });
         QVERIFY(MyYesWindow::Ask(QStringLiteral("Create?"), QStringLiteral("/a/b")));

@@ -41,6 +41,8 @@ char* toString(const ClockState& c) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(ClockState)
+
 class TestClockWindow : public QObject {
     Q_OBJECT
     RadioFixture fx;
@@ -72,6 +74,8 @@ class TestClockWindow : public QObject {
     }
 
     QByteArray received() { return fx.radio->receivedBytes(); }
+    static QColor colourOf(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
+    static inline const QColor kGreen{0, 128, 0}, kRed{255, 0, 0};
 
 private slots:
     void init() {
@@ -155,9 +159,14 @@ private slots:
         QVERIFY(w->Z6Date->text().contains(QStringLiteral("16")));
         // Wait for a tick with the reader idle, so the sequence starts on a quiet line.
         QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
+        QTRY_COMPARE(colourOf(w->Z6Time), kRed); // a minute behind the PC
+        QTRY_COMPARE(colourOf(w->Z6Date), kRed); // a day ahead
         fx.radio->clearReceived();
         QTest::mouseClick(ok ? w->OkButton : w->ApplyButton, Qt::LeftButton);
         QCOMPARE(w->isVisible(), !ok);
+        // The read-back agrees with the PC: the radio's fields turn the PC's green.
+        QCOMPARE(colourOf(w->Z6Time), kGreen);
+        QCOMPARE(colourOf(w->Z6Date), kGreen);
         QVERIFY(fx.radio->waitForReceived(commands.right(8), 2000));
         QVERIFY2(received().startsWith(commands), received().constData());
         QCOMPARE(clockOf(*fx.radio), (ClockState{10, 21, 30, 15, 6, 24}));
@@ -169,7 +178,71 @@ private slots:
             // The next readings show the radio's new date.
             QTRY_COMPARE(w->Z6Date->text(), eu ? QStringLiteral("15/06/24") : QStringLiteral("06/15/24"));
             QTRY_COMPARE(w->Z6Time->text(), QStringLiteral("10:21:30"));
+            QCOMPARE(colourOf(w->Z6Time), kGreen); // and stay so
         }
+    }
+
+    // A setting the radio did not take as sent: a minute step lost on the line ("UP;"
+    // arrives as "U;"), or a last reading that was wrong but well formed (10:10:30 for
+    // 10:20:30), so the steps were counted from the wrong time. Reading the clock back
+    // finds it: the window stays open, says so and shows what the radio holds, and a
+    // second OK sets it right.
+    void readBackFindsAWrongSetting_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("lostStep"); // else the damaged reading
+        QTest::addColumn<QByteArray>("sentBefore");
+        QTest::addColumn<ClockState>("held");
+        QTest::newRow("minute step lost, OK")
+            << true << true << QByteArray("MN029;swt13;mn255;mn073;SWT13;SWT12;UP;")
+            << ClockState{10, 20, 30, 15, 6, 24};
+        QTest::newRow("minute step lost, Apply")
+            << false << true << QByteArray("SWT13;SWT12;UP;") << ClockState{10, 20, 30, 15, 6, 24};
+        QTest::newRow("damaged reading, OK")
+            << true << false << QByteArray() << ClockState{10, 31, 30, 15, 6, 24};
+    }
+    void readBackFindsAWrongSetting() {
+        QFETCH(bool, ok);
+        QFETCH(bool, lostStep);
+        QFETCH(QByteArray, sentBefore);
+        QFETCH(ClockState, held);
+        QVERIFY(startRadio());
+        if (!lostStep)
+            fx.radio->withRadio([](SimRadio& r) {
+                r.clock.timeDisplayUntilSet = "@@10\xb1"
+                                              "0\xb3"
+                                              "0";
+            });
+        auto w = open();
+        QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
+        QTRY_COMPARE(w->Z6Time->text(), lostStep ? QStringLiteral("10:20:30") : QStringLiteral("10:10:30"));
+        fx.radio->clearReceived();
+        if (lostStep) {
+            PtyRadio::Faults lost;
+            lost.dropRxByteN = int(sentBefore.indexOf("UP;")) + 1; // its "P"
+            fx.radio->setFaults(lost);
+        }
+        QTest::mouseClick(ok ? w->OkButton : w->ApplyButton, Qt::LeftButton);
+        QVERIFY2(received().startsWith(sentBefore), received().constData()); // the radio heard "U;"
+        QCOMPARE(clockOf(*fx.radio), held);
+        QVERIFY(w->isVisible());
+        QCOMPARE(fx.dialogs.size(), 1);
+        const QString heldTime = QStringLiteral("%1:%2:%3")
+                                     .arg(held.hour, 2, 10, QLatin1Char('0'))
+                                     .arg(held.minute, 2, 10, QLatin1Char('0'))
+                                     .arg(held.second, 2, 10, QLatin1Char('0'));
+        QVERIFY2(fx.dialogs[0].message.contains(QStringLiteral("does not hold what was set")) &&
+                     fx.dialogs[0].message.contains(heldTime),
+                 qPrintable(fx.dialogs[0].message));
+        QCOMPARE(w->Z6Time->text(), heldTime);
+        QCOMPARE(colourOf(w->Z6Time), kRed);
+        QVERIFY(w->OkButton->isEnabled() && w->ApplyButton->isEnabled());
+
+        fx.radio->setFaults({});
+        QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
+        QTest::mouseClick(w->OkButton, Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(clockOf(*fx.radio), (ClockState{10, 21, 30, 15, 6, 24}));
+        QCOMPARE(fx.dialogs.size(), 1);
     }
 
     // Without the date order the date is not set; the time is, and the user is told why.
@@ -212,8 +285,7 @@ private slots:
         QVERIFY(startRadio());
         fx.radio->withRadio([&](SimRadio& r) { r.clock.displayOverride = display; });
         auto w = open(false);
-        QTest::qWait(1500);
-        QVERIFY(fx.radio->receivedBytes().count("DS;") >= 4);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.radio->receivedBytes().count("DS;") >= 4, 10000);
         QCOMPARE(w->Z6Time->text(), QString());
         QCOMPARE(w->Z6Date->text(), QString());
         QVERIFY(!w->OkButton->isEnabled() && !w->ApplyButton->isEnabled());

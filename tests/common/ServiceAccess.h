@@ -9,5 +9,7 @@ struct SerialPortServiceTestAccess {
     static QByteArray LookAhead() { return SerialPortService::instance().LookAhead(); }
     static qint64 BytesAvailable() { return SerialPortService::instance().BytesAvailable(); }
     static void Pause(int ms) { SerialPortService::Pause(ms); }
+    // Drops what arrived unread (a case's start on a line an earlier case used).
+    static void Flush() { SerialPortService::instance().Flush(); }
 };
 using ServiceAccess = SerialPortServiceTestAccess;

@@ -7,6 +7,7 @@
 #include "FilterFixture.h"
 
 #include "SimConfigFaults.h"
+#include "common/Await.h"
 #include "filters/FilterConfig.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
@@ -271,6 +272,45 @@ private slots:
         QCOMPARE(int(eeprom(*f.radio, 3, 32)), 3); // Cancel keeps what Apply wrote
     }
 
+    // The write greys the window for the radio's restart (some six seconds): meanwhile the
+    // window says what it waits for, with a busy cursor, and both go when it is done.
+    void writeSaysWhatItWaitsFor_data() {
+        QTest::addColumn<bool>("viaOk");
+        QTest::newRow("Apply") << false;
+        QTest::newRow("OK") << true;
+    }
+    void writeSaysWhatItWaitsFor() {
+        QFETCH(bool, viaOk);
+        auto w = open(460);
+        QVERIFY(w);
+        w->FLGain[0]->setText(QStringLiteral("3"));
+        w->OnControlChange();
+        QStringList seen;
+        bool busyCursor = false, restarting = false;
+        whenReady(
+            w.get(),
+            [&] {
+                if (w->BusyText->isVisible() && !seen.contains(w->BusyText->text()))
+                    seen << w->BusyText->text();
+                // The restart: the radio was told to reset.
+                return f.radio->receivedBytes().contains("LDD20000;");
+            },
+            [&] {
+                restarting = w->BusyText->isVisible() &&
+                             w->BusyText->text() ==
+                                 QLatin1String("Restarting the Z6 so the new filters take effect...");
+                busyCursor = w->cursor().shape() == Qt::WaitCursor;
+            });
+        (viaOk ? w->Ok : w->Apply)->click();
+        QCOMPARE(seen.value(0), QStringLiteral("Writing the new filters to the Z6..."));
+        QVERIFY(restarting);
+        QVERIFY(busyCursor);
+        QCOMPARE(int(eeprom(*f.radio, 3, 32)), 3);
+        QVERIFY(!w->BusyText->isVisible());
+        QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(w->isVisible(), !viaOk);
+    }
+
     void refusedConfigurationSendsNothing() {
         auto w = open(460);
         QVERIFY(w);
@@ -367,12 +407,16 @@ private slots:
         w->FLGain[1]->setText(QStringLiteral("2"));
         w->OnControlChange();
         bool stillOpen = false, controlsOff = false;
-        QTimer::singleShot(20, w.get(), [&] {
-            controlsOff = !w->Ok->isEnabled() && !w->FLGain[0]->isEnabled() && w->busy();
-            w->close();
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-            stillOpen = w->isVisible();
-        });
+        const qint64 before = f.radio->receivedTotal();
+        // Under way: the radio has had the write's first bytes.
+        whenReady(
+            w.get(), [&] { return w->busy() && f.radio->receivedTotal() > before; },
+            [&] {
+                controlsOff = !w->Ok->isEnabled() && !w->FLGain[0]->isEnabled() && w->busy();
+                w->close();
+                QTest::keyClick(w.get(), Qt::Key_Escape);
+                stillOpen = w->isVisible();
+            });
         f.radio->withRadio([](SimRadio&) {});
         PtyRadio::Faults slow;
         slow.everyReplyDelayMs = 30;

@@ -6,6 +6,8 @@
 #include "../mainwindow/Window1Fixture.h"
 #include "PtyRadio.h"
 #include "SimConfigFaults.h"
+#include "common/Await.h"
+#include "common/LineSettle.h"
 
 #include "macros/CommandMacroWin1.h"
 #include "radio/RadioGuard.h"
@@ -13,10 +15,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -26,8 +30,12 @@ class TestCommandTester : public QObject {
     Window1Fixture* fx = nullptr;
     Window1* w = nullptr;
 
+    LineSettle line;
+
+    // Everything the program wrote, once it has reached the radio.
     QByteArray receivedAfterSettle() {
-        QTest::qWait(60);
+        if (!line.wait())
+            qWarning("Not every byte written reached the radio");
         return radio->receivedBytes();
     }
     QStringList commands() {
@@ -59,6 +67,7 @@ class TestCommandTester : public QObject {
         QVERIFY(radio->start());
         SerialPortService::instance().SetPort(radio->slavePath());
         QVERIFY(SerialPortService::instance().Open());
+        line.mark(*radio);
         Globals::m_FirmwareStatus = QStringLiteral("Main");
         Globals::m_dwMcuRevision = revision;
         radio->clearReceived();
@@ -219,6 +228,38 @@ private slots:
         QCOMPARE(w->mCommandMacroButtonText[1], QStringLiteral("Macro 2"));
     }
 
+    // The additional macros' note reads whole (it wraps within its box), and no row number
+    // touches its label field.
+    void editorTextsReadWhole() {
+        showTester();
+        CommandMacroWin1* e = openEditor();
+        QVERIFY(e);
+        e->TabPanel1->setCurrentIndex(1);
+        QLabel* note = e->AdditionalMacrosText;
+        QTRY_VERIFY(note->isVisible());
+        const QRect needed = note->fontMetrics().boundingRect(
+            note->contentsRect(), Qt::TextWordWrap | Qt::AlignCenter, note->text());
+        QVERIFY2(note->contentsRect().contains(needed),
+                 qPrintable(QStringLiteral("%1x%2 needed").arg(needed.width()).arg(needed.height())));
+        e->TabPanel1->setCurrentIndex(0);
+        int numbers = 0;
+        for (QLabel* number : e->findChildren<QLabel*>()) {
+            bool isNumber = false;
+            const int n = number->text().toInt(&isNumber);
+            if (!isNumber || n < 1 || n > 32)
+                continue;
+            ++numbers;
+            QLineEdit* field = e->MacroField[n - 1];
+            QCOMPARE(number->parentWidget(), field->parentWidget());
+            const int textWidth = number->fontMetrics().horizontalAdvance(number->text());
+            QVERIFY2(textWidth <= number->contentsRect().width(), qPrintable(number->text()));
+            QVERIFY2(number->geometry().right() + 2 < field->geometry().left(), qPrintable(number->text()));
+        }
+        QCOMPARE(numbers, 32);
+        QTest::mouseClick(e->CancelButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void typedLimitsHoldForTypingOnly() {
         CommandMacroWin1* e = openEditor();
         MacroLineEdit* label = e->MacroField[2];
@@ -367,15 +408,19 @@ private slots:
         CommandMacroWin1* e = openEditor();
         QPointer<CommandMacroWin1> guard(e);
         bool openWhileRunning = false;
-        QTimer::singleShot(80, e, [&] {
-            if (how == 0)
-                e->close();
-            else if (how == 1)
-                QTest::keyClick(e, Qt::Key_Escape);
-            else
-                e->CancelButton->click();
-            openWhileRunning = e->isVisible() && !e->IsIdle();
-        });
+        const qint64 before = radio->receivedTotal();
+        // Under way: the radio has had the first bytes of the transfer.
+        whenReady(
+            e, [&] { return !e->IsIdle() && radio->receivedTotal() > before + 16; },
+            [&] {
+                if (how == 0)
+                    e->close();
+                else if (how == 1)
+                    QTest::keyClick(e, Qt::Key_Escape);
+                else
+                    e->CancelButton->click();
+                openWhileRunning = e->isVisible() && !e->IsIdle();
+            });
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
         QVERIFY(openWhileRunning);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 class TestWindow1Frame : public QObject {
     Q_OBJECT
@@ -72,6 +75,29 @@ private slots:
         const QRegularExpression re(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Z6 is not responding\\.\\n"
                                                    "\\d\\d:\\d\\d:\\d\\d two\\nlines\\n$"));
         QVERIFY2(re.match(text).hasMatch(), qPrintable(text));
+    }
+
+    // The Firmware tab's log is written in the text size of the program's other logs, and a
+    // line longer than the field wraps at its edge, so it reads whole without scrolling
+    // sideways; the log still shows its last line.
+    void activityLogLinesReadWhole() {
+        w->TabPanel1->setCurrentIndex(1);
+        QTRY_VERIFY(w->StatusField->isVisible());
+        w->StatusField->clear();
+        QCOMPARE(w->StatusField->font().pointSizeF(), w->TesterTermField->font().pointSizeF());
+        const QString lineText = QStringLiteral(
+            "Connecting to ftp.zelmora.com. Please be patient, this can take a minute on a slow line.");
+        for (int i = 0; i < 12; ++i)
+            Globals::SetStatusText(lineText, false);
+        QTRY_VERIFY(w->StatusField->toPlainText().count(lineText) == 12);
+        QTRY_COMPARE(w->StatusField->horizontalScrollBar()->maximum(), 0);
+        const QTextBlock first = w->StatusField->document()->firstBlock();
+        QVERIFY(first.layout()->lineCount() > 1);
+        for (int i = 0; i < first.layout()->lineCount(); ++i)
+            QVERIFY(first.layout()->lineAt(i).naturalTextWidth() <= w->StatusField->viewport()->width());
+        QScrollBar* bar = w->StatusField->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        w->TabPanel1->setCurrentIndex(0);
     }
 
     // A long radio operation writes many lines a second: the log is painted at most about

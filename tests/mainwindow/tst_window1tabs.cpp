@@ -4,6 +4,7 @@
 
 #include "PtyRadio.h"
 #include "Window1Fixture.h"
+#include "common/LineSettle.h"
 #include "common/ServiceAccess.h"
 
 #include <QApplication>
@@ -21,15 +22,21 @@ class TestWindow1Tabs : public QObject {
     Window1Fixture* fx = nullptr;
     Window1* w = nullptr;
 
+    LineSettle line;
+
     void openRadio() {
+        QVERIFY(radio->waitForIdle(3000)); // an earlier case's bytes are all in
         SerialPortService::instance().SetPort(radio->slavePath());
         QVERIFY(SerialPortService::instance().Open());
+        line.mark(*radio);
         radio->clearReceived();
     }
 
-    // Bytes reach the radio's log a little after they are written.
+    // Bytes reach the radio's log a little after they are written: everything written,
+    // once it has.
     QByteArray receivedAfterSettle() {
-        QTest::qWait(60);
+        if (!line.wait())
+            qWarning("Not every byte written reached the radio");
         return radio->receivedBytes();
     }
 

@@ -12,6 +12,7 @@
 #include "radio/RadioGuard.h"
 
 #include "SimConfigFaults.h"
+#include "common/Await.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -294,11 +295,15 @@ private slots:
         auto w = std::make_unique<CWMemoryEdit>();
         bool reading = false;
         QString status;
-        QTimer::singleShot(200, w.get(), [&] {
-            reading = w->m_fReading;
-            QTest::mouseClick(w->CancelButton, Qt::LeftButton);
-            status = w->DisplayStatus->text();
-        });
+        const qint64 before = fx.radio->receivedTotal();
+        // Under way: the radio has had the read's first commands.
+        whenReady(
+            w.get(), [&] { return w->m_fReading && fx.radio->receivedTotal() > before + 32; },
+            [&] {
+                reading = w->m_fReading;
+                QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+                status = w->DisplayStatus->text();
+            });
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
         QVERIFY(reading);

@@ -317,8 +317,7 @@ private slots:
         QString answer;
         QVERIFY(PromIO::SendMainCommandReadToSemicolon(QStringLiteral("XY;"), answer));
         QCOMPARE(answer, QStringLiteral("AB;"));
-        QTest::qWait(20);
-        QCOMPARE(ServiceAccess::LookAhead(), QByteArray("CD;"));
+        QTRY_COMPARE(ServiceAccess::LookAhead(), QByteArray("CD;"));
         const RealWaits real;
         QElapsedTimer t;
         t.start();

@@ -123,10 +123,10 @@ private slots:
         const QSize before = w->size();
         w->resize(before + QSize(200, 100));
         QTRY_COMPARE(w->Content->width(), w->Layout.created().width() + 200);
-        QTest::qWait(20);
         const QPoint origin(0, 0);
+        // The layout follows the new size once its resize has been handled.
+        QTRY_COMPARE(w->SendZ6Button->mapTo(w->Content, origin), QPoint(349 + 200, 268));
         QCOMPARE(w->TestCommsButton->mapTo(w->Content, origin), QPoint(296, 174));
-        QCOMPARE(w->SendZ6Button->mapTo(w->Content, origin), QPoint(349 + 200, 268));
         QCOMPARE(w->MCUinstalledText->mapTo(w->Content, origin), QPoint(91, 247));
         QCOMPARE(w->FolderPath->width(), 522 + 200);
         QCOMPARE(w->DataTableCheck->mapTo(w->Content, origin), QPoint(366, 242));
@@ -334,8 +334,8 @@ private slots:
             QVERIFY(!underOperation([this] { return w->CheckZ6Revisions(); }));
         QCOMPARE(f.dialogs.size(), 1);
         QCOMPARE(f.dialogs[0].message,
-                 QStringLiteral("Connected device does not appear\n to be an Zelmora Z6"));
-        QCOMPARE(f.sink.lines.last(), QStringLiteral("Connected device does not appear to be an Zelmora Z6"));
+                 QStringLiteral("Connected device does not appear\n to be a Zelmora Z6"));
+        QCOMPARE(f.sink.lines.last(), QStringLiteral("Connected device does not appear to be a Zelmora Z6"));
         QCOMPARE(msgBoxText(), QString()); // no revision message
         QCOMPARE(labels(), QStringList(5, QStringLiteral("N/A")));
         QVERIFY(allLaunchButtons(false));
@@ -569,7 +569,14 @@ private slots:
         w->TesterTermField->clear();
         Terminal::m_TBdata.clear();
         f.radio->sendUnsolicited("TB000;\r");
-        QTest::qWait(200);
+        QVERIFY(f.radio->waitForSent("TB000;\r", 3000));
+        // Taken by the page it belongs to, or left whole in the port.
+        if (!read)
+            QTRY_COMPARE(ServiceAccess::BytesAvailable(), qint64(7));
+        else if (tab == 4)
+            QTRY_COMPARE(w->TesterTermField->toPlainText(), QStringLiteral("TB000;\\xD"));
+        else
+            QTRY_COMPARE(Terminal::m_TBdata, QStringLiteral("\r"));
         Globals::mstartup = false;
         QCOMPARE(ServiceAccess::BytesAvailable() == 0, read);
         if (tab == 4)

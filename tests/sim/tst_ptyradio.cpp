@@ -5,6 +5,8 @@
 #include "SimRadio.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSerialPort>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 using Faults = PtyRadio::Faults;
@@ -56,6 +59,7 @@ private slots:
     void roundTrip();
     void rawLineBeforeTheProgramSetsIt();
     void reopen();
+    void lockedNumberIsPassedOver();
     void programPrintsPathFirst();
     void unknownCommandOverTheLine();
     void wrongRateIsIgnored_data();
@@ -261,6 +265,41 @@ void TestPtyRadio::reopen() {
     m_port->write("A2;");
     QCOMPARE(readFor(*m_port, 3, 2000), QByteArray("A2;"));
     QCOMPARE(m_line->receivedBytes(), QByteArray("A1;A2;"));
+}
+
+// Another program's serial lock on a number that is free again (it closed its port a moment
+// ago, or it has ended and is not reaped yet) would keep that line from opening: the radio
+// takes another number.
+void TestPtyRadio::lockedNumberIsPassedOver() {
+    int probeMaster = -1, probeSlave = -1;
+    char name[256] = {};
+    QCOMPARE(::openpty(&probeMaster, &probeSlave, name, nullptr, nullptr), 0);
+    const QString lockedPath = QString::fromLocal8Bit(name);
+    ::close(probeMaster);
+    ::close(probeSlave);
+    // The lock as QSerialPort takes it, in the first lock folder it can write.
+    QString lockFile;
+    for (const QString& folder :
+         {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
+          QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp")}) {
+        const QFileInfo info(folder);
+        if (info.isDir() && info.isReadable() && info.isWritable()) {
+            lockFile = folder + QStringLiteral("/LCK..") + lockedPath.mid(5).replace(QLatin1Char('/'), '_');
+            break;
+        }
+    }
+    QVERIFY(!lockFile.isEmpty());
+    QLockFile held(lockFile);
+    QVERIFY(held.tryLock());
+    PtyRadio line;
+    QVERIFY2(line.start(), qPrintable(line.errorString()));
+    QVERIFY(line.slavePath() != lockedPath);
+    QSerialPort port;
+    port.setPortName(line.slavePath());
+    port.setBaudRate(38400);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    port.write("QQ;");
+    QCOMPARE(readFor(port, 2, 2000), QByteArray("?;"));
 }
 
 void TestPtyRadio::programPrintsPathFirst() {

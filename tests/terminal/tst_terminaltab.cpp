@@ -5,7 +5,9 @@
 // the mode buttons, and a line held by another exchange.
 
 #include "PtyRadio.h"
+#include "common/LineSettle.h"
 #include "common/RadioFixture.h"
+#include "common/ServiceAccess.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
 #include "terminal/TerminalKeys.h"
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
@@ -25,6 +28,7 @@ class TestTerminalTab : public QObject {
     PtyRadio* radio = nullptr;
     Window1Fixture* fx = nullptr;
     Window1* w = nullptr;
+    LineSettle line;
 
     template <class F> auto sim(F&& f) { return radio->withRadio(std::forward<F>(f)); }
 
@@ -76,14 +80,26 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         SerialPortService::instance().SetPort(radio->slavePath());
         QVERIFY(SerialPortService::instance().Open());
+        // The line is shared by every case: what an earlier one left unread is not this one's.
+        QVERIFY(radio->waitForIdle(3000));
+        ServiceAccess::Flush();
+        line.mark(*radio);
         Terminal::m_dwIdleTimeout = 60000;
         w->LoadTerminalMemories(); // the defaults: "Macro 1" to "Macro 16", empty texts
     }
     void cleanup() {
         Window1::KeyStateHook = nullptr;
         TextEditAids::ChooseHook = nullptr;
+        // Leaving the tab as a user would ends terminal mode and drops a poll awaiting its
+        // reply; the radio then finishes what it was sending before the window goes.
+        if (w->m_TerminalActive)
+            w->TabPanel1->setCurrentIndex(0);
+        const bool left = !w->m_TerminalActive;
+        const bool idle = radio->waitForIdle(3000);
         delete fx;
         fx = nullptr;
+        QVERIFY(left);
+        QVERIFY(idle);
     }
 
     void typingGoesOnTheAir_data() {
@@ -133,6 +149,12 @@ private slots:
         }
         QCOMPARE(onAir(), QByteArray("THE QUICK BROWN FOX"));
         QVERIFY2(most <= Terminal::ChunkLimit, QByteArray::number(most).constData());
+        // A slow radio at the end: a poll still awaiting its reply when the case ends must
+        // not reach the next one.
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = 200;
+        radio->setFaults(slow);
+        QVERIFY(radio->waitForReceivedCount(radio->receivedBytes().size() + 3, 1000));
     }
 
     void receivedText_data() {
@@ -158,11 +180,44 @@ private slots:
                 r.terminal.joinReplies = joined;
                 return 0;
             });
-            QTest::qWait(joined ? 800 : 300);
+            // Each piece in replies of its own: handed over, and any held replies sent.
+            QTRY_VERIFY_WITH_TIMEOUT(sim([](SimRadio& r) {
+                                         return r.terminal.incoming.isEmpty() &&
+                                                r.terminal.heldReplies.isEmpty() &&
+                                                r.terminal.joinReplies == 0;
+                                     }),
+                                     5000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(outputIn(Terminal::ColourNormal), QStringLiteral("CQ CQ DE W1AW W1AW K"),
                                   4000);
         QVERIFY(Terminal::m_TBdata.isEmpty() || Terminal::m_TBdata.startsWith(QLatin1String("TB")));
+    }
+
+    // A slow radio answers the last polls after the tab was left for the Command Tester:
+    // those replies are the terminal's and never show in the tester's transcript, while
+    // the answer to the tester's own command that follows them does.
+    void latePollRepliesStayOutOfTheTester_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("400 ms late") << 400;
+        QTest::newRow("900 ms late") << 900;
+    }
+    void latePollRepliesStayOutOfTheTester() {
+        QFETCH(int, delayMs);
+        enter(389, w->CWButton);
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = delayMs;
+        radio->setFaults(slow);
+        const qsizetype polls = radio->receivedBytes().count("TB;");
+        QTRY_VERIFY_WITH_TIMEOUT(radio->receivedBytes().count("TB;") >= polls + 2, 3000);
+        w->TabPanel1->setCurrentIndex(4);
+        QCOMPARE(Globals::m_TabPanel, 4);
+        radio->clearSent();
+        w->TesterField->setText(QStringLiteral("RVM"));
+        QTest::keyClick(w->TesterField, Qt::Key_Semicolon);
+        QVERIFY(radio->waitForSent("RVM03.89;", 5000));
+        QVERIFY(radio->sentBytes().startsWith("TB")); // the polls' replies came first
+        QTRY_VERIFY(w->TesterTermField->toPlainText().endsWith(QLatin1String("RVM03.89;")));
+        QCOMPARE(w->TesterTermField->toPlainText(), QStringLiteral("\nRVM;RVM03.89;"));
     }
 
     // PSK with a short time-out: the idle filler goes out once the filler interval has
@@ -306,7 +361,7 @@ private slots:
     void modeButtons() {
         w->mPSKmemoriesButtonText[0] = QStringLiteral("Q&A");
         enter(389, w->CWButton);
-        QTest::qWait(50);
+        QVERIFY(line.wait());
         const QByteArray before = radio->receivedBytes();
         w->PSKButton->setChecked(true);
         QCOMPARE(w->m_DataMode, qint64(Terminal::PSK));
@@ -315,7 +370,7 @@ private slots:
         w->CWButton->setChecked(true);
         QVERIFY(!w->CWModeText->isHidden());
         QCOMPARE(w->MemButton[0]->text(), QStringLiteral("Macro 1"));
-        QTest::qWait(30);
+        QVERIFY(line.wait());
         QCOMPARE(radio->receivedBytes().replace("TB;", ""), before.mid(0).replace("TB;", ""));
     }
 

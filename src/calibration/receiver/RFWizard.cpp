@@ -404,7 +404,7 @@ void RFWizard::buildPages() {
     label(p, "StaticText9",
           QStringLiteral(
               "Your Z6 has been placed into TX TEST to protect the signal generator from accidental "
-              "transmission.\n\nConnect a calibrated source such as an Zelmora ZSA, ZSB, ZSC or other signal "
+              "transmission.\n\nConnect a calibrated source such as a Zelmora ZSA, ZSB, ZSC or other signal "
               "generator set to -73 dBm (50 microvolts) to your Z6's ANT1 connector"),
           37, 88, 469, 122);
     label(p, "StaticText42", QStringLiteral("Click Next to continue"), 37, 283, 162, 20);

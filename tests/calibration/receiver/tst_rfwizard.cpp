@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "calibration/receiver/RFWizard.h"
 #include "calibration/receiver/TCXO.h"
+#include "common/Await.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
 
@@ -64,6 +65,10 @@ class TstRFWizard : public QObject {
     }
     static QStringList lines(QPlainTextEdit* t) {
         return t->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The run is in its wait for the DSP to compute the table.
+    static bool computing(RFWizard& w) {
+        return w.RFCalibrateMainText->toPlainText().contains(QLatin1String("Wait 8 seconds for DSP"));
     }
 
 private slots:
@@ -216,10 +221,12 @@ private slots:
         w.Event_Open();
         nextTo(w, 4);
         bool sawWheel = false;
-        QTimer::singleShot(300, &w, [&] {
-            sawWheel = w.ProgressWheel1->isVisibleTo(&w) && !w.NextButton->isEnabled();
-            click(w.CancelButton);
-        });
+        whenReady(
+            &w, [&] { return computing(w); },
+            [&] {
+                sawWheel = w.ProgressWheel1->isVisibleTo(&w) && !w.NextButton->isEnabled();
+                click(w.CancelButton);
+            });
         QElapsedTimer t;
         t.start();
         click(w.CalibrateMainButton);
@@ -323,7 +330,8 @@ private slots:
         w.show();
         w.Event_Open();
         nextTo(w, 4);
-        QTimer::singleShot(300, &w, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
+        whenReady(
+            &w, [&] { return computing(w); }, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
         click(w.CalibrateMainButton);
         QVERIFY(!w.closing());
         QCOMPARE(f.dialogs.size(), 1);
