@@ -10,9 +10,14 @@ bool g_lastUnanswered = false;
 }
 
 bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data) {
+    return ReadBlockTries(bank, offset, count, data, 6, false);
+}
+
+bool ReadBlockTries(quint8 bank, quint8 offset, quint8 count, QByteArray& data, int requests,
+                    bool giveUpWhenSilent) {
     using namespace SaveRestoreZ6Config;
     const QString command = FormatERCommand(bank, offset, count);
-    for (int request = 0; request < 6; ++request) {
+    for (int request = 0; request < requests; ++request) {
         if (RadioGuard::HeldLine().LineLost())
             return false;
         const QString reply = SendCommandGetResponse(command);
@@ -25,6 +30,8 @@ bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data) {
             }
             return true;
         }
+        if (giveUpWhenSilent && reply.isEmpty() && request >= 1)
+            return false;
     }
     return false;
 }

@@ -14,6 +14,10 @@ namespace EepromBlocks {
 // Reads count (1..64) bytes from bank/offset with "ER", up to six requests; false when
 // none was answered correctly (or the line is gone).
 bool ReadBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data);
+// The same with up to `requests` requests; with `giveUpWhenSilent`, a radio that has not
+// answered two of them is taken as not listening (a read-back must not wait out six).
+bool ReadBlockTries(quint8 bank, quint8 offset, quint8 count, QByteArray& data, int requests,
+                    bool giveUpWhenSilent);
 // Writes one block with "EW" and checks the reply. A refused block is sent up to three
 // times, one that gets no answer twice.
 bool WriteBlock(quint8 bank, quint8 offset, const QByteArray& data);

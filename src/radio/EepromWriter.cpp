@@ -58,27 +58,10 @@ struct Piece {
     }
 };
 
-// A block read with up to `requests` tries; false when none was answered correctly.
+// A block read with up to `requests` tries; false when none was answered correctly. A radio
+// silent twice is not listening.
 bool readBlock(quint8 bank, quint8 offset, quint8 count, QByteArray& data, int requests) {
-    using namespace SaveRestoreZ6Config;
-    const QString command = FormatERCommand(bank, offset, count);
-    for (int request = 0; request < requests; ++request) {
-        if (port().LineLost())
-            return false;
-        const QString reply = SendCommandGetResponse(command);
-        if (ParseResponse(bank, count, offset, command, reply)) {
-            data = QByteArray(count, '\0');
-            for (int i = 0; i < count; ++i) {
-                quint8 b = 0;
-                HexPairToBin(reply.mid(8 + 2 * i, 2), b);
-                data[i] = char(b);
-            }
-            return true;
-        }
-        if (reply.isEmpty() && request >= 1)
-            return false; // a radio silent twice is not listening
-    }
-    return false;
+    return EepromBlocks::ReadBlockTries(bank, offset, count, data, requests, true);
 }
 
 constexpr int ByteWriteAttempts = 3;
