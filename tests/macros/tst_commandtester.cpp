@@ -4,6 +4,7 @@
 // both transports with the radio's EEPROM checked afterwards.
 
 #include "../mainwindow/Window1Fixture.h"
+#include "MacroFixture.h"
 #include "PtyRadio.h"
 #include "SimConfigFaults.h"
 #include "common/Await.h"
@@ -65,12 +66,8 @@ class TestCommandTester : public QObject {
                 setup(r);
         });
         QVERIFY(radio->start());
-        SerialPortService::instance().SetPort(radio->slavePath());
-        QVERIFY(SerialPortService::instance().Open());
+        QVERIFY(MacroFixture::OpenLine(*radio, revision));
         line.mark(*radio);
-        Globals::m_FirmwareStatus = QStringLiteral("Main");
-        Globals::m_dwMcuRevision = revision;
-        radio->clearReceived();
     }
     void showTester() {
         w->TabPanel1->setCurrentIndex(4);
@@ -81,14 +78,7 @@ class TestCommandTester : public QObject {
         CommandMacroWin1* e = CommandMacroWin1::instance();
         return e;
     }
-    QString record(int i) {
-        return radio->withRadio([i](SimRadio& r) {
-            QByteArray b;
-            for (int k = 0; k < 128; ++k)
-                b.append(char(r.eeprom[117 + i / 2][128 * (i % 2) + k]));
-            return QString::fromLatin1(b);
-        });
-    }
+    QString record(int i) { return QString::fromLatin1(MacroFixture::Record(*radio, i)); }
 
 private slots:
     void init() {
@@ -105,11 +95,7 @@ private slots:
         startRadio(460);
     }
     void cleanup() {
-        if (CommandMacroWin1* e = CommandMacroWin1::instance()) {
-            e->m_pCurrentState = e->m_finalstate;
-            e->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MacroFixture::CloseEditor();
         delete fx;
         fx = nullptr;
         delete radio;

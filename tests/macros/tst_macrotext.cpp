@@ -5,6 +5,7 @@
 // record and stay different on the radio; old preference files keep loading.
 
 #include "../mainwindow/Window1Fixture.h"
+#include "MacroFixture.h"
 #include "PtyRadio.h"
 
 #include "macros/CommandMacroWin1.h"
@@ -33,24 +34,13 @@ class TestMacroText : public QObject {
         delete radio;
         radio = new PtyRadio;
         QVERIFY(radio->start());
-        SerialPortService::instance().SetPort(radio->slavePath());
-        QVERIFY(SerialPortService::instance().Open());
-        Globals::m_FirmwareStatus = QStringLiteral("Main");
-        Globals::m_dwMcuRevision = revision;
-        radio->clearReceived();
+        QVERIFY(MacroFixture::OpenLine(*radio, revision));
     }
     CommandMacroWin1* openEditor() {
         QTest::mouseClick(w->EditMacrosButton, Qt::LeftButton);
         return CommandMacroWin1::instance();
     }
-    QByteArray record(int i) {
-        return radio->withRadio([i](SimRadio& r) {
-            QByteArray b;
-            for (int k = 0; k < 128; ++k)
-                b.append(char(r.eeprom[117 + i / 2][128 * (i % 2) + k]));
-            return b;
-        });
-    }
+    QByteArray record(int i) { return MacroFixture::Record(*radio, i); }
     static QByteArray upTo0(const QByteArray& b) { return b.left(b.indexOf('\0')); }
 
     // Key presses as a keyboard layout with these characters gives them.
@@ -88,11 +78,7 @@ private slots:
         startRadio(460);
     }
     void cleanup() {
-        if (CommandMacroWin1* e = CommandMacroWin1::instance()) {
-            e->m_pCurrentState = e->m_finalstate;
-            e->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MacroFixture::CloseEditor();
         delete fx;
         fx = nullptr;
         delete radio;

@@ -6,6 +6,7 @@
 // sent again when a byte of it is lost.
 
 #include "../mainwindow/Window1Fixture.h"
+#include "MacroFixture.h"
 #include "PtyRadio.h"
 #include "SimConfigFaults.h"
 
@@ -77,23 +78,12 @@ class TestMacroWrite : public QObject {
                 setup(r);
         });
         QVERIFY(radio->start());
-        SerialPortService::instance().SetPort(radio->slavePath());
-        QVERIFY(SerialPortService::instance().Open());
-        Globals::m_FirmwareStatus = QStringLiteral("Main");
-        Globals::m_dwMcuRevision = revision;
+        QVERIFY(MacroFixture::OpenLine(*radio, revision));
         before.clear();
         for (int i = 0; i < 16; ++i)
             before << record(i);
-        radio->clearReceived();
     }
-    QByteArray record(int i) {
-        return radio->withRadio([i](SimRadio& r) {
-            QByteArray b;
-            for (int k = 0; k < 128; ++k)
-                b.append(char(r.eeprom[117 + i / 2][128 * (i % 2) + k]));
-            return b;
-        });
-    }
+    QByteArray record(int i) { return MacroFixture::Record(*radio, i); }
     // The record bytes a transport writes for the macro, placed over the old record.
     static QByteArray wanted(const QByteArray& old, const RadioMacros::Macro& m, bool bytes) {
         QByteArray r = old;
@@ -140,11 +130,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
     void cleanup() {
-        if (CommandMacroWin1* e = CommandMacroWin1::instance()) {
-            e->m_pCurrentState = e->m_finalstate;
-            e->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MacroFixture::CloseEditor();
         delete fx;
         fx = nullptr;
         delete radio;
