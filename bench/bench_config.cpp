@@ -15,6 +15,10 @@
 // host's own work per exchange (one command and its reply): target under 1 ms on both
 // paths. Exit code 0 when every target is met; 1 when one is missed, each missed target
 // named in the output. "--host-only" runs the unpaced part alone (its target only).
+//
+// Each paced run also gets the floor that the pseudo-terminal itself puts under it: the time
+// a bare read/write loop, without the program, takes to turn the line round, times the run's
+// turns. The targets are judged on the plain ratio all the same.
 
 #include "app/Globals.h"
 #include "app/Progress.h"
@@ -25,6 +29,7 @@
 #include "radio/SaveRestoreZ6Config.h"
 #include "radio/SerialPortService.h"
 
+#include "LineFloor.h"
 #include "PtyRadio.h"
 #include "radio/RadioGuard.h"
 
@@ -56,6 +61,7 @@ struct Result {
     double fixedSeconds = 0;
     double cpuSeconds = 0; // the program's own thread (the simulated radio has its own)
     qint64 exchanges = 0;  // commands the radio received, each answered before the next
+    int turns = 0;         // times the line turned round: the radio answered, the program sent again
     bool ok = false;
     double ratio() const { return seconds / (lineSeconds + fixedSeconds); }
     // The time an exchange takes on a line that answers at once: host work plus the waits
@@ -87,9 +93,13 @@ void measureWaitCpu() {
     w.Close();
 }
 
+LineFloor::Turnaround g_turn;
+LineFloor::TurnCounter g_turns;
+
 template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     radio.clearReceived();
     radio.clearSent();
+    g_turns.take();
     QElapsedTimer t;
     t.start();
     const double cpu = threadCpuSeconds();
@@ -103,6 +113,7 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     const QByteArray received = radio.receivedBytes();
     const qint64 bytes = received.size() + radio.sentBytes().size();
     r.exchanges = received.count(';');
+    r.turns = g_turns.take();
     r.lineSeconds = bytes * 10.0 / Baud;
     r.fixedSeconds = fixedSeconds;
     return r;
@@ -111,6 +122,12 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
 void print(const char* what, const Result& r) {
     std::printf("  %-8s %s  %7.3f s  line minimum %6.3f s + fixed waits %5.3f s  ratio %.3f\n", what,
                 r.ok ? "ok    " : "FAILED", r.seconds, r.lineSeconds, r.fixedSeconds, r.ratio());
+    if (g_turn.ok()) {
+        const double least = r.lineSeconds + r.fixedSeconds;
+        const double floor = (least + r.turns * g_turn.meanMs / 1000.0) / least;
+        std::printf("           %d line turns at %.3f ms each: floor %.3f, the program's own share %.3f\n",
+                    r.turns, g_turn.meanMs, floor, r.ratio() / floor);
+    }
 }
 
 constexpr double RatioTarget = 1.03;
@@ -142,7 +159,7 @@ void fill(PtyRadio& radio, int rev) {
 }
 
 bool openOn(PtyRadio& radio, int rev) {
-    if (!radio.start())
+    if (!radio.isRunning() && !radio.start())
         return false;
     SerialPortService& port = SerialPortService::instance();
     port.SetBaudRate(Baud);
@@ -187,6 +204,7 @@ int main(int argc, char** argv) {
             auto watch = std::make_shared<LineWatch>();
             PtyRadio* line = &radio;
             radio.setMonitor([watch, line](bool fromProgram, const QByteArray& bytes) {
+                g_turns.see(fromProgram);
                 if (fromProgram)
                     return;
                 const qint64 now = line->elapsedUs();
@@ -197,6 +215,13 @@ int main(int argc, char** argv) {
                 }
                 watch->lastUs = now;
             });
+            if (!radio.start())
+                return 2;
+            g_turn = LineFloor::Measure(radio.slavePath(), Baud);
+            if (g_turn.ok())
+                std::printf("  the line turns round in %.3f ms (median %.3f) beyond its bytes' time, in a "
+                            "bare read/write loop of %d exchanges without the program\n",
+                            g_turn.meanMs, g_turn.medianMs, g_turn.exchanges);
             if (!openOn(radio, rev))
                 return 2;
             SerialPortService& port = SerialPortService::instance();

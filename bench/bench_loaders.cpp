@@ -10,8 +10,14 @@
 // revision read, per block, is the program's own overhead per block (target under 1 ms).
 // Z6_WAIT_SCALE shortens the fixed waits (and the minimum with them). Exit code 0 when
 // every target is met; 1 when one is missed, each missed target named in the output.
+//
+// Each load's line also gets the floor that the pseudo-terminal itself puts under it: the
+// time a bare read/write loop, without the program, takes to turn the line round, times
+// the load's turns. The targets are judged on the plain ratio all the same.
 
 #include "firmware/loaders/LoaderFixture.h"
+
+#include "LineFloor.h"
 
 #include "firmware/loaders/DSPLoader.h"
 #include "firmware/loaders/FPFLoader.h"
@@ -34,10 +40,18 @@ constexpr double SenseEchoWaitS = 15.0 / 60.0; // the "." probe of the sensing a
 struct Result {
     double seconds = 0, lineSeconds = 0, fixedSeconds = 0;
     double simSeconds = 0; // the same bytes at the rate the simulated line really carried them
+    int turns = 0;         // times the line turned round: a command, then the radio's answer
     bool ok = false;
     double ratio() const { return seconds / (lineSeconds + fixedSeconds); }
     double simRatio() const { return seconds / (simSeconds + fixedSeconds); }
+    // The ratio a bare read/write loop would reach over the same line and the same turns.
+    double floorRatio(double turnMs) const {
+        return (lineSeconds + fixedSeconds + turns * turnMs / 1000.0) / (lineSeconds + fixedSeconds);
+    }
 };
+
+LineFloor::Turnaround g_turn;
+LineFloor::TurnCounter g_turns;
 
 // Mean interval between the bytes of one burst (gaps under three byte times), as the
 // simulated line carried them: it keeps the nominal byte time on an absolute schedule, so
@@ -62,6 +76,7 @@ double scaled(int ms) {
 template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     radio.clearReceived();
     radio.clearSent();
+    g_turns.take();
     QElapsedTimer t;
     t.start();
     Result r;
@@ -78,6 +93,7 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
         if (b.accepted)
             in.add(b.usec);
     r.simSeconds = (rx * in.byteUs() + tx * g_tx->byteUs()) / 1e6;
+    r.turns = g_turns.take();
     *g_tx = Burst();
     return r;
 }
@@ -94,6 +110,11 @@ void print(const char* what, const Result& r) {
                 "  (simulated line carried the bytes in %.3f s: ratio %.3f)\n",
                 what, r.ok ? "ok    " : "FAILED", r.seconds, r.lineSeconds, r.fixedSeconds, r.ratio(),
                 r.simSeconds, r.simRatio());
+    if (g_turn.ok()) {
+        const double floor = r.floorRatio(g_turn.meanMs);
+        std::printf("       %d line turns at %.3f ms each: floor %.3f, the program's own share %.3f\n",
+                    r.turns, g_turn.meanMs, floor, r.ratio() / floor);
+    }
 }
 
 QVector<QByteArray> records(int count, quint32 seed) {
@@ -169,11 +190,14 @@ int main(int argc, char** argv) {
     });
     PtyRadio* line = &radio;
     radio.setMonitor([line](bool fromProgram, const QByteArray& bytes) {
+        g_turns.see(fromProgram);
         if (!fromProgram)
             g_tx->add(line->elapsedUs(), bytes.size());
     });
     if (!radio.start())
         return 2;
+    radio.setPacing(true);
+    g_turn = LineFloor::Measure(radio.slavePath(), Baud);
     SerialPortService& port = SerialPortService::instance();
     port.SetBaudRate(Baud);
     port.SetPort(radio.slavePath());
@@ -187,7 +211,10 @@ int main(int argc, char** argv) {
 
     std::printf("Loads at %d baud against the paced simulated radio (wait scale %.2f):\n", Baud,
                 SerialPortService::ScaledMs(1000) / 1000.0);
-    radio.setPacing(true);
+    if (g_turn.ok())
+        std::printf("  the line turns round in %.3f ms (median %.3f) beyond its bytes' time, in a bare "
+                    "read/write loop of %d exchanges without the program\n",
+                    g_turn.meanMs, g_turn.medianMs, g_turn.exchanges);
 
     main();
     RevisionedFilename::m_strpath = RevisionedFilename::m_mstrPath;

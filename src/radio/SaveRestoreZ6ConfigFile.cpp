@@ -532,6 +532,20 @@ QString CreateTimeStampedFilename() {
 
 // ---- The two flows ------------------------------------------------------------------------
 
+namespace {
+// The kept modes go back on every exit. Only the single-byte paths put the radio into its
+// hidden mode, so only there is its leaving checked (a read that mode would answer); the
+// block paths never enter it, and a check there would only add its quiet wait to each save.
+void putModesBack() {
+    if (Globals::m_dwMcuRevision < Revisions::EepromBlocks) {
+        EepromWriter::LeaveHiddenMode();
+        return;
+    }
+    LeaveHiddenCommandMode();
+    port().XmitWait();
+}
+} // namespace
+
 bool Save() {
     Globals::m_dwCrc32 = 0;
     // Nothing goes to a boot loader: it would take the mode commands as garbage.
@@ -549,8 +563,7 @@ bool Save() {
     port().Flush();
 
     const bool ok = saveToChosenFile(haveSerial);
-    // The kept modes go back on every exit, and the radio's leaving the hidden mode is checked.
-    EepromWriter::LeaveHiddenMode();
+    putModesBack();
     return ok;
 }
 
@@ -572,7 +585,7 @@ bool Restore() {
         outcome = restoreChosenFile();
     else
         status(QStringLiteral("The Z6 did not answer the serial number request."));
-    EepromWriter::LeaveHiddenMode(); // leaves the hidden mode (checked) and writes the kept modes back
+    putModesBack();
     closeProgress();
     if (outcome != Outcome::Cancelled)
         status(outcome == Outcome::Restored ? QStringLiteral("Configuration was restored")

@@ -170,9 +170,13 @@ class TstConfig : public QObject {
 
     // The radio's modes are back and it is out of the hidden mode.
     void verifyModesBack() {
-        // The last thing the radio hears is the kept modes going back, then the read that
-        // checks it has left the hidden mode (refused outside it).
-        const QByteArray last = "Z61;AI2;LDPR000.000;";
+        // The last thing the radio hears is the kept modes going back; on the single-byte
+        // path then the read that checks it has left the hidden mode (refused outside it).
+        // The block path never enters that mode and sends no single-byte command at all.
+        const bool bytes = Globals::m_dwMcuRevision < 383;
+        const QByteArray last = bytes ? "Z61;AI2;LDPR000.000;" : "Z61;AI2;";
+        if (!bytes)
+            QVERIFY(!fx.radio->receivedBytes().contains("LDP"));
         QElapsedTimer t;
         t.start();
         while (!fx.radio->receivedBytes().endsWith(last) && t.elapsed() < 2000)
