@@ -14,7 +14,8 @@
 // included. A second run on an unpaced line, whose replies come back at once, gives the
 // host's own work per exchange (one command and its reply): target under 1 ms on both
 // paths. Exit code 0 when every target is met; 1 when one is missed, each missed target
-// named in the output. "--host-only" runs the unpaced part alone (its target only).
+// named in the output; 3 when a save or restore itself failed. "--host-only" runs the unpaced part alone (its
+// target only).
 //
 // Each paced run also gets the floor that the pseudo-terminal itself puts under it: the time
 // a bare read/write loop, without the program, takes to turn the line round, times the run's
@@ -94,6 +95,7 @@ void measureWaitCpu() {
 }
 
 LineFloor::Turnaround g_turn;
+bool g_runsOk = true; // every save and restore did its work, however long it took
 LineFloor::TurnCounter g_turns;
 
 template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
@@ -107,6 +109,7 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     // Core code reaches the line only under a held operation, as the program's entry points hold one.
     RadioGuard operation(QStringLiteral("Benchmark"));
     r.ok = operation && run();
+    g_runsOk = g_runsOk && r.ok;
     r.seconds = t.nsecsElapsed() / 1e9;
     r.cpuSeconds = qMax(0.0, threadCpuSeconds() - cpu - fixedSeconds * g_waitCpuPerSecond);
     radio.waitForIdle(1000);
@@ -263,5 +266,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", g_met ? "Targets met." : "Targets MISSED.");
     delete main;
+    if (!g_runsOk)
+        return 3;
     return g_met ? 0 : 1;
 }

@@ -9,7 +9,8 @@
 // Then the same MCU load without pacing: its time less the fixed waits and the closing
 // revision read, per block, is the program's own overhead per block (target under 1 ms).
 // Z6_WAIT_SCALE shortens the fixed waits (and the minimum with them). Exit code 0 when
-// every target is met; 1 when one is missed, each missed target named in the output.
+// every target is met; 1 when one is missed, each missed target named in the output; 3
+// when a load itself failed.
 //
 // Each load's line also gets the floor that the pseudo-terminal itself puts under it: the
 // time a bare read/write loop, without the program, takes to turn the line round, times
@@ -51,6 +52,7 @@ struct Result {
 };
 
 LineFloor::Turnaround g_turn;
+bool g_runsOk = true; // every load did its work, however long it took
 LineFloor::TurnCounter g_turns;
 
 // Mean interval between the bytes of one burst (gaps under three byte times), as the
@@ -83,6 +85,7 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     // Core code reaches the line only under a held operation, as the program's entry points hold one.
     RadioGuard operation(QStringLiteral("Benchmark"));
     r.ok = operation && run();
+    g_runsOk = g_runsOk && r.ok;
     r.seconds = t.nsecsElapsed() / 1e9;
     radio.waitForIdle(1000);
     const qint64 rx = radio.receivedBytes().size(), tx = radio.sentBytes().size();
@@ -260,5 +263,7 @@ int main(int argc, char** argv) {
     target("host work under 1 ms a block", ok && perBlockMs < 1.0);
     std::printf("%s\n", g_met ? "Targets met." : "Targets MISSED.");
     port.Close();
+    if (!g_runsOk || !ok)
+        return 3;
     return g_met ? 0 : 1;
 }

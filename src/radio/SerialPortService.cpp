@@ -231,7 +231,14 @@ bool SerialPortService::XmitWait(int msTimeout) {
 }
 
 void SerialPortService::Flush() {
-    if (beginExchange())
+    if (!beginExchange())
+        return;
+    // Dropping the input costs the kernel a wait for its input worker even when there is
+    // nothing to drop (on a pseudo-terminal about as long as a byte takes at 38400 bit/s),
+    // and the loaders flush at every block: only a line that holds bytes is cleared. A byte
+    // still in the kernel's hands is no different from one that arrives just after.
+    int waiting = 0;
+    if (m_port.bytesAvailable() > 0 || ::ioctl(m_port.handle(), FIONREAD, &waiting) != 0 || waiting > 0)
         m_port.clear(QSerialPort::Input);
 }
 
