@@ -1,7 +1,6 @@
 #include "macros/RadioMacros.h"
 
 #include "app/Globals.h"
-#include "app/Revisions.h"
 #include "radio/EepromBlocks.h"
 #include "radio/PromIO.h"
 #include "radio/RadioGuard.h"
@@ -466,9 +465,7 @@ QVector<int> StoreResult::in(MacroState s) const {
 
 StoreResult Store(const QVector<Macro>& macros, const Hooks& hooks, EepromWriter::Transport transport) {
     using EepromWriter::Outcome;
-    const bool blocks =
-        transport == EepromWriter::Transport::Blocks ||
-        (transport == EepromWriter::Transport::Auto && Globals::m_dwMcuRevision >= Revisions::EepromBlocks);
+    const bool blocks = EepromWriter::UsesBlocks(transport);
     const EepromWriter::Transport t =
         blocks ? EepromWriter::Transport::Blocks : EepromWriter::Transport::Bytes;
     StoreResult r;

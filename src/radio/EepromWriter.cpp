@@ -20,12 +20,6 @@ bool isMain() {
     return Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
 }
 
-bool useBlocks(Transport t) {
-    if (t == Transport::Auto)
-        return Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
-    return t == Transport::Blocks;
-}
-
 QString d3(int v) {
     return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0'));
 }
@@ -283,6 +277,12 @@ bool validChange(const Change& c, QString& why, int& badOffset) {
 
 } // namespace
 
+bool UsesBlocks(Transport t) {
+    if (t == Transport::Auto)
+        return Globals::m_dwMcuRevision >= Revisions::EepromBlocks;
+    return t == Transport::Blocks;
+}
+
 QVector<Change> Difference(quint8 bank, quint8 offset, const QByteArray& before, const QByteArray& after,
                            int joinGap, int maxRun) {
     QVector<Change> out;
@@ -351,7 +351,7 @@ Result Write(const QVector<Change>& changes, const Options& options) {
         }
     }
 
-    const bool blocks = useBlocks(options.transport);
+    const bool blocks = UsesBlocks(options.transport);
     QVector<Piece> pieces = split(changes, blocks);
     Pass pass;
     pass.blocks = blocks;
@@ -512,7 +512,7 @@ bool Read(quint8 bank, quint8 offset, int count, QByteArray& data, Transport tra
     data.clear();
     if (count <= 0 || offset + count > 256)
         return count == 0;
-    const bool blocks = useBlocks(transport);
+    const bool blocks = UsesBlocks(transport);
     for (int i = 0; i < count;) {
         if (port().LineLost())
             return false;

@@ -58,6 +58,9 @@ enum class Transport {
     Bytes,  // "LDPR"/"LDPW" in the hidden command mode
 };
 
+// Whether `transport` means the block commands for the radio now connected.
+bool UsesBlocks(Transport transport);
+
 struct Options {
     Transport transport = Transport::Auto;
     // After a failure or a stop, write `old` back into every change sent (the failing one

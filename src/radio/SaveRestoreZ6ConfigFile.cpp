@@ -26,6 +26,11 @@ using ConfigFile::Address;
 using ConfigFile::Image;
 using ConfigFile::MEMORYRANGE;
 
+// Below revision 383 the configuration goes byte by byte in the hidden command mode.
+bool singleBytePath() {
+    return Globals::m_dwMcuRevision < Revisions::EepromBlocks;
+}
+
 RadioLine& port() {
     return RadioGuard::HeldLine();
 }
@@ -182,7 +187,7 @@ bool saveBlocks() {
 bool SaveEEPROMData() {
     m_ErrorText = QStringLiteral("Error writing EEPROM Data.");
     Progress::Win().SetMaximum(GetMemoryByteCount());
-    const bool ok = Globals::m_dwMcuRevision < Revisions::EepromBlocks ? saveBytes() : saveBlocks();
+    const bool ok = singleBytePath() ? saveBytes() : saveBlocks();
     return ok && WriteLine(ConfigFile::CrcLine(Globals::m_dwCrc32));
 }
 
@@ -480,7 +485,7 @@ Outcome restoreChosenFile() {
 
     status(QStringLiteral("Restoring configuration"));
     bool ok = false;
-    if (Globals::m_dwMcuRevision < Revisions::EepromBlocks) {
+    if (singleBytePath()) {
         startPhase(QStringLiteral("Restoring configuration"), GetMemoryByteCount());
         ok = restoreBytes(contents.image);
     } else {
@@ -537,7 +542,7 @@ namespace {
 // hidden mode, so only there is its leaving checked (a read that mode would answer); the
 // block paths never enter it, and a check there would only add its quiet wait to each save.
 void putModesBack() {
-    if (Globals::m_dwMcuRevision < Revisions::EepromBlocks) {
+    if (singleBytePath()) {
         EepromWriter::LeaveHiddenMode();
         return;
     }
