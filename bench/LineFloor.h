@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <vector>
 
 namespace LineFloor {
@@ -97,6 +98,26 @@ inline Turnaround Measure(const QString& path, int baud, int count = 400) {
     std::nth_element(lost.begin(), lost.begin() + qsizetype(lost.size() / 2), lost.end());
     r.medianMs = lost[lost.size() / 2];
     return r;
+}
+
+// Says what the bare loop found, once per line.
+inline void PrintTurnaround(const Turnaround& t) {
+    if (t.ok())
+        std::printf("  the line turns round in %.3f ms (median %.3f) beyond its bytes' time, in a bare "
+                    "read/write loop of %d exchanges without the program\n",
+                    t.meanMs, t.medianMs, t.exchanges);
+}
+
+// For a run that took `seconds` against `leastSeconds` (its bytes' time and the radio's
+// fixed waits) over `turns` line turns: the ratio the bare loop would reach on the same
+// turns, and how much of the run's ratio is the program's own. Prints nothing when the
+// bare loop could not run.
+inline void PrintFloor(const Turnaround& t, double seconds, double leastSeconds, int turns, int indent) {
+    if (!t.ok() || leastSeconds <= 0)
+        return;
+    const double floor = (leastSeconds + turns * t.meanMs / 1000.0) / leastSeconds;
+    std::printf("%*s%d line turns at %.3f ms each: floor %.3f, the program's own share %.3f\n", indent, "",
+                turns, t.meanMs, floor, seconds / leastSeconds / floor);
 }
 
 // Counts the times the line turned round: the radio spoke, then the program sent again. Fed

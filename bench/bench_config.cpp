@@ -125,12 +125,7 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
 void print(const char* what, const Result& r) {
     std::printf("  %-8s %s  %7.3f s  line minimum %6.3f s + fixed waits %5.3f s  ratio %.3f\n", what,
                 r.ok ? "ok    " : "FAILED", r.seconds, r.lineSeconds, r.fixedSeconds, r.ratio());
-    if (g_turn.ok()) {
-        const double least = r.lineSeconds + r.fixedSeconds;
-        const double floor = (least + r.turns * g_turn.meanMs / 1000.0) / least;
-        std::printf("           %d line turns at %.3f ms each: floor %.3f, the program's own share %.3f\n",
-                    r.turns, g_turn.meanMs, floor, r.ratio() / floor);
-    }
+    LineFloor::PrintFloor(g_turn, r.seconds, r.lineSeconds + r.fixedSeconds, r.turns, 11);
 }
 
 constexpr double RatioTarget = 1.03;
@@ -221,10 +216,7 @@ int main(int argc, char** argv) {
             if (!radio.start())
                 return 2;
             g_turn = LineFloor::Measure(radio.slavePath(), Baud);
-            if (g_turn.ok())
-                std::printf("  the line turns round in %.3f ms (median %.3f) beyond its bytes' time, in a "
-                            "bare read/write loop of %d exchanges without the program\n",
-                            g_turn.meanMs, g_turn.medianMs, g_turn.exchanges);
+            LineFloor::PrintTurnaround(g_turn);
             if (!openOn(radio, rev))
                 return 2;
             SerialPortService& port = SerialPortService::instance();

@@ -45,10 +45,6 @@ struct Result {
     bool ok = false;
     double ratio() const { return seconds / (lineSeconds + fixedSeconds); }
     double simRatio() const { return seconds / (simSeconds + fixedSeconds); }
-    // The ratio a bare read/write loop would reach over the same line and the same turns.
-    double floorRatio(double turnMs) const {
-        return (lineSeconds + fixedSeconds + turns * turnMs / 1000.0) / (lineSeconds + fixedSeconds);
-    }
 };
 
 LineFloor::Turnaround g_turn;
@@ -113,11 +109,7 @@ void print(const char* what, const Result& r) {
                 "  (simulated line carried the bytes in %.3f s: ratio %.3f)\n",
                 what, r.ok ? "ok    " : "FAILED", r.seconds, r.lineSeconds, r.fixedSeconds, r.ratio(),
                 r.simSeconds, r.simRatio());
-    if (g_turn.ok()) {
-        const double floor = r.floorRatio(g_turn.meanMs);
-        std::printf("       %d line turns at %.3f ms each: floor %.3f, the program's own share %.3f\n",
-                    r.turns, g_turn.meanMs, floor, r.ratio() / floor);
-    }
+    LineFloor::PrintFloor(g_turn, r.seconds, r.lineSeconds + r.fixedSeconds, r.turns, 7);
 }
 
 QVector<QByteArray> records(int count, quint32 seed) {
@@ -214,10 +206,7 @@ int main(int argc, char** argv) {
 
     std::printf("Loads at %d baud against the paced simulated radio (wait scale %.2f):\n", Baud,
                 SerialPortService::ScaledMs(1000) / 1000.0);
-    if (g_turn.ok())
-        std::printf("  the line turns round in %.3f ms (median %.3f) beyond its bytes' time, in a bare "
-                    "read/write loop of %d exchanges without the program\n",
-                    g_turn.meanMs, g_turn.medianMs, g_turn.exchanges);
+    LineFloor::PrintTurnaround(g_turn);
 
     main();
     RevisionedFilename::m_strpath = RevisionedFilename::m_mstrPath;
