@@ -10,6 +10,7 @@
 #include "calibration/transmitter/TxCalFixture.h"
 #include "filters/FilterFixture.h"
 #include "mainwindow/Window1Fixture.h"
+#include "memories/MemoryPages.h"
 #include "radio/RadioFixture.h"
 
 #include "calibration/receiver/RFWizard.h"
@@ -69,39 +70,6 @@ PtyRadio::Faults slowReplies(int ms) {
     return f;
 }
 
-// Morse codes as the radio stores them, for the CW memories.
-QByteArray codesOf(const QByteArray& text) {
-    static const QMap<char, quint8> table{{'C', 21}, {'Q', 27}, {'K', 13}, {'T', 3}, {'E', 2}, {' ', 128}};
-    QByteArray out;
-    for (char c : text)
-        out.append(char(table.value(c)));
-    return out;
-}
-
-void putText(SimRadio& r, int page, const QByteArray& text) {
-    const QByteArray codes = codesOf(text);
-    for (int k = 0; k < codes.size(); ++k)
-        r.eeprom[page][250 - k] = quint8(codes[k]);
-    r.eeprom[page][250 - codes.size()] = 204;
-}
-
-// The text page `page` holds, read from the radio's side ('?' for a code not in the table).
-QString textIn(PtyRadio& radio, int page) {
-    return radio.withRadio([&](SimRadio& r) {
-        static const QByteArray letters = "CQKTE ";
-        const QByteArray codes = codesOf(letters);
-        QString out;
-        for (int k = 0; k <= 250; ++k) {
-            const quint8 b = r.eeprom[page][250 - k];
-            if (b == 204 || b == 255)
-                break;
-            const int at = codes.indexOf(char(b));
-            out.append(at < 0 ? QLatin1Char('?') : QLatin1Char(letters[at]));
-        }
-        return out;
-    });
-}
-
 QByteArray bannerIn(PtyRadio& radio) {
     return radio.withRadio([](SimRadio& r) {
         QByteArray b;
@@ -126,7 +94,7 @@ class TestToolClose : public QObject {
     bool startMemories(qint64 revision) {
         const bool ok = fx.start([](SimRadio& r) {
             for (int i = 0; i < 8; ++i)
-                putText(r, 4 + i, "CQ TEK");
+                MemoryPages::PutText(r, 4 + i, "CQ TEK");
             const QByteArray hello = "HELLO";
             for (int i = 0; i < 5; ++i)
                 r.eeprom[131][224 + i] = quint8(hello[i]);
@@ -239,7 +207,7 @@ class TestToolClose : public QObject {
         QCOMPARE(w->isVisible(), stop);
         int written = 0;
         for (int i = 0; i < 8; ++i) {
-            const QString held = textIn(*fx.radio, 4 + i);
+            const QString held = QString::fromLatin1(MemoryPages::TextIn(*fx.radio, 4 + i));
             if (stop)
                 QCOMPARE(held, w->m_CWmemFieldOriginal[i].toUpper());
             else

@@ -43,4 +43,14 @@ inline void CloseEditor() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Ends a case: the editor closed as above, then the main window's fixture and the radio
+// deleted, in that order (the editor belongs to the window, the line to the radio).
+template <class Fixture> void TearDown(Fixture*& fx, PtyRadio*& radio) {
+    CloseEditor();
+    delete fx;
+    fx = nullptr;
+    delete radio;
+    radio = nullptr;
+}
+
 } // namespace MacroFixture

@@ -94,13 +94,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         startRadio(460);
     }
-    void cleanup() {
-        MacroFixture::CloseEditor();
-        delete fx;
-        fx = nullptr;
-        delete radio;
-        radio = nullptr;
-    }
+    void cleanup() { MacroFixture::TearDown(fx, radio); }
 
     void typedSend_data() {
         QTest::addColumn<QString>("typed");

@@ -77,13 +77,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         startRadio(460);
     }
-    void cleanup() {
-        MacroFixture::CloseEditor();
-        delete fx;
-        fx = nullptr;
-        delete radio;
-        radio = nullptr;
-    }
+    void cleanup() { MacroFixture::TearDown(fx, radio); }
 
     void storable_data() {
         QTest::addColumn<QString>("text");

@@ -129,13 +129,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
-    void cleanup() {
-        MacroFixture::CloseEditor();
-        delete fx;
-        fx = nullptr;
-        delete radio;
-        radio = nullptr;
-    }
+    void cleanup() { MacroFixture::TearDown(fx, radio); }
 
     // The core write under faults: the outcome and every macro's state against the
     // simulated EEPROM.

@@ -5,6 +5,7 @@
 // Configuration tab.
 
 #include "mainwindow/Window1Fixture.h"
+#include "memories/MemoryPages.h"
 #include "radio/RadioFixture.h"
 
 #include "memories/BannerWindow.h"
@@ -20,43 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
-
-// Morse codes as the radio stores them.
-QByteArray codesOf(const QByteArray& text) {
-    static const QMap<char, quint8> table{{'A', 6},  {'B', 17}, {'C', 21}, {'D', 9}, {'E', 2},
-                                          {'K', 13}, {'Q', 27}, {'R', 10}, {'T', 3}, {' ', 128},
-                                          {'5', 32}, {'X', 25}, {'S', 8}};
-    QByteArray out;
-    for (char c : text)
-        out.append(char(table.value(c)));
-    return out;
-}
-
-void putText(SimRadio& r, int page, const QByteArray& text) {
-    const QByteArray codes = codesOf(text);
-    for (int k = 0; k < codes.size(); ++k)
-        r.eeprom[page][250 - k] = quint8(codes[k]);
-    r.eeprom[page][250 - codes.size()] = 204;
-}
-
-// The text page `page` holds, decoded from the radio's side.
-QByteArray textIn(PtyRadio& radio, int page) {
-    return radio.withRadio([&](SimRadio& r) {
-        static const QByteArray letters = "ABCDEKQRT 5XS";
-        QByteArray out;
-        for (int k = 0; k <= 250; ++k) {
-            const quint8 b = r.eeprom[page][250 - k];
-            if (b == 204 || b == 255)
-                break;
-            const int at = codesOf(letters).indexOf(char(b));
-            out.append(at < 0 ? '?' : letters[at]);
-        }
-        return out;
-    });
-}
-
-} // namespace
+using MemoryPages::PutText;
+using MemoryPages::TextIn;
 
 class TestMemoryWindows : public QObject {
     Q_OBJECT
@@ -69,7 +35,7 @@ class TestMemoryWindows : public QObject {
         const bool ok = fx.start([&](SimRadio& r) {
             const QByteArray texts[8] = {"CQ CQ DE K", "TEST", "", "QRT", "5", "", "ABC", "DE"};
             for (int i = 0; i < 8; ++i)
-                putText(r, 4 + i, texts[i]);
+                PutText(r, 4 + i, texts[i]);
             const QByteArray hello = "HELLO";
             for (int i = 0; i < 5; ++i)
                 r.eeprom[131][224 + i] = quint8(hello[i]);
@@ -132,9 +98,9 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(mainStatus(), QStringLiteral("Ready"));
         QVERIFY(fx.radio->waitForReceived("z6h;", 2000));
-        QCOMPARE(textIn(*fx.radio, 7), QByteArray("QRT AB"));
-        QCOMPARE(textIn(*fx.radio, 4), QByteArray("CQ"));
-        QCOMPARE(textIn(*fx.radio, 5), QByteArray("TEST"));
+        QCOMPARE(TextIn(*fx.radio, 7), QByteArray("QRT AB"));
+        QCOMPARE(TextIn(*fx.radio, 4), QByteArray("CQ"));
+        QCOMPARE(TextIn(*fx.radio, 5), QByteArray("TEST"));
         QVERIFY(fx.dialogs.isEmpty());
         QVERIFY(received().endsWith("z6h;"));
     }
@@ -179,7 +145,7 @@ private slots:
         QCOMPARE(w->isVisible(), !closes);
         QCOMPARE(wfx->w->m_ChoicePressed, 0);
         QTest::qWait(50);
-        QCOMPARE(textIn(*fx.radio, 5), QByteArray("TEST")); // nothing written
+        QCOMPARE(TextIn(*fx.radio, 5), QByteArray("TEST")); // nothing written
         if (!closes)
             QCOMPARE(w->Fields[1]->text(), QStringLiteral("TES"));
     }
@@ -198,8 +164,8 @@ private slots:
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
         QVERIFY(!w->isVisible());
         QVERIFY(!received().contains("EW05"));
-        QCOMPARE(textIn(*fx.radio, 5), QByteArray("TEST"));
-        QCOMPARE(textIn(*fx.radio, 6), QByteArray("K"));
+        QCOMPARE(TextIn(*fx.radio, 5), QByteArray("TEST"));
+        QCOMPARE(TextIn(*fx.radio, 6), QByteArray("K"));
     }
 
     // A refused write is reported in a message and the main window; the editor stays open
@@ -214,14 +180,14 @@ private slots:
         QCOMPARE(mainStatus(), QStringLiteral("CW Memory write failed"));
         QCOMPARE(fx.dialogs.size(), 1);
         QVERIFY(fx.dialogs[0].message.contains(QStringLiteral("M3 of bank 1")));
-        QCOMPARE(textIn(*fx.radio, 4), QByteArray("CQ"));
+        QCOMPARE(TextIn(*fx.radio, 4), QByteArray("CQ"));
         QCOMPARE(w->m_CWmemFieldOriginal[0], QStringLiteral("CQ")); // what the radio holds now
         QVERIFY(w->SaveButton->isEnabled() && w->Fields[2]->isEnabled());
         QCOMPARE(w->Fields[2]->text(), QStringLiteral("AB"));
         fx.radio->clearReceived();
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
         QVERIFY(!w->isVisible());
-        QCOMPARE(textIn(*fx.radio, 6), QByteArray("AB"));
+        QCOMPARE(TextIn(*fx.radio, 6), QByteArray("AB"));
         QVERIFY(!received().contains("EW04FA")); // memory 1's characters are not sent again
     }
 
@@ -247,7 +213,7 @@ private slots:
         w->Fields[5]->backspace();
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
         QVERIFY(!w->isVisible());
-        QCOMPARE(textIn(*fx.radio, 9).size(), 250);
+        QCOMPARE(TextIn(*fx.radio, 9).size(), 250);
     }
 
     // Cancel in the middle of a write, answered Yes: the write stops before its next
@@ -271,7 +237,7 @@ private slots:
         QVERIFY(w->SaveButton->isEnabled());
         int unwritten = 0;
         for (int i = 0; i < 8; ++i) {
-            const QByteArray radioText = textIn(*fx.radio, 4 + i);
+            const QByteArray radioText = TextIn(*fx.radio, 4 + i);
             const QString ref = w->m_CWmemFieldOriginal[i];
             // Where the reference says the memory is written, the radio holds it.
             if (ref == QLatin1String("KKKKKKKKKK"))
@@ -283,7 +249,7 @@ private slots:
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
         QVERIFY(!w->isVisible());
         for (int i = 0; i < 8; ++i)
-            QCOMPARE(textIn(*fx.radio, 4 + i), QByteArray("KKKKKKKKKK"));
+            QCOMPARE(TextIn(*fx.radio, 4 + i), QByteArray("KKKKKKKKKK"));
     }
 
     // Cancel during the opening read closes the editor once the read has stopped.
