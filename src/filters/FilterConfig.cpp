@@ -71,7 +71,8 @@ FilterConfig::FilterConfig(QWidget* parent) : QDialog(parent) {
 
 template <class T> T* FilterConfig::add(T* widget, QWidget* parent, int x, int y, int w, int h) {
     // Coordinates count from the window's corner for every control, also inside containers.
-    const QPoint origin = parent == m_body ? QPoint(0, 0) : parent->mapTo(m_body, QPoint(0, 0));
+    const QPoint origin =
+        parent == m_body || parent == this ? QPoint(0, 0) : parent->mapTo(m_body, QPoint(0, 0));
     widget->setGeometry(x - origin.x(), y - origin.y(), w, h);
     m_controls << widget;
     return widget;
@@ -184,8 +185,8 @@ void FilterConfig::CreateControls() {
     big.setPointSize(16);
     Label1->setFont(big);
     // The open window's buttons are 25 high.
-    auto button = [&](const char* caption, int x) {
-        auto* b = add(new QPushButton(QString::fromLatin1(caption), m_body), m_body, x, 546, 80, 25);
+    auto button = [&](const char* caption, int x, QWidget* parent) {
+        auto* b = add(new QPushButton(QString::fromLatin1(caption), parent), parent, x, 546, 80, 25);
         b->setAutoDefault(false); // Return presses no button
         b->setDefault(false);
         return b;
@@ -199,9 +200,11 @@ void FilterConfig::CreateControls() {
     BusyText->setStyleSheet(
         QStringLiteral("QLabel#BusyText { background: white; border: 1px solid black; font-weight: bold; }"));
     BusyText->hide();
-    Ok = button("Ok", 268);
-    PushButton1 = button("Cancel", 368);
-    Apply = button("Apply", 468);
+    Ok = button("Ok", 268, m_body);
+    // Outside the body, which a read or a write greys: Cancel during one is a close request
+    // like Escape and the close box, and the window closes when it has ended.
+    PushButton1 = button("Cancel", 368, this);
+    Apply = button("Apply", 468, m_body);
     Apply->setEnabled(false);
     connect(Ok, &QPushButton::clicked, this, &FilterConfig::Ok_Action);
     connect(PushButton1, &QPushButton::clicked, this, &FilterConfig::PushButton1_Action);

@@ -4,8 +4,9 @@
 // the transmit filter of CW, SSB and AM), read from the radio when it opens, checked against
 // the radio's rules and written back by Ok or Apply (FilterApply). The values being edited
 // live only in the controls; pending changes are what differs from the filter cache. A read
-// or a write is the window's operation: while it runs every control is disabled and a close
-// request of any kind waits for its end (OperationCloser).
+// or a write is the window's operation: while it runs every control but Cancel is disabled,
+// and a close request of any kind (Cancel, Escape, the close box) waits for its end and then
+// closes the window (OperationCloser).
 // The window runs under the radio guard its launcher holds and takes no guard itself.
 
 #include "app/OperationCloser.h"
@@ -142,8 +143,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The window's controls are off for its length; `text` (when given) says over them
-    // what the window waits for, with a busy cursor.
+    // The window's controls but Cancel are off for its length; `text` (when given) says over
+    // them what the window waits for, with a busy cursor.
     struct BusyScope {
         explicit BusyScope(FilterConfig* w, const QString& text = {});
         ~BusyScope();

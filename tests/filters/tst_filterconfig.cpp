@@ -1,8 +1,8 @@
 // The crystal filter editor against the simulated radio: its controls and their positions,
 // the opening on both paths, receiver switching, change tracking, the entry fields through
 // real key and mouse events, Ok, Apply and Cancel with the radio's EEPROM compared after
-// each, the failed reads and writes, a close request during a write, and the launch from
-// the Configuration tab.
+// each, the failed reads and writes, Cancel, Escape and the close box during a write, and the
+// launch from the Configuration tab.
 
 #include "FilterFixture.h"
 
@@ -401,20 +401,45 @@ private slots:
         QVERIFY(w.IsChangedTxCW()); // 0 shown against 7 held
     }
 
+    // Cancel, Escape and the close box during an Apply's write are one close request: the
+    // write goes on to its end (the radio is never left half-written), then the window closes,
+    // and the radio holds what the write's outcome says.
+    void closeDuringAWriteWaitsForIt_data() {
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<bool>("refused");
+        const QStringList each{QStringLiteral("Cancel"), QStringLiteral("Escape"),
+                               QStringLiteral("close box")};
+        for (const QString& r : each) {
+            QTest::addRow("%s, written", qPrintable(r)) << QStringList{r} << false;
+            QTest::addRow("%s, refused", qPrintable(r)) << QStringList{r} << true;
+        }
+        QTest::newRow("all three, written") << QStringList{"close box", "Escape", "Cancel"} << false;
+    }
     void closeDuringAWriteWaitsForIt() {
+        QFETCH(QStringList, requests);
+        QFETCH(bool, refused);
         auto w = open(460);
         QVERIFY(w);
+        if (refused)
+            f.radio->withRadio([](SimRadio& r) { refuseEepromBlock(r, 3, 0, -1, "EW?;"); });
         w->FLGain[1]->setText(QStringLiteral("2"));
         w->OnControlChange();
-        bool stillOpen = false, controlsOff = false;
+        bool stillOpen = false, controlsOff = false, cancelLive = false;
         const qint64 before = f.radio->receivedTotal();
         // Under way: the radio has had the write's first bytes.
         whenReady(
             w.get(), [&] { return w->busy() && f.radio->receivedTotal() > before; },
             [&] {
                 controlsOff = !w->Ok->isEnabled() && !w->FLGain[0]->isEnabled() && w->busy();
-                w->close();
-                QTest::keyClick(w.get(), Qt::Key_Escape);
+                cancelLive = w->PushButton1->isEnabled();
+                for (const QString& r : requests) {
+                    if (r == QLatin1String("Cancel"))
+                        QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+                    else if (r == QLatin1String("Escape"))
+                        QTest::keyClick(w.get(), Qt::Key_Escape);
+                    else
+                        w->close();
+                }
                 stillOpen = w->isVisible();
             });
         f.radio->withRadio([](SimRadio&) {});
@@ -423,9 +448,20 @@ private slots:
         f.radio->setFaults(slow);
         w->Apply->click();
         QVERIFY(controlsOff);
+        QVERIFY(cancelLive);
         QVERIFY(stillOpen);
-        QCOMPARE(int(eeprom(*f.radio, 3, 33)), 2); // the write finished
-        QTRY_VERIFY(!w->isVisible());              // and then the window closed
+        QTRY_VERIFY(!w->isVisible()); // the write ended, then the window closed
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+        QVERIFY(!w->busy());
+        QByteArray held = fixtureBlock();
+        if (!refused)
+            held[33] = 2;
+        QCOMPARE(page3(*f.radio), held); // all of the write, or none of it
+        const QString log = f.sink.lines.join(QLatin1Char('\n'));
+        QCOMPARE(log.contains(QLatin1String("Crystal filter configuration written to the Z6.")), !refused);
+        QCOMPARE(log.contains(QLatin1String("Crystal filters not updated")), refused);
+        QCOMPARE(messages(), refused ? QStringList{QStringLiteral("There was a problem updating filters")}
+                                     : QStringList{});
     }
 
     void escapeCancels() {
