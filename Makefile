@@ -1,21 +1,25 @@
 # Two commands do everything on a fresh Debian machine:
-#   make run    install dependencies, build, start the program against the simulated
-#               radio, with preferences and folders of its own (a real radio: start
-#               build/Z6Utility itself)
-#   make test   install dependencies, build, run every test headless
+#   make run    install dependencies, build the program and the simulated radio (no
+#               test), start the program against the simulated radio, with preferences
+#               and folders of its own (a real radio: start build/Z6Utility itself)
+#   make test   install dependencies, build everything, run every test headless
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test fuzz clean
+.PHONY: deps configure build run test fuzz clean
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what scripts/run-program starts (target z6run): no test suite is built.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target z6run
 	@scripts/run-program $(BUILD)
 
 test: build
