@@ -2,8 +2,8 @@
 // time grows (linear work doubles with the input: a ratio near 2 per step, not 4):
 // - recall: a memory text of 1 MB (1x), of words and then of one unbroken run, put
 //   into the transmit pane by its memory button and laid out, then one pacing step's
-//   greying of the next six characters (the pane lays out the whole paragraph again, so
-//   a step costs in proportion to the paragraph: linear, but seen at a few MB);
+//   greying of the next six characters (the pane lays out again only the paragraph it
+//   greys, and its paragraphs are of bounded length: the step need not grow at all);
 // - receive: line noise without ";" fed to the text-buffer receive path in 20-byte reads,
 //   2000 kB (1x), then the same with a reply after each 2 kB of noise.
 // Arguments: the base sizes in kB (default 1024 and 2000; below about 1 MB the caches make

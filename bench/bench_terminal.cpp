@@ -7,6 +7,15 @@
 // pacing's fixed three-and-six rule and the 250 ms poll the radio's queue runs dry from
 // about 12 a second up) and the revision in hundredths (default 389;
 // 388 gives the raw echo) and the length of the text (default 2000). Exit code 1 when a target is missed.
+//
+// "recall [MB ...]" instead: memory 1, a text of words with blanks ("CQ CQ CQ ...") and
+// then one run without blanks, of each size (default 1, 4 and 10 MB), is recalled into
+// the transmit pane, and then the tab is left idle for 10 s: the UI thread's CPU use
+// then, against the same figure with the pane empty (target: at most 1% of a core above
+// it; the timer below costs some of its own), and the longest gap between the ticks of
+// a 10 ms timer, the longest stall a user could see (target under 100 ms). The caret's
+// blink needs a real window with the focus: run it under Xvfb (xvfb-run -a
+// bench_terminal recall); the count of the pane's repaints while idle shows the blink.
 
 #include "PtyRadio.h"
 #include "app/EasyPrefs.h"
@@ -20,6 +29,8 @@
 #include <QEventLoop>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -48,17 +59,98 @@ double idleShare(int ms) {
     return (threadCpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
 }
 
+// Repaints of a widget.
+class PaintCounter : public QObject {
+public:
+    using QObject::QObject;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+struct Idle {
+    double share = 0;     // of one core
+    qint64 longestMs = 0; // between two ticks of a 10 ms timer
+};
+
+// The UI thread over `ms` of idle event loop: its CPU and its longest stall.
+Idle idleWithStalls(int ms) {
+    QElapsedTimer wall, tick;
+    QTimer ticker;
+    Idle r;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { r.longestMs = qMax(r.longestMs, tick.restart()); });
+    ticker.start(10);
+    const double before = threadCpuSeconds();
+    wall.start();
+    tick.start();
+    runFor(ms);
+    r.longestMs = qMax(r.longestMs, tick.elapsed());
+    r.share = (threadCpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
+    return r;
+}
+
+int recallMode(Window1* w, const QList<int>& sizesMb) {
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        std::fprintf(stderr, "the window is not active: the caret may not blink\n");
+    PaintCounter counter;
+    w->InputText->viewport()->installEventFilter(&counter);
+    bool ok = true;
+    std::printf("memory 1 recalled, then 10 s idle on the Terminal tab "
+                "(targets: at most 1%% of a core above the empty pane's, no gap over 100 ms):\n");
+    const struct {
+        const char* name;
+        QString unit;
+    } kinds[] = {{"words", QStringLiteral("CQ ")}, {"one run", QStringLiteral("X")}};
+    for (const auto& kind : kinds) {
+        for (const int mb : sizesMb) {
+            w->ClearButton_Action();
+            runFor(500);
+            const Idle empty = idleWithStalls(3000);
+            QString text;
+            text.reserve(mb * 1024 * 1024 + kind.unit.size());
+            while (text.size() < mb * 1024 * 1024)
+                text += kind.unit;
+            text.truncate(mb * 1024 * 1024);
+            w->mRTTYmemoriesCommandText[0] = text;
+            QElapsedTimer clock;
+            clock.start();
+            w->MemButton_Action(0);
+            runFor(1000); // the layout's later steps, the first paints
+            const double recallS = double(clock.elapsed()) / 1000.0 - 1.0;
+            counter.paints = 0;
+            const Idle idle = idleWithStalls(10000);
+            const bool sizeOk = idle.share < empty.share + 0.01 && idle.longestMs < 100;
+            ok = ok && sizeOk;
+            std::printf("%-7s %3d MB: recall %6.2f s; idle %6.2f%% of a core, longest gap %5lld ms, %3d "
+                        "repaints (empty pane: %.2f%%, %lld ms)  %s\n",
+                        kind.name, mb, recallS, idle.share * 100, static_cast<long long>(idle.longestMs),
+                        counter.paints, empty.share * 100, static_cast<long long>(empty.longestMs),
+                        sizeOk ? "ok" : "MISSED");
+            std::fflush(stdout);
+        }
+    }
+    w->ClearButton_Action();
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool recall = argc > 1 && QByteArray(argv[1]) == "recall";
+    if (!recall) // the recall figures need the caret's blink: a real window
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home, prefs;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("Z6_PREFS_DIR", prefs.path().toLocal8Bit());
     QApplication app(argc, argv);
-    const double rate = argc > 1 ? QByteArray(argv[1]).toDouble() : 10.0;
-    const qint64 revision = argc > 2 ? QByteArray(argv[2]).toLongLong() : 389;
-    const int Chars = argc > 3 ? QByteArray(argv[3]).toInt() : 2000;
+    const double rate = argc > 1 && !recall ? QByteArray(argv[1]).toDouble() : 10.0;
+    const qint64 revision = argc > 2 && !recall ? QByteArray(argv[2]).toLongLong() : 389;
+    const int Chars = argc > 3 && !recall ? QByteArray(argv[3]).toInt() : 2000;
 
     PtyRadio radio;
     if (!radio.start()) {
@@ -85,6 +177,16 @@ int main(int argc, char** argv) {
     Terminal::m_dwIdleTimeout = 60000;
     w->RTTYButton->setChecked(true);
     w->TabPanel1->setCurrentIndex(5);
+    if (recall) {
+        QList<int> sizes;
+        for (int i = 2; i < argc; ++i)
+            sizes << QByteArray(argv[i]).toInt();
+        if (sizes.isEmpty())
+            sizes = {1, 4, 10};
+        const int rc = recallMode(w, sizes);
+        delete w;
+        return rc;
+    }
 
     QString text;
     const QString words = QStringLiteral("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 ");

@@ -4,6 +4,7 @@
 
 #include "terminal/TextEditAids.h"
 
+#include "terminal/BoundedBlocks.h"
 #include "terminal/TerminalKeys.h"
 
 #include <QAbstractScrollArea>
@@ -67,7 +68,8 @@ struct View {
     QString selectedText() const {
         if (line)
             return line->selectedText();
-        return area->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return BoundedBlocks::Text(area->document(), selectionStart(), selectionLength())
+            .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     }
     bool readOnly(const Options& o) const {
         return o.readOnly || (line ? line->isReadOnly() : area->isReadOnly());

@@ -1,5 +1,7 @@
 #include "terminal/TransmitPane.h"
 
+#include "terminal/BoundedBlocks.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -37,6 +39,14 @@ void TransmitPane::mouseReleaseEvent(QMouseEvent* e) {
 
 bool TransmitPane::canInsertFromMimeData(const QMimeData* source) const {
     return source && source->hasText();
+}
+
+QMimeData* TransmitPane::createMimeDataFromSelection() const {
+    const QTextCursor c = textCursor();
+    auto* data = new QMimeData;
+    data->setText(BoundedBlocks::Text(document(), c.selectionStart(), c.selectionEnd() - c.selectionStart())
+                      .replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    return data;
 }
 
 void TransmitPane::insertFromMimeData(const QMimeData*) {

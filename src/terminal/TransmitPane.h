@@ -2,7 +2,8 @@
 // The Terminal tab's transmit pane: a styled text area whose keys go to the terminal's
 // key handler first. Its sent prefix must never change under the terminal, so Qt's own
 // undo, drag-and-drop and middle-click paste are off; pasting goes through the
-// terminal's clipboard commands, which keep out of the prefix.
+// terminal's clipboard commands, which keep out of the prefix. What it gives other
+// programs (its selection, a copy) reads its soft breaks as what they stand for.
 
 #include <QTextEdit>
 
@@ -21,5 +22,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
+    QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
 };

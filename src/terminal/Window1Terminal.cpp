@@ -7,6 +7,7 @@
 #include "app/ToolOperation.h"
 #include "mainwindow/Window1.h"
 #include "radio/RadioGuard.h"
+#include "terminal/BoundedBlocks.h"
 #include "terminal/LatePollReply.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalKeys.h"
@@ -124,10 +125,7 @@ public:
     int inputCaret() const override { return w->InputText->textCursor().selectionStart(); }
     int inputLength() const override { return w->InputText->document()->characterCount() - 1; }
     QString inputMid(int position, int count) const override {
-        QTextCursor c(w->InputText->document());
-        c.setPosition(position);
-        c.setPosition(position + count, QTextCursor::KeepAnchor);
-        QString s = c.selectedText();
+        QString s = BoundedBlocks::Text(w->InputText->document(), position, count);
         s.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
         s.replace(QChar::LineSeparator, QLatin1Char('\r'));
         return s;
@@ -147,7 +145,9 @@ public:
     void appendInput(const QString& text) override {
         QTextCursor c = w->InputText->textCursor();
         c.movePosition(QTextCursor::End);
-        c.insertText(toPaneText(text), colourFormat(Terminal::m_charFormatNormal, w->InputText->font()));
+        // A memory may be one paragraph of megabytes: the pane keeps its paragraphs short.
+        BoundedBlocks::InsertText(c, toPaneText(text),
+                                  colourFormat(Terminal::m_charFormatNormal, w->InputText->font()));
         w->InputText->setTextCursor(c);
         w->InputText->setTextColor(QColor::fromRgba(Terminal::m_charFormatNormal));
         w->InputText->ensureCursorVisible();

@@ -1,0 +1,38 @@
+#pragma once
+// Paragraphs of bounded length in the transmit pane. Qt keeps none of its work on a
+// paragraph's layout: each time it is asked where a position is (the caret's every blink)
+// or paints a part of it, it breaks the whole paragraph into script runs and character
+// classes again. A recalled memory of one long paragraph then keeps the window busy for
+// as long as it is shown, a 10 MB one for most of each second, with stalls of seconds.
+//
+// Text the program puts in the pane is therefore broken into paragraphs of at most
+// MaxBlock characters by soft breaks. A soft break shows as a line end and reads back as
+// what it stands for: a blank it replaced (a line that ends at a blank looks the same
+// as one wrapped there), or nothing where a run without blanks had to be broken. A
+// paragraph remembers what its leading break stands for; a break the user types is a
+// line end, and deleting a soft break joins its paragraphs again.
+
+#include <QString>
+
+class QTextCharFormat;
+class QTextCursor;
+class QTextDocument;
+
+namespace BoundedBlocks {
+// Far longer than a line of the pane, and short enough that working out a paragraph
+// costs nothing the idle window would show. Above the run length at which the pane
+// wraps anywhere, so a long run broken here still switches the pane to that wrap.
+constexpr int MaxBlock = 4000;
+
+// What a paragraph's leading break stands for.
+enum class Break { Hard, SoftBlank, SoftNothing };
+Break BreakBefore(const QTextDocument* doc, int blockNumber);
+
+// Inserts text (line ends as "\n") at the cursor as QTextCursor::insertText does, with
+// soft breaks where a paragraph would grow past MaxBlock; the cursor ends after it.
+void InsertText(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+
+// The text of [position, position + count) as QTextCursor::selectedText gives it (line
+// ends as QChar::ParagraphSeparator), with each soft break as what it stands for.
+QString Text(const QTextDocument* doc, int position, int count);
+} // namespace BoundedBlocks
