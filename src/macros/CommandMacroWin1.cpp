@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -63,7 +64,7 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setModal(false);
-    setFixedSize(606, 616);
+    setFixedSize(606, 640); // below the panel: the buttons, and the notice of refused characters
 
     TabPanel1 = new QTabWidget(this);
     TabPanel1->setGeometry(12, 14, 584, 558);
@@ -108,18 +109,31 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
         MacroCommand[i] = new MacroLineEdit(i, commandLimit, page);
         MacroCommand[i]->setObjectName(QStringLiteral("MacroCommand%1").arg(i));
         MacroCommand[i]->setGeometry(131, top, 445, 22);
-        for (MacroLineEdit* field : {MacroField[i], MacroCommand[i]})
+        for (int k = 0; k < 2; ++k) {
+            MacroLineEdit* field = k == 0 ? MacroField[i] : MacroCommand[i];
             StorableTextValidator::Attach(field, [this, i](const QString& refused) {
-                RefusedCharactersText->setText(QStringLiteral("Macro %1: ").arg(i + 1) +
-                                               RadioMacros::RefusedText(refused));
-                RefusedCharactersText->show();
+                if (m_filling)
+                    return; // a fill names all its macros at once
+                m_lastRefused = QStringLiteral("Macro %1: ").arg(i + 1) + RadioMacros::RefusedText(refused);
+                showRefused();
             });
+            // The user's own edit ends what the field lost as it was loaded.
+            connect(field, &QLineEdit::textEdited, this, [this, i, k] {
+                Loss& loss = (k == 0 ? m_labelLoss : m_commandLoss)[i];
+                if (!loss.stands())
+                    return;
+                loss = {};
+                showRefused();
+            });
+        }
     }
+    m_labelLoss.resize(32);
+    m_commandLoss.resize(32);
     RefusedCharactersText = new QLabel(this);
     RefusedCharactersText->setObjectName(QStringLiteral("RefusedCharactersText"));
     RefusedCharactersText->setWordWrap(true);
     RefusedCharactersText->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
-    RefusedCharactersText->setGeometry(12, 576, 346, 38);
+    RefusedCharactersText->setGeometry(12, 575, 346, 62);
     RefusedCharactersText->hide();
 
     auto button = [this](QWidget* parent, const char* caption, int left, int top, int width) {
@@ -186,10 +200,9 @@ void CommandMacroWin1::Event_Open() {
         }
         move(at);
         w->EnlargeButtonsForLinux(this, true);
-        for (int i = 0; i < 32; ++i) {
-            MacroField[i]->setText(w->mCommandMacroButtonText.value(i));
-            MacroCommand[i]->setText(w->mCommandMacroCommandText.value(i));
-        }
+        for (int i = 0; i < 32; ++i)
+            fill(i, w->mCommandMacroButtonText.value(i), w->mCommandMacroCommandText.value(i));
+        showRefused();
         w->mEditingMacros = true;
     }
     const bool advanced = Globals::m_AdvancedMode;
@@ -228,6 +241,83 @@ void CommandMacroWin1::reject() {
     CancelButton_Action();
 }
 
+void CommandMacroWin1::fill(int i, const QString& label, const QString& command) {
+    const QScopedValueRollback<bool> filling(m_filling, true);
+    auto put = [](MacroLineEdit* field, Loss& loss, const QString& text) {
+        loss = {};
+        RadioMacros::StorableText(text, &loss.refused);
+        if (loss.stands())
+            loss.given = text;
+        field->setText(text); // the validator leaves out what the radio cannot store
+    };
+    put(MacroField[i], m_labelLoss[i], label);
+    put(MacroCommand[i], m_commandLoss[i], command);
+}
+
+QVector<int> CommandMacroWin1::macrosWithLoss(int count) const {
+    QVector<int> out;
+    for (int i = 0; i < count && i < m_labelLoss.size(); ++i)
+        if (m_labelLoss.at(i).stands() || m_commandLoss.at(i).stands())
+            out << i;
+    return out;
+}
+
+QString CommandMacroWin1::lostCharacters(int i) const {
+    // Label and command together, each character once (a blank keeps a pair whole).
+    QString refused;
+    RadioMacros::StorableText(m_labelLoss.at(i).given + QLatin1Char(' ') + m_commandLoss.at(i).given,
+                              &refused);
+    return RadioMacros::ShownCharacters(refused);
+}
+
+void CommandMacroWin1::showRefused() {
+    QLabel* line = RefusedCharactersText;
+    line->setFont(font());
+    const QVector<int> lost = macrosWithLoss(32);
+    const bool one = lost.size() == 1;
+    // Every macro is named with what it lost; when that does not fit the box, by its number
+    // alone (the write's refusal lists the characters).
+    QString full, brief;
+    if (!lost.isEmpty()) {
+        QStringList each, numbers;
+        for (int i : lost) {
+            each << (each.isEmpty() ? QStringLiteral("Macro %1: Not taken: %2")
+                                    : QStringLiteral("macro %1: %2"))
+                        .arg(i + 1)
+                        .arg(lostCharacters(i));
+            numbers << QString::number(i + 1);
+        }
+        const QString edit = one ? QStringLiteral(" Edit it before Write to Z6.")
+                                 : QStringLiteral(" Edit them before Write to Z6.");
+        full = each.join(QStringLiteral(", ")) + QStringLiteral(" (") + RadioMacros::StorableRule() +
+               QStringLiteral("), left out as loaded.") + edit;
+        brief = (one ? QStringLiteral("Macro %1 lost characters the Z6 cannot store as it was loaded.")
+                     : QStringLiteral("Macros %1 lost characters the Z6 cannot store as they were loaded."))
+                    .arg(numbers.join(QStringLiteral(", "))) +
+                edit;
+    }
+    auto text = [this](const QString& losses) {
+        QStringList lines;
+        if (!losses.isEmpty())
+            lines << losses;
+        if (!m_lastRefused.isEmpty())
+            lines << m_lastRefused;
+        return lines.join(QLatin1Char('\n'));
+    };
+    auto fits = [line](const QString& t) {
+        const QRect box = line->contentsRect();
+        return box.contains(line->fontMetrics().boundingRect(box, Qt::TextWordWrap, t));
+    };
+    QString shown = text(full);
+    if (!fits(shown))
+        shown = text(brief);
+    // The last resort of a long list: a smaller text, down to one still readable.
+    for (QFont f = line->font(); !fits(shown) && f.pointSizeF() > 7; line->setFont(f))
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    line->setText(shown);
+    line->setVisible(!shown.isEmpty());
+}
+
 void CommandMacroWin1::LoadMacrosButton_Action() {
     LoadZ6Macros();
 }
@@ -256,6 +346,8 @@ void CommandMacroWin1::LoadZ6Macros() {
 
 void CommandMacroWin1::StoreZ6Macros() {
     SaveMacros();
+    if (!VerifyNothingLost())
+        return;
     FillEmptyCaptions();
     UpcaseCaptions();
     if (!VerifyCaptionLengths() || !VerifyTextLengths())
@@ -273,11 +365,16 @@ void CommandMacroWin1::SaveMacros() {
     Window1* w = Window1::instance();
     w->mCommandMacroButtonText.resize(32);
     w->mCommandMacroCommandText.resize(32);
+    // A field that lost characters as it was loaded, and was not edited since, keeps the
+    // text it was given: what the field shows is not the user's.
+    auto kept = [](const MacroLineEdit* field, const Loss& loss) {
+        return loss.stands() ? loss.given : field->text();
+    };
     for (int i = 0; i < 32; ++i) {
-        w->mCommandMacroButtonText[i] = MacroField[i]->text();
-        w->mCommandMacroCommandText[i] = MacroCommand[i]->text();
+        w->mCommandMacroButtonText[i] = kept(MacroField[i], m_labelLoss.at(i));
+        w->mCommandMacroCommandText[i] = kept(MacroCommand[i], m_commandLoss.at(i));
         if (i < w->CommandMacroButton.size())
-            w->CommandMacroButton[i]->setText(MacroField[i]->text());
+            w->CommandMacroButton[i]->setText(w->mCommandMacroButtonText.at(i));
     }
 }
 
@@ -309,6 +406,25 @@ bool CommandMacroWin1::VerifyCaptionLengths() {
             return false;
         }
     return true;
+}
+
+// A macro that lost characters as it was loaded is not the macro that was stored (two
+// commands can run into one): it is refused here rather than written cut, until the user
+// has edited it. Nothing is sent.
+bool CommandMacroWin1::VerifyNothingLost() {
+    const QVector<int> lost = macrosWithLoss(RadioMacros::Count);
+    if (lost.isEmpty())
+        return true;
+    QStringList each;
+    for (int i : lost)
+        each << QStringLiteral("%1 (%2)").arg(i + 1).arg(lostCharacters(i));
+    UserDialogs::MsgBox(
+        QStringLiteral("Macro Character Error!\n\nThese macros held characters the Z6 cannot store, which "
+                       "were left out as they were loaded: %1. Their fields do not show them as they were "
+                       "stored. Check and edit each of them, then press Write to Z6 again. Nothing was "
+                       "written to the Z6.")
+            .arg(each.join(QStringLiteral(", "))));
+    return false;
 }
 
 bool CommandMacroWin1::VerifyTextLengths() {
@@ -378,12 +494,12 @@ void CommandMacroWin1::StartRequest(bool writing) {
     else
         result = bytePath ? RadioMacros::ReadBytes(macros, hooks) : RadioMacros::ReadBlocks(macros, hooks);
 
-    if (!writing)
+    if (!writing) {
         for (int i = 0; i < RadioMacros::Count; ++i)
-            if (handled[i] && !result.failed.contains(i)) {
-                MacroField[i]->setText(macros[i].label);
-                MacroCommand[i]->setText(macros[i].text);
-            }
+            if (handled[i] && !result.failed.contains(i))
+                fill(i, macros[i].label, macros[i].text);
+        showRefused();
+    }
 
     // Leaving the hidden mode: the radio's own answer goes back only in its own form; without
     // one the radio is set to its plain command mode rather than left hidden. The writer

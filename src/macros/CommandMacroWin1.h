@@ -55,7 +55,8 @@ public:
     QPushButton* CancelButton = nullptr;
     QPushButton* HelpButton = nullptr;
     QProgressBar* ProgressWheel1 = nullptr;
-    // Why the last characters typed, pasted or loaded into a field were not taken.
+    // Which macros lost characters as they were loaded and still stand so, and why the
+    // last characters typed or pasted into a field were not taken.
     QLabel* RefusedCharactersText = nullptr;
 
     void LoadMacrosButton_Action();
@@ -71,6 +72,7 @@ public:
     void UpcaseCaptions();
     bool VerifyCaptionLengths();
     bool VerifyTextLengths();
+    bool VerifyNothingLost();
     void StartRequest(bool writing);
     void SetUIWaitCues(bool enable);
 
@@ -90,6 +92,25 @@ protected:
 
 private:
     CommandMacroWin1();
+    // What a field lost as the program filled it from stored macros (the preferences or the
+    // radio): the text it was given and the characters the validator left out (empty:
+    // nothing). It stands until the user edits the field or a read fills it again; while it
+    // stands, Save keeps the text as it was given and Write to Z6 refuses, so that a cut
+    // text is never stored unseen.
+    struct Loss {
+        QString given;
+        QString refused;
+        bool stands() const { return !refused.isEmpty(); }
+    };
+    QVector<Loss> m_labelLoss;   // 32
+    QVector<Loss> m_commandLoss; // 32
+    // The macros (0-31) below `count` with a standing loss, in order.
+    QVector<int> macrosWithLoss(int count) const;
+    void fill(int i, const QString& label, const QString& command);
+    QString lostCharacters(int i) const; // what macro i lost, as the user can see it
+    void showRefused();
+    QString m_lastRefused; // the line about the last characters typed or pasted
+    bool m_filling = false;
     void Event_Open();
     void Event_Close();
     void report(const RadioMacros::Result& r, bool writing);

@@ -169,17 +169,22 @@ QString StorableText(const QString& text, QString* refused) {
     return kept;
 }
 
-QString RefusedText(const QString& refused) {
+QString ShownCharacters(const QString& refused) {
     QString shown;
     for (QChar c : refused)
-        // A control character has no face: it is named by its code.
         shown += c.isPrint() || c.isSurrogate()
                      ? QString(c)
                      : QStringLiteral("U+") +
                            QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    return QStringLiteral("Not taken: %1 (the Z6 stores only plain ASCII letters, digits, blanks and "
-                          "punctuation).")
-        .arg(shown);
+    return shown;
+}
+
+QString StorableRule() {
+    return QStringLiteral("the Z6 stores only plain ASCII letters, digits, blanks and punctuation");
+}
+
+QString RefusedText(const QString& refused) {
+    return QStringLiteral("Not taken: %1 (%2).").arg(ShownCharacters(refused), StorableRule());
 }
 
 QString DefaultLabel(int n) {

@@ -43,6 +43,11 @@ bool IsStorable(const QString& text);
 // `text` without the characters the radio cannot store; `refused` (when given) gets the
 // ones left out, each once, in the order met.
 QString StorableText(const QString& text, QString* refused = nullptr);
+// Refused characters as the user can see them: each as it is, a control character (which
+// has no face) by its code, "U+001B".
+QString ShownCharacters(const QString& refused);
+// Why characters are refused: "the Z6 stores only plain ASCII ...".
+QString StorableRule();
 // The one line that says why characters were refused.
 QString RefusedText(const QString& refused);
 

@@ -213,13 +213,22 @@ void Window1::ProcessCommandMacro(int n) {
     if (command.isEmpty())
         return;
     if (!RadioMacros::IsStorable(command)) {
-        // Kept by an earlier version: sent as it stands it would reach the radio as other bytes.
+        // Kept by an earlier version, or loaded so into the editor and not edited there: sent as it
+        // stands it would reach the radio as other bytes.
         QString refused;
         RadioMacros::StorableText(command, &refused);
-        Globals::SetStatusText(QStringLiteral("Macro %1 not sent: ").arg(n + 1) +
-                                   RadioMacros::RefusedText(refused) +
-                                   QStringLiteral(" Edit it with Edit Macros."),
-                               false);
+        const QString why = QStringLiteral("Macro %1 not sent: ").arg(n + 1) +
+                            RadioMacros::RefusedText(refused) + QStringLiteral(" Edit it with Edit Macros.");
+        Globals::SetStatusText(why, false);
+        // Said where the button was pressed too: in the transcript, where its echo would be,
+        // on a line of its own.
+        QTextCursor c = TesterTermField->textCursor();
+        QTextCharFormat red;
+        red.setForeground(QColor(192, 0, 0));
+        c.insertText((c.atBlockStart() ? QString() : QStringLiteral("\n")) + why + QLatin1Char('\n'), red);
+        TesterTermField->setTextCursor(c);
+        QScrollBar* bar = TesterTermField->verticalScrollBar();
+        bar->setValue(bar->maximum());
         return;
     }
     RadioGuard guard(QStringLiteral("Macro %1").arg(n + 1));

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -22,6 +23,49 @@ namespace {
 const QString Euro = QString(QChar(0x20ac));
 const QString AMacron = QString(QChar(0x100));   // its low 8 bits are 0: the record's end
 const QString WideSemi = QString(QChar(0xff1b)); // its low 8 bits are ESC
+const QString EAcute = QString(QChar(0xe9));
+
+using Named = QMap<int, QString>; // macro number: the characters named
+
+// The macros the editor's line names as having lost characters on loading, each with the
+// characters it names ("Macro 1: Not taken: X, macro 3: Y (the Z6 ..."), or with none when
+// a long list names only the numbers ("Macros 1, 3 lost characters ...").
+Named namedAsLost(const QString& line) {
+    Named out;
+    const QRegularExpression brief(QStringLiteral("^Macros? ([0-9, ]+) lost characters"));
+    if (const QRegularExpressionMatch m = brief.match(line); m.hasMatch()) {
+        for (const QString& n : m.captured(1).split(QStringLiteral(", ")))
+            out.insert(n.toInt(), QString());
+        return out;
+    }
+    const QString first = line.section(QLatin1Char('('), 0, 0);
+    const QRegularExpression re(QStringLiteral("[Mm]acro (\\d+): (?:Not taken: )?([^, ]+)"));
+    for (auto it = re.globalMatch(first); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.insert(m.captured(1).toInt(), m.captured(2));
+    }
+    return out;
+}
+
+// The macros a refused write names: "... loaded: 1 (X), 3 (Y). ...".
+Named namedInRefusal(const QString& message) {
+    Named out;
+    const QRegularExpression re(QStringLiteral("(\\d+) \\(([^)]+)\\)"));
+    for (auto it = re.globalMatch(message); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.insert(m.captured(1).toInt(), m.captured(2));
+    }
+    return out;
+}
+
+// The macros of `m` the radio stores (1-16), or the others.
+Named stored(const Named& m, bool inRadio = true) {
+    Named out;
+    for (auto it = m.begin(); it != m.end(); ++it)
+        if ((it.key() <= 16) == inRadio)
+            out.insert(it.key(), it.value());
+    return out;
+}
 } // namespace
 
 class TestMacroText : public QObject {
@@ -172,7 +216,8 @@ private slots:
         QCOMPARE(radio->receivedBytes(), QByteArray("FA00007000000;"));
     }
 
-    // A command an earlier version kept with such characters is not sent at all.
+    // A command an earlier version kept with such characters is not sent at all, and the
+    // tab says why.
     void macroButtonWithUnstorableCommand() {
         w->TabPanel1->setCurrentIndex(4);
         w->mCommandMacroCommandText[2] = "FA" + WideSemi;
@@ -181,6 +226,9 @@ private slots:
         QCOMPARE(radio->receivedBytes(), QByteArray());
         QVERIFY2(Globals::m_StatusMsg.startsWith("Macro 3 not sent: Not taken: " + WideSemi),
                  qPrintable(Globals::m_StatusMsg));
+        // Said on the tab as well, where the button was pressed, on a line of its own.
+        const QStringList shown = w->TesterTermField->toPlainText().split('\n');
+        QVERIFY2(shown.contains(Globals::m_StatusMsg), qPrintable(shown.join('|')));
     }
 
     // What the editor shows is what each transport stores: the text pasted with characters
@@ -283,6 +331,136 @@ private slots:
         const RadioMacros::Result r = RadioMacros::WriteBlocks(macros, {});
         QVERIFY(r.failed.contains(5));
         QCOMPARE(record(5), QByteArray(128, '\0'));
+    }
+
+    // Preferences whose macros hold characters the radio cannot store: the editor names
+    // every such macro with what it lost, before anything is written; Write to Z6 refuses
+    // while a loss stands, sends nothing and keeps the stored macros whole; the Command
+    // Tester's refusal of such a macro shows on its tab. Once the user has edited them,
+    // the same button writes what the fields show.
+    void loadedLossesAreNamed_data() {
+        QTest::addColumn<QByteArray>("prefs");
+        QTest::addColumn<Named>("lost");    // in the editor
+        QTest::addColumn<Named>("refused"); // by the Command Tester's buttons
+        const QByteArray semicolon = "Macro1Command\nFA00014070000" + WideSemi.toUtf8() + "MD3;\n";
+        QTest::newRow("one macro") << semicolon << Named{{1, WideSemi}} << Named{{1, WideSemi}};
+        QTest::newRow("two macros, a label among them")
+            << semicolon + "Macro2Button\nCaf" + EAcute.toUtf8() + "\n"
+            << Named{{1, WideSemi}, {2, EAcute}} << Named{{1, WideSemi}};
+        QTest::newRow("three macros, as reported") << semicolon + "Macro2Command\nMD" + EAcute.toUtf8() +
+                                                          "3;\nMacro3Command\n" + AMacron.toUtf8() + "FA;\n"
+                                                   << Named{{1, WideSemi}, {2, EAcute}, {3, AMacron}}
+                                                   << Named{{1, WideSemi}, {2, EAcute}, {3, AMacron}};
+        QTest::newRow("label and command of one macro, and one beyond the radio's sixteen")
+            << "Macro16Button\nT" + Euro.toUtf8() + "\nMacro16Command\nFA;\tFB;" + Euro.toUtf8() +
+                   "\nMacro20Command\nMD" + AMacron.toUtf8() + ";\n"
+            << Named{{16, Euro + "U+0009"}, {20, AMacron}} << Named{{16, "U+0009" + Euro}};
+        QByteArray all;
+        Named each;
+        for (int n = 1; n <= 16; ++n) {
+            all += "Macro" + QByteArray::number(n) + "Command\nFA;" + EAcute.toUtf8() + "\n";
+            each.insert(n, EAcute);
+        }
+        QTest::newRow("every macro the radio stores") << all << each << Named{{1, EAcute}, {16, EAcute}};
+    }
+    void loadedLossesAreNamed() {
+        QFETCH(QByteArray, prefs);
+        QFETCH(Named, lost);
+        QFETCH(Named, refused);
+        fx->writePrefs(prefs);
+        w->LoadPreferences();
+        // Reading the preferences sets the firmware status back to unknown: the radio on the line runs its
+        // main firmware.
+        Globals::m_FirmwareStatus = QStringLiteral("Main");
+        const QStringList storedLabels = w->mCommandMacroButtonText,
+                          storedCommands = w->mCommandMacroCommandText;
+        CommandMacroWin1* e = openEditor();
+        QVERIFY(e);
+        QLabel* line = e->RefusedCharactersText;
+        QVERIFY(line->isVisible());
+        const Named named = namedAsLost(line->text());
+        QCOMPARE(named.keys(), lost.keys());
+        if (!named.first().isEmpty()) // a long list names the numbers only
+            QCOMPARE(named, lost);
+        QVERIFY2(line->text().contains(QLatin1String("before Write to Z6")), qPrintable(line->text()));
+        // The whole line reads where it stands.
+        const QRect needed =
+            line->fontMetrics().boundingRect(line->contentsRect(), Qt::TextWordWrap, line->text());
+        QVERIFY2(line->contentsRect().contains(needed), qPrintable(line->text()));
+
+        QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
+        QCOMPARE(fx->messages.size(), 1);
+        QVERIFY2(fx->messages.first().startsWith(QLatin1String("Macro Character Error!")),
+                 qPrintable(fx->messages.first()));
+        QCOMPARE(namedInRefusal(fx->messages.first()), stored(lost));
+        QTest::qWait(60);
+        QCOMPARE(radio->receivedBytes(), QByteArray());
+        // The copy the main window keeps (and the preferences file gets) is not cut either.
+        QCOMPARE(w->mCommandMacroButtonText, storedLabels);
+        QCOMPARE(w->mCommandMacroCommandText, storedCommands);
+
+        QTest::mouseClick(e->CancelButton, Qt::LeftButton);
+        MacroFixture::CloseEditor();
+        w->TabPanel1->setCurrentIndex(4);
+        for (auto it = refused.begin(); it != refused.end(); ++it) {
+            QTest::mouseClick(w->CommandMacroButton[it.key() - 1], Qt::LeftButton);
+            const QString said =
+                QStringLiteral("Macro %1 not sent: Not taken: %2").arg(it.key()).arg(it.value());
+            QVERIFY2(w->TesterTermField->toPlainText().contains(said),
+                     qPrintable(w->TesterTermField->toPlainText()));
+        }
+        QTest::qWait(60);
+        QCOMPARE(radio->receivedBytes(), QByteArray());
+
+        // The user edits each named macro of the sixteen: its name leaves the line, and the
+        // write goes.
+        e = openEditor();
+        QVERIFY(e);
+        fx->messages.clear();
+        const QList<int> edited = stored(lost).keys();
+        for (int n : edited) {
+            e->MacroField[n - 1]->selectAll();
+            QTest::keyClicks(e->MacroField[n - 1], QStringLiteral("M%1").arg(n));
+            e->MacroCommand[n - 1]->selectAll();
+            QTest::keyClicks(e->MacroCommand[n - 1], QStringLiteral("FA%1;").arg(n));
+        }
+        QLabel* after = e->RefusedCharactersText;
+        QCOMPARE(namedAsLost(after->isVisible() ? after->text() : QString()).keys(),
+                 stored(lost, false).keys());
+        QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
+        QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messages.join('\n')));
+        for (int n : edited) {
+            QCOMPARE(upTo0(record(n - 1).left(8)).trimmed(), QStringLiteral("M%1").arg(n).toLatin1());
+            QCOMPARE(upTo0(record(n - 1).mid(8)), QStringLiteral("FA%1;").arg(n).toLatin1());
+        }
+    }
+
+    // A record the radio holds with bytes a macro cannot hold: "Read from Z6" names each
+    // such macro, and the write refuses it until the user has edited it.
+    void readLossesAreNamed() {
+        radio->withRadio([](SimRadio& r) {
+            const QByteArray label = "AB\xe9", text = "FA;\x1b"
+                                                      "FB;";
+            for (int k = 0; k < label.size(); ++k)
+                r.eeprom[117][128 + k] = quint8(label[k]); // macro 2's label
+            for (int k = 0; k < text.size(); ++k)
+                r.eeprom[119][8 + k] = quint8(text[k]); // macro 5's text
+        });
+        CommandMacroWin1* e = openEditor();
+        QVERIFY(e);
+        QVERIFY(e->RefusedCharactersText->isHidden());
+        QTest::mouseClick(e->LoadMacrosButton, Qt::LeftButton);
+        QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messages.join('\n')));
+        QCOMPARE(e->MacroField[1]->text(), QStringLiteral("AB"));
+        QCOMPARE(e->MacroCommand[4]->text(), QStringLiteral("FA;FB;"));
+        const Named lost{{2, EAcute}, {5, QStringLiteral("U+001B")}};
+        QCOMPARE(namedAsLost(e->RefusedCharactersText->text()), lost);
+        radio->clearReceived();
+        QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
+        QCOMPARE(fx->messages.size(), 1);
+        QCOMPARE(namedInRefusal(fx->messages.first()), lost);
+        QTest::qWait(60);
+        QCOMPARE(radio->receivedBytes(), QByteArray());
     }
 };
 
