@@ -615,12 +615,16 @@ void RFWizard::NextButton_Action() {
     if (current == 13) {
         // Finish.
         setNavigation(false);
-        engine.BeginRestore();
-        finishClose();
+        closeWithRestore();
         return;
     }
     int step = 1;
+    bool lineLost = false;
     {
+        // A step of its own: a line cut before it is opened again by its first exchange.
+        const RadioGuard::Step press(QStringLiteral("RF gain calibration Next"));
+        if (!press)
+            return;
         const ToolOperation::Scope run(operation);
         m_pageWork = true;
         PageWork work(this);
@@ -685,6 +689,13 @@ void RFWizard::NextButton_Action() {
             break;
         }
         m_pageWork = false;
+        lineLost = press.lineLost();
+    }
+    // The page's work did not reach the radio: the wizard stays, Next does it again.
+    if (lineLost) {
+        UserDialogs::MsgBox(
+            RadioGuard::LineLostText(QStringLiteral("the set-up for the next page"), QStringLiteral("Next")));
+        return;
     }
     const int next = qBound(0, current + step, 13);
     showPage(next);
@@ -698,7 +709,11 @@ void RFWizard::BackButton_Action() {
         return;
     const int current = page();
     int step = 1;
+    bool lineLost = false;
     {
+        const RadioGuard::Step press(QStringLiteral("RF gain calibration Back"));
+        if (!press)
+            return;
         const ToolOperation::Scope run(operation);
         m_pageWork = true;
         PageWork work(this);
@@ -729,6 +744,12 @@ void RFWizard::BackButton_Action() {
             break;
         }
         m_pageWork = false;
+        lineLost = press.lineLost();
+    }
+    if (lineLost) {
+        UserDialogs::MsgBox(RadioGuard::LineLostText(QStringLiteral("the set-up for the page before"),
+                                                     QStringLiteral("Back")));
+        return;
     }
     showPage(qBound(0, current - step, 13));
 }
@@ -776,6 +797,10 @@ void RFWizard::runCalibrate(int receiver, bool high) {
         end = engine.BeginCommon(true);
         engine.m_fCalibrating = false;
     }
+    if (step.lineLost() && engine.m_failError)
+        engine.m_failMessage = QStringLiteral(
+            "The serial line to the Z6 was lost during the calibration run. Check the cable, then press "
+            "Cancel: the wizard puts the radio's settings back.");
     endRun(end, button, label);
     if (high)
         engine.m_calibrateHigh = false;
@@ -815,8 +840,7 @@ void RFWizard::endRun(RFWizardEngine::RunEnd end, QPushButton* button, QLabel* l
         setNavigation(false);
         ProgressWheel1->hide();
         unsetCursor();
-        engine.BeginRestore();
-        finishClose();
+        closeWithRestore();
         break;
     case RFWizardEngine::RunEnd::SetupDone:
         break;
@@ -846,9 +870,22 @@ bool RFWizard::FinalState() {
         return false;
     }
     if (engine.m_fRestoreRequired)
-        engine.BeginRestore();
-    finishClose();
+        closeWithRestore();
+    else
+        finishClose();
     return false;
+}
+
+void RFWizard::closeWithRestore() {
+    engine.BeginRestore();
+    // What the radio may still hold as the wizard set it is said before the wizard goes.
+    const QString report = engine.RestoreReport();
+    if (!report.isEmpty()) {
+        engine.AppendText(report);
+        Globals::SetStatusText(report, false);
+        UserDialogs::MsgBox(report);
+    }
+    finishClose();
 }
 
 // ---- Logs ---------------------------------------------------------------------------------
