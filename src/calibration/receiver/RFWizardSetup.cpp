@@ -498,6 +498,8 @@ void RFWizardEngine::BeginRestore() {
     restoreFlag(Flag::Bset, "SWH11;");
     restoreSetting(m_strOriginalAntenna, QStringLiteral("antenna (ANT1)"));
     restoreFlag(Flag::RxAntenna, "SWT25;");
+    // The status reads of the check are the extended command set's: before it is left.
+    checkSwitches();
     if (!m_strAutoInfoRestore.isEmpty())
         restoreModeSetting(m_strAutoInfoRestore, QStringLiteral("AI;"),
                            QStringLiteral("automatic information (AI)"));
@@ -506,7 +508,6 @@ void RFWizardEngine::BeginRestore() {
         restoreModeSetting(m_strZ6Restore, QStringLiteral("Z6;"), commandSet);
     else if (m_recorded.contains(&m_strZ6Restore))
         m_notKnown << commandSet;
-    checkSwitches();
     m_restoring = false;
     m_restoreLineLost = restore.lineLost();
 }
