@@ -473,7 +473,7 @@ void RFWizard::closeWithRestore() {
     const QString report = engine.RestoreReport();
     if (!report.isEmpty()) {
         engine.AppendText(report);
-        Globals::SetStatusText(report, false);
+        Globals::SetStatusText(report.simplified(), false);
         UserDialogs::MsgBox(report);
     }
     finishClose();

@@ -515,17 +515,17 @@ void RFWizardEngine::BeginRestore() {
 QString RFWizardEngine::RestoreReport() const {
     if (m_notPutBack.isEmpty() && m_notKnown.isEmpty())
         return QString();
-    QStringList text;
-    text << QStringLiteral("RF Gain Calibration could not put every setting of the Z6 back.");
+    QString text = QStringLiteral("RF Gain Calibration could not put every setting of the Z6 back.");
     if (m_restoreLineLost)
-        text << QStringLiteral("The serial line to the Z6 was lost while the wizard put the settings back.");
+        text += QStringLiteral(" The serial line to the Z6 was lost while the wizard put the settings back.");
+    const QString list = QStringLiteral(", ");
     if (!m_notPutBack.isEmpty())
-        text << QStringLiteral("The Z6 may still hold these settings as the wizard set them: %1.")
-                    .arg(m_notPutBack.join(QStringLiteral(", ")));
+        text += QStringLiteral("\n\nThe Z6 may still hold these settings as the wizard set them:\n") +
+                m_notPutBack.join(list) + QLatin1Char('.');
     if (!m_notKnown.isEmpty())
-        text << QStringLiteral("The Z6 did not answer when the wizard read these settings before changing "
-                               "them, so their earlier values are unknown and were not put back: %1.")
-                    .arg(m_notKnown.join(QStringLiteral(", ")));
-    text << QStringLiteral("Check these settings on the Z6 and set them as you want them.");
-    return text.join(QLatin1Char(' '));
+        text +=
+            QStringLiteral("\n\nThe Z6 did not answer when the wizard read these settings before changing "
+                           "them, so their earlier values are unknown and were not put back:\n") +
+            m_notKnown.join(list) + QLatin1Char('.');
+    return text + QStringLiteral("\n\nCheck these settings on the Z6 and set them as you want them.");
 }

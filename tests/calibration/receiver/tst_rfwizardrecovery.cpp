@@ -123,7 +123,7 @@ class TstRFWizardRecovery : public QObject {
         QVERIFY2(!text.isEmpty(), qPrintable(left.join('|') + " / " + f.dialogTexts().join('|')));
         for (const QString& name : left)
             QVERIFY2(text.contains(name), qPrintable(name + " not in: " + text));
-        QVERIFY(f.sink.lines.contains(text));
+        QVERIFY(f.sink.lines.contains(text.simplified()));
         bool logged = false;
         for (int area = 0; area < 4; ++area)
             logged |= w.logArea(area)->toPlainText().contains(text);
