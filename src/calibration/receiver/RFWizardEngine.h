@@ -234,7 +234,7 @@ private:
     bool setFlag(Flag flag, bool wanted, const QString& log, const QString& command);
     void toggleSwitch(Flag flag, const QString& command);
     void restoreSetting(QString& field, const QString& name);
-    void restoreModeSetting(const QString& text, const QString& read, const QString& name);
+    void putBack(const QString& text, const QString& read, const QString& name);
     void restoreFlag(Flag flag, const char* command, const std::function<bool()>& ready = {});
     void checkSwitches();
     void pause(int ms);

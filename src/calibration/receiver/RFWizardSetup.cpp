@@ -394,12 +394,12 @@ void RFWizardEngine::restoreSetting(QString& field, const QString& what) {
         return;
     }
     const int end = field.indexOf(QLatin1Char(';'));
-    restoreModeSetting(field.left(end + 1), field.mid(end + 1), recorded->changed ? what : QString());
+    putBack(field.left(end + 1), field.mid(end + 1), recorded->changed ? what : QString());
 }
 
 // Sends `text` and then `read`; a reply other than `text` leaves `what` (when it names
 // something the wizard changed) among the settings not back.
-void RFWizardEngine::restoreModeSetting(const QString& text, const QString& read, const QString& what) {
+void RFWizardEngine::putBack(const QString& text, const QString& read, const QString& what) {
     const RadioGuard::Step step;
     const QString reply = LastReply(sendCommandgetResponse(text + read), read.chopped(1));
     if (!what.isEmpty() && reply.compare(text, Qt::CaseInsensitive) != 0)
@@ -501,11 +501,10 @@ void RFWizardEngine::BeginRestore() {
     // The status reads of the check are the extended command set's: before it is left.
     checkSwitches();
     if (!m_strAutoInfoRestore.isEmpty())
-        restoreModeSetting(m_strAutoInfoRestore, QStringLiteral("AI;"),
-                           QStringLiteral("automatic information (AI)"));
+        putBack(m_strAutoInfoRestore, QStringLiteral("AI;"), QStringLiteral("automatic information (AI)"));
     const QString commandSet = QStringLiteral("extended command set (Z61)");
     if (!m_strZ6Restore.isEmpty())
-        restoreModeSetting(m_strZ6Restore, QStringLiteral("Z6;"), commandSet);
+        putBack(m_strZ6Restore, QStringLiteral("Z6;"), commandSet);
     else if (m_recorded.contains(&m_strZ6Restore))
         m_notKnown << commandSet;
     m_restoring = false;
