@@ -117,6 +117,9 @@ private:
     void runCalibrate(int receiver, bool high);
     void endRun(RFWizardEngine::RunEnd end, QPushButton* button, QLabel* label);
     void finishClose();
+    // The restore (Finish, Cancel, the error close), then what it could not put back in a
+    // message, the page's log and the status log, then the close.
+    void closeWithRestore();
     void setNavigation(bool enabled);
     void logMenu(QPlainTextEdit* area, const QPoint& pos);
     bool withSub() { return engine.IsZSR6Enabled(); }

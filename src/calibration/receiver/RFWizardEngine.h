@@ -12,12 +12,14 @@
 #include "radio/EepromWriter.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 // Waits and time-outs of the wizard, in milliseconds: the radio's own. They follow the
 // radio line's one rule: the answer time-outs through AnswerTimeoutMs (never below what
@@ -98,10 +100,22 @@ public:
     static bool IsSingleReply(const QString& reply, const QString& command);
 
     // ---- Opening, status tests, set-up and restore ----
+    // The switches the status replies show: "IC;" (the icon flags) and "DS;" (the display's
+    // status byte).
+    enum class Flag { Bset, TxTest, SubRx, SubRxAntennaMain, SubRxNr, CwTune, MainNr, Notch, RxAntenna, Atu };
+    static constexpr int FlagCount = 10;
+    // The switch as a status read in `reply` shows it; nothing unless `reply` is one whole
+    // answer of its kind (no answer, "?;" or a damaged reply tells nothing).
+    static std::optional<bool> FlagIn(const QString& reply, Flag flag);
+
     void BeginWelcome();
     void OnGetInitialComplete();
     void getIconData();
     void GetVfoADisplay();
+    // One status read. A read without a valid reply gives nothing and decides no toggle.
+    // The first valid read of a switch the wizard has not toggled yet records its state
+    // before the wizard (the opening's, or the set-up's when the opening got no answer).
+    std::optional<bool> ReadFlag(Flag flag);
     bool IsBSetOn();
     bool IsTxTest();
     bool IsSubRxOn();
@@ -113,9 +127,12 @@ public:
     bool isRxAntennaOn();
     bool IsAtuOn();
     bool IsZSR6Enabled();
+    // The set-up steps. A switch is toggled only when a valid status read shows it the other
+    // way; SetBSetOff and SetBSetOn say whether BSET is now known to be so (the switches that
+    // BSET redirects are pressed only then).
     void SetVfoBDisplayNormal();
-    void SetBSetOff();
-    void SetBSetOn();
+    bool SetBSetOff();
+    bool SetBSetOn();
     void SetSubRxOff();
     void SetSubRxOn();
     void UnLinkVFO();
@@ -135,7 +152,17 @@ public:
     void SetSubRxAntennaMain();
     void SetSubNrOff();
     void SetTxTest();
+    // Puts back every setting the wizard changed, each item in a step of its own: a line
+    // cut before the restore or in an earlier item is opened again by the item's first
+    // exchange, and a cut inside one item ends only that item. Then one status read checks
+    // the switches. What is not back is in m_notPutBack, what was never known in m_notKnown.
     void BeginRestore();
+    // After the restore: which settings the radio may still hold as the wizard set them and
+    // which it could not read before it changed them, in words for the radio's owner; empty
+    // when everything the wizard changed is back.
+    QString RestoreReport() const;
+    QStringList m_notPutBack, m_notKnown;
+    bool m_restoreLineLost = false;
 
     // ---- The run ----
     void SetReceiver(int receiver);
@@ -177,10 +204,10 @@ public:
         m_strOriginalMainPreamp, m_strOriginalMainRFGain, m_strOriginalMainSquelch;
     QString m_strOriginalSubAttenuator, m_strOriginalSubFilterWidth, m_strOriginalSubMode,
         m_strOriginalSubPreamp, m_strOriginalSubRFGain, m_strOriginalSubSquelch;
-    bool m_fOriginalAtuSaved = false, m_fOriginalAtu = false;
-    bool m_bOriginalNotch = false, m_fOriginalCWTune = false, m_fOriginalMainNoiseReduction = false,
-         m_fOriginalRxAntenna = false, m_fOriginalBset = false, m_fOriginalSubRxNoiseReduction = false,
-         m_fOriginalSubRxAntennaMain = false;
+    // Each switch's state before the wizard (nothing: never read), and whether the wizard
+    // has pressed it.
+    std::array<std::optional<bool>, FlagCount> m_originalFlag{};
+    std::array<bool, FlagCount> m_flagToggled{};
     QString m_strSetCommand, m_strCommand, m_strDspResponse, m_strCurrentResponse;
     qint64 m_phase = 0, m_dwcConsecutiveFlushedResponsesReceived = 0,
            m_dwcConsecutiveFlushedResponsesNeeded = 0, m_ixDspCommand = 0, m_dwcRetry = 0;
@@ -196,8 +223,20 @@ private:
     void fail(const QString& message);
     void readRecordSet(const QString& log, const QString& read, const QString& target, const QString& set,
                        QString& field, bool always = false);
-    void switchIf(bool test, bool wanted, const QString& log, const QString& command);
-    void resend(const QString& text);
+    // What a set-up read found for a restore text (m_strOriginal...): whether it came as one
+    // clean answer (else the setting is unknown) and whether the wizard then set its own value.
+    struct Recorded {
+        bool known = false;
+        bool changed = false;
+    };
+    QHash<const QString*, Recorded> m_recorded;
+    bool m_restoring = false;
+    bool setFlag(Flag flag, bool wanted, const QString& log, const QString& command);
+    void toggleSwitch(Flag flag, const QString& command);
+    void restoreSetting(QString& field, const QString& name);
+    void putBack(const QString& text, const QString& read, const QString& name);
+    void restoreFlag(Flag flag, const char* command, const std::function<bool()>& ready = {});
+    void checkSwitches();
     void pause(int ms);
     void method(const char* name);
     bool CheckMainSubSignalLevel();

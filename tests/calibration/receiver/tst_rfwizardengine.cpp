@@ -350,6 +350,35 @@ private slots:
         QVERIFY(radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }));
     }
 
+    // A radio that answers nothing in the opening: the switches' earlier states come from
+    // the set-up's first reads, taken before the wizard presses any of them, and all go
+    // back; the command set the opening changed without a clean answer to its read is named
+    // as unknown, not guessed.
+    void openingWithoutAnswers() {
+        start([](SimRadio& r) {
+            awkwardRadio(r);
+            r.z6Mode = "0";
+        });
+        const RadioSnapshot before = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
+        PtyRadio::Faults mute;
+        mute.dropReplyN = 0;
+        mute.dropReplyCount = 100000;
+        f.radio->setFaults(mute);
+        RFWizardEngine e;
+        e.BeginWelcome();
+        settle(*f.radio);
+        f.radio->setFaults({});
+        QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
+        e.BeginRestore();
+        RadioSnapshot after = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
+        QCOMPARE(after.z6Mode, QByteArray("1"));
+        after.z6Mode = before.z6Mode;
+        QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
+        QVERIFY(e.m_notPutBack.isEmpty());
+        QCOMPARE(e.m_notKnown, QStringList{QStringLiteral("extended command set (Z61)")});
+        QVERIFY(e.RestoreReport().contains(QStringLiteral("extended command set (Z61)")));
+    }
+
     // The opening's commands in their order; every status test asks the radio again.
     void openingSequence() {
         start([](SimRadio& r) { r.z6Mode = "1"; });

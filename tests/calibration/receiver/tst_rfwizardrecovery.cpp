@@ -1,0 +1,315 @@
+// The RF gain wizard after a lost line, a mute radio and line noise, driven as a user drives
+// it against the simulated radio. The wizard holds its launcher's operation for its whole
+// life. A line cut in a set-up, a run or the table write and then back: Cancel or Finish
+// puts every setting back over the line opened again. A line that stays away, or a radio
+// that gives no valid answer: no switch is pressed on a missing or damaged reply, and the
+// message before the close names every setting that is not as it was.
+
+#include "RxCalFixture.h"
+
+#include "common/Await.h"
+#include "common/LineCut.h"
+
+#include "calibration/receiver/RFWizard.h"
+
+#include <QPushButton>
+
+namespace {
+
+using C = SimRadio::RxCal;
+
+// The settings in which two states of the radio differ, as the wizard names them.
+QStringList differences(const RadioSnapshot& a, const RadioSnapshot& b) {
+    QStringList out;
+    const char* rx[2] = {"main receiver ", "sub receiver "};
+    for (int i = 0; i < 2; ++i) {
+        const auto &x = a.rx[i], &y = b.rx[i];
+        const QString r = QString::fromLatin1(rx[i]);
+        if (x.mode != y.mode)
+            out << r + "mode";
+        if (x.squelch != y.squelch)
+            out << r + "squelch";
+        if (x.preamp != y.preamp)
+            out << r + "preamplifier";
+        if (x.attenuator != y.attenuator)
+            out << r + "attenuator";
+        if (x.filterWidth != y.filterWidth)
+            out << r + "filter width";
+        if (x.rfGain != y.rfGain)
+            out << r + "RF gain";
+    }
+    if (a.link != b.link)
+        out << "VFO link";
+    if (a.antenna != b.antenna)
+        out << "antenna (ANT1)";
+    auto icon = [&](int index, int bit, const char* name) {
+        if ((a.icon[index] ^ b.icon[index]) & bit)
+            out << QString::fromLatin1(name);
+    };
+    icon(0, C::IcBset, "BSET");
+    icon(1, C::IcSubOn, "sub receiver on or off");
+    icon(1, C::IcSubAntMain, "sub receiver on the main antenna");
+    icon(4, C::IcSubNr, "sub receiver noise reduction");
+    auto display = [&](int bit, const char* name) {
+        if ((a.display ^ b.display) & bit)
+            out << QString::fromLatin1(name);
+    };
+    display(C::DsNr, "main receiver noise reduction");
+    display(C::DsNotch, "notch");
+    display(C::DsAtu, "antenna tuner");
+    display(C::DsRxAnt, "RX antenna");
+    display(C::DsCwTune, "CW tune");
+    if (a.autoInfo != b.autoInfo)
+        out << "automatic information";
+    if (a.z6Mode != b.z6Mode)
+        out << "command set";
+    return out;
+}
+
+const QString ReportStart = QStringLiteral("RF Gain Calibration could not put every setting of the Z6 back.");
+
+} // namespace
+
+class TstRFWizardRecovery : public QObject {
+    Q_OBJECT
+    RadioFixture f;
+    std::unique_ptr<LineCut> cut;
+
+    RadioSnapshot snapshot() {
+        settle(*f.radio);
+        return f.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
+    }
+    QVector<QByteArray> switches() {
+        settle(*f.radio);
+        return f.radio->withRadio([](SimRadio& r) { return r.rxcal.switches; });
+    }
+    // A radio with the sub receiver option and every switch away from the wizard's aim, on a
+    // line that can be cut and come back on the same path, held for the wizard as its
+    // launcher holds it.
+    void start() {
+        QVERIFY(f.start([](SimRadio& r) {
+            awkwardRadio(r);
+            r.optionString = "OM-APXSR---------;";
+        }));
+        RadioFixture::setMain(460);
+        RxCalTiming::current() = fastTiming();
+        cut = std::make_unique<LineCut>();
+        QVERIFY(cut->throughLink(f));
+        QVERIFY(cut->holdFor(QStringLiteral("RF gain calibration")));
+    }
+    static void click(QPushButton* b) {
+        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static void nextTo(RFWizard& w, int page) {
+        for (int i = 0; i < 14 && w.page() != page; ++i)
+            click(w.NextButton);
+        QCOMPARE(w.page(), page);
+    }
+    QString report() const {
+        for (const DialogRequest& d : f.dialogs)
+            if (d.message.startsWith(ReportStart))
+                return d.message;
+        return QString();
+    }
+    // Every setting that is not as it was is named in the message, which is also in the
+    // page's log and in the status log; the wizard has closed.
+    void everyDifferenceNamed(RFWizard& w, const RadioSnapshot& before) {
+        QVERIFY(w.closing());
+        const QStringList left = differences(before, snapshot());
+        const QString text = report();
+        if (left.isEmpty())
+            return;
+        QVERIFY2(!text.isEmpty(), qPrintable(left.join('|') + " / " + f.dialogTexts().join('|')));
+        for (const QString& name : left)
+            QVERIFY2(text.contains(name), qPrintable(name + " not in: " + text));
+        QVERIFY(f.sink.lines.contains(text.simplified()));
+        bool logged = false;
+        for (int area = 0; area < 4; ++area)
+            logged |= w.logArea(area)->toPlainText().contains(text);
+        QVERIFY(logged);
+    }
+
+private slots:
+    void cleanup() {
+        cut.reset();
+        f.stop();
+        RxCalTiming::current() = RxCalTiming();
+    }
+
+    // The line cut in each kind of step and back before the wizard is closed: the close's
+    // restore runs over the line opened again and the radio holds every setting it had.
+    void cutThenBack_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("finish"); // else Cancel
+        QTest::newRow("main set-up, Cancel") << "main set-up" << false;
+        QTest::newRow("sub set-up, Cancel") << "sub set-up" << false;
+        QTest::newRow("low-level run, Cancel") << "low run" << false;
+        QTest::newRow("high-level run, Cancel") << "high run" << false;
+        QTest::newRow("table write, Finish") << "table write" << true;
+    }
+    void cutThenBack() {
+        QFETCH(QString, where);
+        QFETCH(bool, finish);
+        start();
+        const RadioSnapshot before = snapshot();
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        const int page = where == "main set-up" ? 2 : where == "sub set-up" ? 8 : where == "high run" ? 6 : 4;
+        if (where == "high run") {
+            // The high level needs the low level's table first; the cut comes in its run.
+            nextTo(w, 4);
+            click(w.CalibrateMainButton);
+        }
+        nextTo(w, page);
+        if (where.endsWith("set-up")) {
+            LineCut::cutAfter(*f.radio, 40);
+            click(w.NextButton);
+            QCOMPARE(w.page(), page); // the page's work did not reach the radio: Next again
+            QCOMPARE(f.dialogTexts(),
+                     QStringList{RadioGuard::LineLostText(QStringLiteral("the set-up for the next page"),
+                                                          QStringLiteral("Next"))});
+        } else if (where == "table write") {
+            whenReady(
+                &w,
+                [&] {
+                    return w.RFCalibrateMainText->toPlainText().contains(
+                        "Writing calibration table to EEPROM");
+                },
+                [&] { LineCut::cutAfter(*f.radio, 30); });
+            click(w.CalibrateMainButton);
+            QCOMPARE(f.dialogs.size(), 1);
+            QVERIFY2(f.dialogs[0].message.startsWith("RF Gain Calibration Error!"),
+                     qPrintable(f.dialogTexts().join('|')));
+        } else {
+            LineCut::cutAfter(*f.radio, where == "high run" ? 150 : 400); // inside the DSP exchanges
+            click(where == "high run" ? w.CalibrateHighMainButton : w.CalibrateMainButton);
+            QPlainTextEdit* log = where == "high run" ? w.RFCalibrateHighMainText : w.RFCalibrateMainText;
+            QVERIFY2(
+                log->toPlainText().contains("The serial line to the Z6 was lost during the calibration run."),
+                qPrintable(log->toPlainText()));
+        }
+        QVERIFY(f.radio->isHungUp());
+        QVERIFY(LineCut::back(*f.radio));
+        f.dialogs.clear();
+        if (finish) {
+            nextTo(w, 13);
+            click(w.NextButton);
+        } else {
+            click(w.CancelButton);
+        }
+        QVERIFY(w.closing());
+        QVERIFY2(cut->reopened(f), qPrintable(f.sink.lines.join('|')));
+        const RadioSnapshot after = snapshot();
+        QVERIFY2(after == before, qPrintable(before.describe() + "\n" + after.describe()));
+        QVERIFY2(f.dialogs.isEmpty(), qPrintable(f.dialogTexts().join('|')));
+    }
+
+    // A line that stays away, cut before Cancel or inside the restore at Finish: every
+    // restore item tries the line once, the status log says once that it cannot be opened,
+    // and the message names what the radio may still hold as the wizard set it.
+    void cutStays_data() {
+        QTest::addColumn<bool>("inRestore");
+        QTest::addColumn<int>("bytes"); // into the restore
+        QTest::newRow("before Cancel") << false << 0;
+        QTest::newRow("in the restore at Finish, early") << true << 20;
+        QTest::newRow("in the restore at Finish, late") << true << 200;
+    }
+    void cutStays() {
+        QFETCH(bool, inRestore);
+        QFETCH(int, bytes);
+        start();
+        const RadioSnapshot before = snapshot();
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        nextTo(w, 4);
+        click(w.CalibrateMainButton);
+        if (inRestore) {
+            nextTo(w, 13);
+            LineCut::cutAfter(*f.radio, bytes);
+            click(w.NextButton);
+        } else {
+            f.radio->hangup();
+            QTRY_VERIFY(f.radio->isHungUp());
+            click(w.CancelButton);
+        }
+        QVERIFY(f.radio->isHungUp());
+        everyDifferenceNamed(w, before);
+        QVERIFY(!report().isEmpty());
+        QVERIFY(
+            report().contains("The serial line to the Z6 was lost while the wizard put the settings back."));
+        QCOMPARE(f.sink.lines.filter("cannot be opened again").size(), 1);
+    }
+
+    // A radio that stops answering, or answers with damaged replies, in the sub receiver's
+    // set-up or in the restore: no switch is pressed on such a reply, a set-up setting read
+    // without a clean answer is never "restored" from a later read of the wizard's own value,
+    // and the message names what is unknown or may not be back.
+    void muteAndNoise_data() {
+        QTest::addColumn<bool>("inRestore"); // else in the sub receiver's set-up
+        QTest::addColumn<int>("kind"); // 0 no replies, 1 first byte damaged, 2 a flag byte's top bit lost
+        QTest::newRow("set-up, mute") << false << 0;
+        QTest::newRow("set-up, noise") << false << 1;
+        QTest::newRow("set-up, damaged flags") << false << 2;
+        QTest::newRow("restore, mute") << true << 0;
+        QTest::newRow("restore, noise") << true << 1;
+        QTest::newRow("restore, damaged flags") << true << 2;
+    }
+    void muteAndNoise() {
+        QFETCH(bool, inRestore);
+        QFETCH(int, kind);
+        start();
+        const RadioSnapshot before = snapshot();
+        PtyRadio::Faults faults;
+        if (kind == 0) {
+            faults.dropReplyN = 0;
+            faults.dropReplyCount = 100000;
+        } else {
+            faults.corruptReplyN = 0;
+            faults.corruptReplyCount = 100000;
+            faults.corruptReplyOffset = kind == 1 ? 0 : -2; // the status replies' last flag byte
+            faults.corruptMask = kind == 1 ? 0x55 : 0x80;
+        }
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        nextTo(w, 8);
+        if (!inRestore) {
+            const int pressed = switches().size();
+            f.radio->setFaults(faults);
+            click(w.NextButton);
+            QCOMPARE(switches().size(), pressed);
+            f.radio->setFaults({});
+            QCOMPARE(w.page(), 9);
+            nextTo(w, 10);
+            click(w.CalibrateSubButton); // its set-up reads the values the wizard set
+            QVERIFY(w.RFCalibrateSubText->toPlainText().endsWith("Ready\n"));
+            f.radio->clearReceived();
+            click(w.CancelButton);
+            // Nothing is "put back" from a read of the wizard's own values.
+            const QByteArray sent = f.radio->receivedBytes();
+            for (const char* wizards : {"MD$3;", "SQ$000;", "FW$0010;", "RG$250;"})
+                QVERIFY2(!sent.contains(wizards), wizards);
+            for (const char* name : {"sub receiver mode (CW)", "sub receiver squelch (open)",
+                                     "sub receiver filter width (100 Hz)", "sub receiver RF gain (maximum)"})
+                QVERIFY2(report().contains(name), qPrintable(report()));
+            QVERIFY(report().contains("their earlier values are unknown"));
+        } else {
+            click(w.NextButton);
+            nextTo(w, 10);
+            click(w.CalibrateSubButton);
+            const int pressed = switches().size();
+            f.radio->setFaults(faults);
+            click(w.CancelButton);
+            QCOMPARE(switches().size(), pressed);
+            QVERIFY(report().contains("may still hold these settings as the wizard set them"));
+        }
+        everyDifferenceNamed(w, before);
+        QVERIFY(!report().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstRFWizardRecovery)
+#include "tst_rfwizardrecovery.moc"
