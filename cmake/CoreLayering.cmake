@@ -7,7 +7,8 @@
 #    Qt Core, Gui and SerialPort only, so any widget symbol a core object needs is an
 #    undefined reference.
 # And z6_include_arrows: the include arrows between the folders run one way (app below
-# radio below the windows; the serial port service only inside src/radio).
+# radio below the windows; the serial port service only inside src/radio), each include
+# judged by the file it reaches (cmake/CheckIncludeArrows.cmake).
 function(z6_core_layering_check)
   get_target_property(core_sources z6core SOURCES)
   get_target_property(gui_sources z6gui SOURCES)
@@ -34,19 +35,35 @@ function(z6_core_layering_check)
     VERBATIM)
   add_custom_target(z6core_includes ALL DEPENDS "${stamp}")
 
-  set(all_sources ${core_sources} ${gui_sources})
-  list(FILTER all_sources INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/")
-  string(REPLACE ";" "\n" all_text "${all_sources}")
-  file(WRITE "${lists}/all-sources.txt" "${all_text}\n")
-  set(arrows "${lists}/include-arrows.stamp")
-  add_custom_command(OUTPUT "${arrows}"
-    COMMAND ${CMAKE_COMMAND} -DSOURCES_FILE=${lists}/all-sources.txt
-            -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/src -DSTAMP=${arrows}
-            -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludeArrows.cmake
-    DEPENDS ${all_sources} ${CMAKE_SOURCE_DIR}/cmake/CheckIncludeArrows.cmake
-    COMMENT "Checking that the includes run one way between the layers"
-    VERBATIM)
-  add_custom_target(z6_include_arrows ALL DEPENDS "${arrows}")
+  # Each target's sources against the include folders it compiles with (its own and those
+  # of what it links), so that the check finds every include's file as the compiler does.
+  set(arrow_stamps "")
+  foreach(lib IN ITEMS z6core z6gui Z6Utility)
+    get_target_property(listed ${lib} SOURCES)
+    get_target_property(lib_dir ${lib} SOURCE_DIR)
+    set(lib_sources "")
+    foreach(src IN LISTS listed)
+      get_filename_component(src "${src}" ABSOLUTE BASE_DIR "${lib_dir}")
+      list(APPEND lib_sources "${src}")
+    endforeach()
+    list(FILTER lib_sources INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/")
+    string(REPLACE ";" "\n" lib_text "${lib_sources}")
+    file(GENERATE OUTPUT "${lists}/${lib}-arrow-sources.txt" CONTENT "${lib_text}\n")
+    file(GENERATE OUTPUT "${lists}/${lib}-include-dirs.txt"
+         CONTENT "$<JOIN:$<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>,\n>\n")
+    set(stamp "${lists}/${lib}-include-arrows.stamp")
+    add_custom_command(OUTPUT "${stamp}"
+      COMMAND ${CMAKE_COMMAND} -DSOURCES_FILE=${lists}/${lib}-arrow-sources.txt
+              -DINCLUDES_FILE=${lists}/${lib}-include-dirs.txt
+              -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/src -DSTAMP=${stamp}
+              -P ${CMAKE_SOURCE_DIR}/cmake/CheckIncludeArrows.cmake
+      DEPENDS ${lib_sources} "${lists}/${lib}-arrow-sources.txt" "${lists}/${lib}-include-dirs.txt"
+              ${CMAKE_SOURCE_DIR}/cmake/CheckIncludeArrows.cmake
+      COMMENT "Checking that the includes of ${lib} run one way between the layers"
+      VERBATIM)
+    list(APPEND arrow_stamps "${stamp}")
+  endforeach()
+  add_custom_target(z6_include_arrows ALL DEPENDS ${arrow_stamps})
 
   file(WRITE "${lists}/nowidgets.cpp" "int main() { return 0; }\n")
   add_executable(z6core_nowidgets "${lists}/nowidgets.cpp")

@@ -92,16 +92,16 @@ public:
     // Turns RTS off; on lines that cannot (a pseudo-terminal) the refusal is logged.
     void RequestToSendOff();
 
-    // The raw port, for tests only: production code uses the operations above.
-    QSerialPort& port() { return m_port; }
-
 signals:
     void DataAvailable();
     void LineCut();
 
 private:
     friend class RadioLine;
-    friend struct SerialPortServiceTestAccess; // the tests' own waits (tests/common)
+    friend struct SerialPortServiceTestAccess; // tests/common/ServiceAccess.h
+    // The raw port: tests reach it through tests/common/ServiceAccess.h; everything else
+    // goes through the exchanges of a held operation.
+    QSerialPort& port() { return m_port; }
     // The exchange functions: only the radio layer's line (RadioLine), which admits a
     // call only while an operation holds the line, reaches them.
     void Write(const QByteArray& data);

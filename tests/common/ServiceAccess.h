@@ -1,6 +1,7 @@
 #pragma once
 // The tests' own waits on the serial port service, outside any radio operation: letting
-// late bytes arrive (and the event loop run) before a test looks at what came.
+// late bytes arrive (and the event loop run) before a test looks at what came; and the raw
+// port, which nothing in the program reaches.
 
 #include "radio/SerialPortService.h"
 
@@ -11,5 +12,6 @@ struct SerialPortServiceTestAccess {
     static void Pause(int ms) { SerialPortService::Pause(ms); }
     // Drops what arrived unread (a case's start on a line an earlier case used).
     static void Flush() { SerialPortService::instance().Flush(); }
+    static QSerialPort& Port() { return SerialPortService::instance().port(); }
 };
 using ServiceAccess = SerialPortServiceTestAccess;

@@ -123,11 +123,22 @@ class TestRadioGuard : public QObject {
         fx.w->mCommandMacroCommandText[0] = QStringLiteral("FA;");
     }
 
+    // The firmware server the 6-hour check looks at: one for every case, since each finds
+    // the same empty folder there.
+    bool serveEmptyFirmwareFolder() {
+        if (ftp)
+            return true;
+        ftp = std::make_unique<FtpFixture>();
+        if (!ftp->start({}))
+            ftp.reset();
+        return bool(ftp);
+    }
+
     // Runs `op`; `during` runs once, the first time the operation waits for the radio
     // after the radio has heard from it.
     void runOp(Window1Fixture& fx, Op op, const std::function<void()>& during) {
         PtyRadio::Faults slow;
-        slow.everyReplyDelayMs = 30; // a slow radio: the operation waits for every reply
+        slow.everyReplyDelayMs = 30; // a slow radio: the operation is caught in a wait
         radio->setFaults(slow);
         radio->clearReceived();
         bool fired = false;
@@ -137,6 +148,9 @@ class TestRadioGuard : public QObject {
             if (!fired && SerialPortService::InWait() && !radio->receivedBytes().isEmpty()) {
                 fired = true;
                 during();
+                // The rest of the operation runs against a prompt radio: its later waits
+                // would only add the slow radio's time to every case.
+                radio->setFaults({});
             }
         });
         poll.start();
@@ -154,8 +168,7 @@ class TestRadioGuard : public QObject {
             fx.w->SendZ6Button_Action(); // the folder is empty: it ends after the look at the radio
             break;
         case SixHourLook:
-            ftp = std::make_unique<FtpFixture>();
-            QVERIFY(ftp->start({}));
+            QVERIFY(serveEmptyFirmwareFolder());
             qputenv("Z6_FIRMWARE_SERVER", ftp->address().toUtf8());
             fx.w->Timer1_Action();
             qunsetenv("Z6_FIRMWARE_SERVER");
@@ -343,12 +356,30 @@ class TestRadioGuard : public QObject {
         return nullptr;
     }
 
+    // CTest runs the cases as several processes at once (Z6_TEST_PART "k/n", see
+    // z6_add_test): each part runs every n-th case from the k-th on, so every case runs in
+    // one part. Without it (run by hand) the executable runs every case.
+    int m_case = 0;
+    bool inThisPart(int index) const {
+        const QStringList part = qEnvironmentVariable("Z6_TEST_PART").split(QLatin1Char('/'));
+        bool kOk = false, nOk = false;
+        const int k = part.value(0).toInt(&kOk);
+        const int n = part.value(1).toInt(&nOk);
+        if (part.size() != 2 || !kOk || !nOk || n < 1 || k < 1 || k > n)
+            return true;
+        return index % n == k - 1;
+    }
+
 private slots:
+    void init() {
+        if (!inThisPart(m_case++))
+            QSKIP("another part of the suite runs this case");
+    }
     void cleanup() {
         SerialPortService::instance().Close();
         radio.reset();
-        ftp.reset();
     }
+    void cleanupTestCase() { ftp.reset(); }
 
     void entryPointRefusedDuringOperation_data() {
         QTest::addColumn<int>("op");
@@ -497,8 +528,7 @@ private slots:
         Globals::mstartup = true; // armed as at start-up, no check yet
         fx.w->AutoAlertCheck->setChecked(true);
         Globals::mstartup = false;
-        ftp = std::make_unique<FtpFixture>();
-        QVERIFY(ftp->start({}));
+        QVERIFY(serveEmptyFirmwareFolder());
         qputenv("Z6_FIRMWARE_SERVER", ftp->address().toUtf8());
         runOp(fx, LinkTest, [&] { fx.w->Timer1_Action(); });
         QVERIFY(!log(fx).contains(QStringLiteral("Connecting to")));
