@@ -121,6 +121,7 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
     if (m_fRequestInProgress)
         return;
     m_calibrationType = kind;
+    m_notPutBackText.clear();
     operation.start();
     static const char* const names[3] = {"5 watt", "50 watt", "1 milliwatt"};
     const QString name = QLatin1String(names[qBound(0, kind, 2)]);
@@ -129,6 +130,13 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
                QStringLiteral(". RS-232 speed ") + QString::number(Globals::m_dwBaudRate) +
                QStringLiteral(" bps."));
     AppendText(QStringLiteral("Starting ") + name + QStringLiteral(" calibration."));
+    if (!m_unrestored.empty()) {
+        QStringList names;
+        for (const auto& entry : m_unrestored)
+            names << SettingName(Setting(entry.first));
+        AppendText(QStringLiteral("The last run did not put back ") + names.join(QStringLiteral(", ")) +
+                   QStringLiteral("; this run puts them back as they were before it."));
+    }
     if (RFWizardEngine::TxTestOn()) {
         AppendText(QStringLiteral("Z6 must be in  \"TX NORM\" for Tx Gain Calibration"));
         AppendText(name + QStringLiteral(" calibration failed."));
@@ -161,8 +169,20 @@ void TxGainEngine::IntervalTimer_Action() {
 }
 
 void TxGainEngine::Action() {
+    // A pass is a step of the held operation: its first exchange opens a line cut before it
+    // again, and a cut in this pass ends only this pass's exchanges.
+    const RadioGuard::Step step;
+    m_unwaitedMs = 0;
     m_inPass = true;
     KillIntervalTimer();
+    if (!m_strReenter.isEmpty()) {
+        // The try before found the line lost: the radio may have missed the menu command,
+        // and a menu step taken on what it shows then would change the VFO instead.
+        const QString menu = m_strReenter;
+        m_strReenter.clear();
+        SendCommand(menu, m_stateCurrent);
+        m_strCurrentResponse.clear();
+    }
     do {
         m_fRepeat = false;
         const auto it = m_steps.find(m_stateCurrent);
@@ -211,13 +231,16 @@ void TxGainEngine::SendCommand(const QString& command, int state) {
 QString TxGainEngine::LinuxSend(const QString& command) {
     RadioLine& port = RadioGuard::HeldLine();
     QByteArray reply;
-    if (!port.IsOpen() || port.LineLost())
-        return QString();
-    port.Flush();
-    port.Write(command.toLatin1());
-    port.XmitWait(1000);
-    // Up to and including the first ";"; what follows stays for the flush after the read.
-    port.ReadThrough(reply, ';', ReplyTimeoutMs, int(command.size()));
+    if (port.IsOpen() && !port.LineLost()) {
+        port.Flush();
+        port.Write(command.toLatin1());
+        port.XmitWait(1000);
+        // Up to and including the first ";"; what follows stays for the flush after the read.
+        port.ReadThrough(reply, ';', ReplyTimeoutMs, int(command.size()));
+    }
+    // Over a lost line the exchange took no time: the retry waits it out instead.
+    if (port.LineLost())
+        m_unwaitedMs += port.AnswerTimeoutMs(ReplyTimeoutMs, int(command.size()));
     // The display bytes are not text: one character a byte, 0xB0-0xB9 kept as they came.
     return QString::fromLatin1(reply);
 }
@@ -237,14 +260,41 @@ void TxGainEngine::UnexpectedResponse(const QString& name) {
     AppendSummaryText(text);
 }
 
-void TxGainEngine::Retry(int s, const QString& name, int limit, int exitState) {
+bool TxGainEngine::Retry(const QString& name, int again, int limit, int pauseMs, int exitState,
+                         const QString& reenter) {
     if (m_nRetry < limit) {
         ++m_nRetry;
-        SetIntervalTimer(s + 1, Globals::TimeIntervalRetry);
-        return;
+        SetIntervalTimer(again, pauseMs);
+        IntervalTimer.setInterval(IntervalTimer.interval() + m_unwaitedMs);
+        m_strReenter = m_unwaitedMs > 0 ? reenter : QString();
+        m_unwaitedMs = 0;
+        return true;
     }
+    GiveUp(name, exitState);
+    return false;
+}
+
+void TxGainEngine::GiveUp(const QString& name, int exitState) {
     UnexpectedResponse(name);
+    if (m_restoring >= 0) {
+        // Kept until a restore is confirmed: a later run puts back this value, not what
+        // the radio shows then (the value this run set).
+        const Setting setting = Setting(m_restoring);
+        if (m_changed.test(setting) || m_unrestored.count(setting)) {
+            const QString* kept = KeptValue(setting);
+            m_unrestored[setting] = kept ? *kept : QString();
+        }
+        m_restoring = -1;
+    }
     NextStateError(exitState);
+}
+
+void TxGainEngine::Confirmed(int next) {
+    if (m_restoring >= 0) {
+        m_unrestored.erase(m_restoring);
+        m_restoring = -1;
+    }
+    NextState(next);
 }
 
 // ---- Step kinds ------------------------------------------------------------------------
@@ -263,7 +313,7 @@ void TxGainEngine::ActionGet(int s, const QString& name, const QString& query, c
     } else if (st == s + 1) {
         SendCommand(query, s + 2);
     } else {
-        Retry(s, name, s == 144 ? 30 : 5, s + 3);
+        Retry(name, s + 1, s == 144 ? 30 : 5, Globals::TimeIntervalRetry, s + 3);
     }
 }
 
@@ -276,10 +326,9 @@ void TxGainEngine::ActionSet(int s, const QString& name, const QString& set, con
     } else if (set.isEmpty()) {
         // Nothing to set can never be confirmed (an empty reply would "equal" it).
         m_strPendingCommand.clear();
-        UnexpectedResponse(name);
-        NextStateError(s + 4);
+        GiveUp(name, s + 4);
     } else if (Equals(m_strCurrentResponse, set)) {
-        NextState(s + 4);
+        Confirmed(s + 4);
     } else if (m_fErrorStop && !forced) {
         NextState(s + 4);
     } else if (st == s + 1) {
@@ -287,15 +336,19 @@ void TxGainEngine::ActionSet(int s, const QString& name, const QString& set, con
     } else if (st == s + 2) {
         SendCommand(query, s + 3);
     } else {
-        Retry(s, name, s == 148 ? 30 : 5, s + 4);
+        Retry(name, s + 1, s == 148 ? 30 : 5, Globals::TimeIntervalRetry, s + 4);
     }
 }
 
-void TxGainEngine::ActionRestore(int s, const QString& name, const QString& kept, const QString& query) {
-    if (kept.isEmpty())
+void TxGainEngine::ActionRestore(int s, const QString& name, Setting setting, const QString& query) {
+    const QString& kept = *KeptValue(setting);
+    if (kept.isEmpty()) {
         NextState(s + 4);
-    else
-        ActionSet(s, name, kept, query, true);
+        return;
+    }
+    if (m_stateCurrent == s)
+        Restoring(setting);
+    ActionSet(s, name, kept, query, true);
 }
 
 void TxGainEngine::ActionGetMenuVfoA(int s, const QString& name, const QString& menu, QString& kept) {
@@ -313,7 +366,7 @@ void TxGainEngine::ActionGetMenuVfoA(int s, const QString& name, const QString& 
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("DS;"), s + 2);
     } else {
-        Retry(s, name, 5, s + 3);
+        Retry(name, s + 1, 5, Globals::TimeIntervalRetry, s + 3, menu);
     }
 }
 
@@ -327,7 +380,7 @@ void TxGainEngine::ActionSetMenuVfoA(int s, const QString& name, const QString& 
     } else if (st == s + 3) {
         SendCommand(QStringLiteral("MN255;"), s + 4);
     } else if (StartsWith(m_strCurrentResponse, target)) {
-        NextState(s + 3);
+        Confirmed(s + 3);
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("DS;"), s + 2);
     } else if (m_fErrorStop && !forced) {
@@ -336,23 +389,26 @@ void TxGainEngine::ActionSetMenuVfoA(int s, const QString& name, const QString& 
         // A menu that never shows the wanted value must not be stepped for ever: past
         // the bound the display counts as an unexpected reply, and the menu is still left.
         if (m_nMenuSteps >= MaxMenuSteps) {
-            UnexpectedResponse(name);
-            NextStateError(s + 3);
+            GiveUp(name, s + 3);
             return;
         }
         ++m_nMenuSteps;
         SendCommand(step, s + 1);
     } else {
-        Retry(s, name, 5, s + 3);
+        Retry(name, s + 1, 5, Globals::TimeIntervalRetry, s + 3, menu);
     }
 }
 
 void TxGainEngine::ActionRestoreMenuVfoA(int s, const QString& name, const QString& menu, const QString& step,
-                                         const QString& kept) {
-    if (kept.isEmpty())
+                                         Setting setting) {
+    const QString& kept = *KeptValue(setting);
+    if (kept.isEmpty()) {
         NextState(s + 4);
-    else
-        ActionSetMenuVfoA(s, name, menu, step, kept, true);
+        return;
+    }
+    if (m_stateCurrent == s)
+        Restoring(setting);
+    ActionSetMenuVfoA(s, name, menu, step, kept, true);
 }
 
 void TxGainEngine::ActionGetMenuParameter(int s, const QString& name, const QString& menu, QString& kept) {
@@ -370,7 +426,7 @@ void TxGainEngine::ActionGetMenuParameter(int s, const QString& name, const QStr
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("MP;"), s + 2);
     } else {
-        Retry(s, name, 5, s + 3);
+        Retry(name, s + 1, 5, Globals::TimeIntervalRetry, s + 3, menu);
     }
 }
 
@@ -387,47 +443,46 @@ void TxGainEngine::ActionSetMenuParameter(int s, const QString& name, const QStr
     } else if (st == s + 1) {
         SendCommand(parameter, s + 2);
     } else if (Equals(m_strCurrentResponse, parameter)) {
-        NextState(s + 4);
+        Confirmed(s + 4);
     } else if (st == s + 2) {
         SendCommand(QStringLiteral("MP;"), s + 3);
     } else {
-        Retry(s, name, 5, s + 4);
+        Retry(name, s + 1, 5, Globals::TimeIntervalRetry, s + 4, menu);
     }
 }
 
 void TxGainEngine::ActionRestoreMenuParameter(int s, const QString& name, const QString& menu,
-                                              const QString& kept) {
-    if (kept.isEmpty())
+                                              Setting setting) {
+    const QString& kept = *KeptValue(setting);
+    if (kept.isEmpty()) {
         NextState(s + 5);
-    else
-        ActionSetMenuParameter(s, name, menu, kept, true);
+        return;
+    }
+    if (m_stateCurrent == s)
+        Restoring(setting);
+    ActionSetMenuParameter(s, name, menu, kept, true);
 }
 
 void TxGainEngine::ActionSetReceive(int s, const QString& name) {
     const int st = m_stateCurrent;
     if (st == s) {
         m_nRetry = 0;
+        m_keyUpRan = true;
         NextState(s + 1);
     } else if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
+        m_keyUpUnconfirmed = false;
         NextState(s + 4);
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("RX;"), s + 2);
     } else if (st == s + 2) {
         SendCommand(QStringLiteral("TQ;"), s + 3);
-    } else if (m_nRetry < 10) {
-        ++m_nRetry;
-        SetIntervalTimer(s + 1, Globals::TimeIntervalMinimum);
-    } else {
-        UnexpectedResponse(name);
+    } else if (!Retry(name, s + 1, 10, Globals::TimeIntervalMinimum, s + 4)) {
         // One more "RX;" for a radio that took the others and only its answer was lost;
-        // the owner must hear that it may still be on the air.
+        // the owner must hear at once that it may still be on the air (the run's last
+        // message says it again, with what else was not put back).
+        m_keyUpUnconfirmed = true;
         SendCommand(QStringLiteral("RX;"), s + 4);
-        const QString warning = QStringLiteral(
-            "The Z6 did not confirm that it stopped transmitting: it may still be transmitting. "
-            "Switch it to receive on the radio.");
-        AppendText(warning);
-        AppendSummaryText(warning);
-        NextStateError(s + 4);
+        AppendText(MayStillTransmitText());
     }
 }
 
@@ -445,12 +500,8 @@ void TxGainEngine::ActionStartTune() {
         SendCommand(QStringLiteral("SWH16;"), 138);
     } else if (st == 138) {
         SendCommand(QStringLiteral("TQ;"), 139);
-    } else if (m_nRetry < 5) {
-        ++m_nRetry;
-        SetIntervalTimer(137, Globals::TimeIntervalMinimum);
     } else {
-        UnexpectedResponse(QStringLiteral("StartTune"));
-        NextStateError(141);
+        Retry(QStringLiteral("StartTune"), 137, 5, Globals::TimeIntervalMinimum, 141);
     }
 }
 
@@ -468,13 +519,7 @@ void TxGainEngine::ActionSamplePower() {
     } else if (st == 213) {
         SendCommand(QStringLiteral("DB;"), 214);
     } else {
-        if (m_nRetry < 5) {
-            ++m_nRetry;
-            SetIntervalTimer(213, Globals::TimeIntervalRetry);
-            return;
-        }
-        UnexpectedResponse(QStringLiteral("SamplePower"));
-        NextStateError(215);
+        Retry(QStringLiteral("SamplePower"), 213, 5, Globals::TimeIntervalRetry, 215);
     }
 }
 
@@ -502,13 +547,7 @@ void TxGainEngine::ActionCheckSwr() {
     } else if (st == 217) {
         SendCommand(QStringLiteral("DS;"), 218);
     } else {
-        if (m_nRetry < 5) {
-            ++m_nRetry;
-            SetIntervalTimer(217, Globals::TimeIntervalRetry);
-            return;
-        }
-        UnexpectedResponse(QStringLiteral("CheckSwr"));
-        NextStateError(219);
+        Retry(QStringLiteral("CheckSwr"), 217, 5, Globals::TimeIntervalRetry, 219);
     }
 }
 
@@ -538,18 +577,143 @@ bool TxGainEngine::IsSamplingComplete() {
 }
 
 void TxGainEngine::EmptyPhase1OriginalValues() {
-    for (QString* v :
-         {&m_strOriginalAutoInfo, &m_strOriginalFrequency, &m_strOriginalZAM6, &m_strOriginalZTV6,
-          &m_strOriginalZ4, &m_strOriginalZ6, &m_strOriginalRit, &m_strOriginalTechMode,
-          &m_strOriginalTunePower, &m_strOriginalXit, &m_strOriginalTxAlc})
-        v->clear();
+    m_strOriginalZAM6.clear();
+    m_strOriginalZTV6.clear();
+    for (Setting s : {AutoInfo, Frequency, Z4Mode, Z6Mode, Rit, TechMode, TunePower, Xit, TxAlc})
+        ResetKept(s);
     EmptyPerBandOriginalValues();
 }
 
 void TxGainEngine::EmptyPerBandOriginalValues() {
-    m_strOriginalAntenna.clear();
-    m_strOriginalZTU6.clear();
-    m_strOriginalPower.clear();
+    for (Setting s : {Antenna, Tuner, Power})
+        ResetKept(s);
+}
+
+// ---- What a run could not put back -----------------------------------------------------
+
+QString TxGainEngine::SettingName(Setting setting) {
+    switch (setting) {
+    case Antenna:
+        return QStringLiteral("antenna connector");
+    case Tuner:
+        return QStringLiteral("antenna tuner (menu 023)");
+    case Transverter:
+        return QStringLiteral("transverter output (menu 051)");
+    case Power:
+        return QStringLiteral("power");
+    case Frequency:
+        return QStringLiteral("VFO A frequency");
+    case Xit:
+        return QStringLiteral("XIT");
+    case Rit:
+        return QStringLiteral("RIT");
+    case TunePower:
+        return QStringLiteral("tune power (menu 058)");
+    case Z6Mode:
+        return QStringLiteral("command mode Z6");
+    case Z4Mode:
+        return QStringLiteral("command mode Z4");
+    case TechMode:
+        return QStringLiteral("tech mode (menu 072)");
+    case TxAlc:
+        return QStringLiteral("TX ALC (menu 078)");
+    case AutoInfo:
+        return QStringLiteral("auto-information (AI)");
+    case SettingCount:
+        break;
+    }
+    return QString();
+}
+
+QString TxGainEngine::MayStillTransmitText() {
+    return QStringLiteral(
+        "The Z6 did not confirm that it stopped transmitting: it may still be transmitting. "
+        "Switch it to receive on the radio.");
+}
+
+QString* TxGainEngine::KeptValue(Setting setting) {
+    switch (setting) {
+    case Antenna:
+        return &m_strOriginalAntenna;
+    case Tuner:
+        return &m_strOriginalZTU6;
+    case Power:
+        return &m_strOriginalPower;
+    case Frequency:
+        return &m_strOriginalFrequency;
+    case Xit:
+        return &m_strOriginalXit;
+    case Rit:
+        return &m_strOriginalRit;
+    case TunePower:
+        return &m_strOriginalTunePower;
+    case Z6Mode:
+        return &m_strOriginalZ6;
+    case Z4Mode:
+        return &m_strOriginalZ4;
+    case TechMode:
+        return &m_strOriginalTechMode;
+    case TxAlc:
+        return &m_strOriginalTxAlc;
+    case AutoInfo:
+        return &m_strOriginalAutoInfo;
+    case Transverter:
+    case SettingCount:
+        break;
+    }
+    return nullptr;
+}
+
+void TxGainEngine::ResetKept(Setting setting) {
+    const auto it = m_unrestored.find(setting);
+    *KeptValue(setting) = it != m_unrestored.end() ? it->second : QString();
+}
+
+void TxGainEngine::Changing(Setting setting) {
+    if (!m_fErrorStop)
+        m_changed.set(setting);
+}
+
+void TxGainEngine::Keep(Setting setting, bool alreadyAsNeeded) {
+    const auto it = m_unrestored.find(setting);
+    if (it != m_unrestored.end())
+        *KeptValue(setting) = it->second; // the radio shows what the earlier run set
+    else if (alreadyAsNeeded)
+        KeptValue(setting)->clear();
+}
+
+void TxGainEngine::Restoring(Setting setting) {
+    m_restoring = setting;
+}
+
+bool TxGainEngine::AnyPerBandNotPutBack() const {
+    for (Setting s : {Antenna, Tuner, Transverter, Power})
+        if (m_unrestored.count(s))
+            return true;
+    return false;
+}
+
+QString TxGainEngine::ComposeNotPutBackText() const {
+    QStringList parts;
+    if (m_keyUpUnconfirmed)
+        parts << MayStillTransmitText();
+    if (!m_unrestored.empty()) {
+        QStringList names;
+        for (const auto& entry : m_unrestored)
+            names << SettingName(Setting(entry.first));
+        parts << QStringLiteral("These settings were not put back as they were before the calibration: ") +
+                     names.join(QStringLiteral(", ")) + QLatin1Char('.');
+        const QString again =
+            QStringLiteral("press Calibrate again while this wizard is open to put them back, "
+                           "or set them on the radio.");
+        if (RadioGuard::LinesLost() != m_linesLostAtStart)
+            parts << QStringLiteral("The serial line to the Z6 was lost during the calibration: check the "
+                                    "cable, then ") +
+                         again;
+        else
+            parts << QLatin1Char('P') + again.mid(1);
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 QString TxGainEngine::CurrentFrequency() const {
@@ -558,6 +722,13 @@ QString TxGainEngine::CurrentFrequency() const {
 
 void TxGainEngine::Finish() {
     static const char* const names[3] = {"5 watt", "50 watt", "1 milliwatt"};
+    // One message for what the radio was left doing, where the owner looks: the page, the
+    // summary, and the wizard's message box.
+    m_notPutBackText = ComposeNotPutBackText();
+    if (!m_notPutBackText.isEmpty()) {
+        AppendText(m_notPutBackText);
+        AppendSummaryText(m_notPutBackText);
+    }
     const QString text =
         QLatin1String(names[qBound(0, m_calibrationType, 2)]) +
         (m_fErrorStop ? QStringLiteral(" calibration failed.") : QStringLiteral(" calibration succeeded."));
@@ -589,14 +760,16 @@ void TxGainEngine::buildSequence() {
         else
             action();
     };
-    const auto forget = [](QString& kept, bool already) {
-        if (already)
-            kept.clear();
-    };
 
     // Phase 1: keep and prepare.
     addSingle(0, [this] {
         m_fErrorStop = false;
+        m_keyUpRan = false;
+        m_perBandRestoreRan = false;
+        m_strReenter.clear();
+        m_restoring = -1;
+        m_changed.reset();
+        m_linesLostAtStart = RadioGuard::LinesLost();
         EmptyPhase1OriginalValues();
         NextState(142);
     });
@@ -606,12 +779,13 @@ void TxGainEngine::buildSequence() {
         ActionGet(144, QStringLiteral("GetAutoInfo"), QStringLiteral("AI;"), QStringLiteral("AI"),
                   m_strOriginalAutoInfo);
     });
-    addSingle(147, [this, forget] {
-        forget(m_strOriginalAutoInfo, Equals(m_strOriginalAutoInfo, QStringLiteral("AI0;")));
+    addSingle(147, [this] {
+        Keep(AutoInfo, Equals(m_strOriginalAutoInfo, QStringLiteral("AI0;")));
         NextState2(148, 153);
     });
     add(148, 151, [this, whenKept] {
         whenKept(m_strOriginalAutoInfo, 152, [this] {
+            Changing(AutoInfo);
             ActionSet(148, QStringLiteral("SetAutoInfo"), QStringLiteral("AI0;"), QStringLiteral("AI;"),
                       false);
         });
@@ -623,30 +797,30 @@ void TxGainEngine::buildSequence() {
         ActionGetMenuVfoA(184, QStringLiteral("GetTechMode"), QStringLiteral("MN072;"),
                           m_strOriginalTechMode);
     });
-    addSingle(188, [this, forget] {
-        forget(m_strOriginalTechMode, StartsWith(m_strOriginalTechMode, QStringLiteral("DS@@@@@ON")));
+    addSingle(188, [this] {
+        Keep(TechMode, StartsWith(m_strOriginalTechMode, QStringLiteral("DS@@@@@ON")));
         NextState2(123, 153);
     });
     add(123, 125, [this] {
         ActionGet(123, QStringLiteral("GetZ4"), QStringLiteral("Z4;"), QStringLiteral("Z4"), m_strOriginalZ4);
     });
-    addSingle(126, [this, forget] {
-        forget(m_strOriginalZ4, Equals(m_strOriginalZ4, QStringLiteral("Z40;")));
+    addSingle(126, [this] {
+        Keep(Z4Mode, Equals(m_strOriginalZ4, QStringLiteral("Z40;")));
         NextState2(127, 153);
     });
     add(127, 129, [this] {
         ActionGet(127, QStringLiteral("GetZ6"), QStringLiteral("Z6;"), QStringLiteral("Z6"), m_strOriginalZ6);
     });
-    addSingle(130, [this, forget] {
-        forget(m_strOriginalZ6, Equals(m_strOriginalZ6, QStringLiteral("Z61;")));
+    addSingle(130, [this] {
+        Keep(Z6Mode, Equals(m_strOriginalZ6, QStringLiteral("Z61;")));
         NextState2(131, 153);
     });
     add(131, 134, [this] {
         ActionGetMenuParameter(131, QStringLiteral("GetTunePower"), QStringLiteral("MN058;"),
                                m_strOriginalTunePower);
     });
-    addSingle(135, [this, forget] {
-        forget(m_strOriginalTunePower, Equals(m_strOriginalTunePower, QStringLiteral("MP000;")));
+    addSingle(135, [this] {
+        Keep(TunePower, Equals(m_strOriginalTunePower, QStringLiteral("MP000;")));
         NextState2(32, 153);
     });
     add(32, 35, [this] {
@@ -685,18 +859,24 @@ void TxGainEngine::buildSequence() {
         ActionGet(6, QStringLiteral("GetFrequency"), QStringLiteral("FA;"), QStringLiteral("FA"),
                   m_strOriginalFrequency);
     });
-    addSingle(9, [this] { NextState2(10, 153); });
+    addSingle(9, [this] {
+        Keep(Frequency, false);
+        NextState2(10, 153);
+    });
     add(10, 12, [this] {
         ActionGet(10, QStringLiteral("GetRit"), QStringLiteral("RT;"), QStringLiteral("RT"),
                   m_strOriginalRit);
     });
-    addSingle(13, [this] { NextState2(14, 153); });
+    addSingle(13, [this] {
+        Keep(Rit, false);
+        NextState2(14, 153);
+    });
     add(14, 16, [this] {
         ActionGet(14, QStringLiteral("GetXit"), QStringLiteral("XT;"), QStringLiteral("XT"),
                   m_strOriginalXit);
     });
-    addSingle(17, [this, forget] {
-        forget(m_strOriginalXit, Equals(m_strOriginalXit, QStringLiteral("XT0;")));
+    addSingle(17, [this] {
+        Keep(Xit, Equals(m_strOriginalXit, QStringLiteral("XT0;")));
         NextState2(18, 153);
     });
     addSingle(18, [this] { SendCommand(QStringLiteral("MN255;"), 19); });
@@ -705,18 +885,21 @@ void TxGainEngine::buildSequence() {
     addSingle(21, [this] { NextState(22); });
     add(22, 25, [this, whenKept] {
         whenKept(m_strOriginalZ4, 26, [this] {
+            Changing(Z4Mode);
             ActionSet(22, QStringLiteral("SetZ4"), QStringLiteral("Z40;"), QStringLiteral("Z4;"), false);
         });
     });
     addSingle(26, [this] { NextState2(27, 153); });
     add(27, 30, [this, whenKept] {
         whenKept(m_strOriginalZ6, 31, [this] {
+            Changing(Z6Mode);
             ActionSet(27, QStringLiteral("SetZ6"), QStringLiteral("Z61;"), QStringLiteral("Z6;"), false);
         });
     });
     addSingle(31, [this] { NextState2(179, 153); });
     add(179, 182, [this, whenKept] {
         whenKept(m_strOriginalTechMode, 183, [this] {
+            Changing(TechMode);
             ActionSetMenuVfoA(179, QStringLiteral("SetTechMode"), QStringLiteral("MN072;"),
                               QStringLiteral("UP;"), QStringLiteral("DS@@@@@ON"), false);
         });
@@ -725,12 +908,13 @@ void TxGainEngine::buildSequence() {
     add(174, 177, [this] {
         ActionGetMenuVfoA(174, QStringLiteral("GetTxAlc"), QStringLiteral("MN078;"), m_strOriginalTxAlc);
     });
-    addSingle(178, [this, forget] {
-        forget(m_strOriginalTxAlc, StartsWith(m_strOriginalTxAlc, QStringLiteral("DS@@@@@ON")));
+    addSingle(178, [this] {
+        Keep(TxAlc, StartsWith(m_strOriginalTxAlc, QStringLiteral("DS@@@@@ON")));
         NextState2(37, 153);
     });
     add(37, 40, [this, whenKept] {
         whenKept(m_strOriginalTxAlc, 41, [this] {
+            Changing(TxAlc);
             ActionSetMenuVfoA(37, QStringLiteral("SetTxAlc"), QStringLiteral("MN078;"), QStringLiteral("UP;"),
                               QStringLiteral("DS@@@@@ON"), false);
         });
@@ -738,6 +922,7 @@ void TxGainEngine::buildSequence() {
     addSingle(41, [this] { NextState2(194, 153); });
     add(194, 198, [this, whenKept] {
         whenKept(m_strOriginalTunePower, 199, [this] {
+            Changing(TunePower);
             ActionSetMenuParameter(194, QStringLiteral("SetTunePower"), QStringLiteral("MN058;"),
                                    QStringLiteral("MP000;"), false);
         });
@@ -746,12 +931,14 @@ void TxGainEngine::buildSequence() {
     addSingle(42, [this] {
         EmptyPerBandOriginalValues();
         m_ixCalibrationFrequency = 0;
+        m_perBandRestoreRan = true; // every frequency ends through them
         NextState(43);
     });
 
     // Phase 2: one frequency.
     addSingle(43, [this] { NextState2(44, 153); });
     add(44, 47, [this] {
+        Changing(Frequency);
         ActionSet(44, QStringLiteral("SetFrequency"), CurrentFrequency(), QStringLiteral("FA;"), false);
     });
     addSingle(48, [this] {
@@ -762,6 +949,7 @@ void TxGainEngine::buildSequence() {
     });
     add(200, 203, [this, whenKept] {
         whenKept(m_strOriginalXit, 204, [this] {
+            Changing(Xit);
             ActionSet(200, QStringLiteral("SetXit"), QStringLiteral("XT0;"), QStringLiteral("XT;"), false);
         });
     });
@@ -770,59 +958,64 @@ void TxGainEngine::buildSequence() {
         ActionGet(49, QStringLiteral("GetPower"), QStringLiteral("PC;"), QStringLiteral("PC"),
                   m_strOriginalPower);
     });
-    addSingle(52, [this, forget] {
-        forget(m_strOriginalPower, Equals(m_strOriginalPower, KindPower()));
+    addSingle(52, [this] {
+        Keep(Power, Equals(m_strOriginalPower, KindPower()));
         NextState2(160, 154);
     });
     add(160, 162, [this] {
         if (IsMilliwattCalibration() || !IsZTU6Enabled()) {
-            m_strOriginalAntenna.clear();
+            ResetKept(Antenna);
             NextState(67);
         } else {
             ActionGet(160, QStringLiteral("GetAntenna"), QStringLiteral("AN;"), QStringLiteral("AN"),
                       m_strOriginalAntenna);
         }
     });
-    addSingle(163, [this, forget] {
-        forget(m_strOriginalAntenna, Equals(m_strOriginalAntenna, m_strDummyLoadAntenna));
+    addSingle(163, [this] {
+        Keep(Antenna, Equals(m_strOriginalAntenna, m_strDummyLoadAntenna));
         NextState2(63, 154);
     });
     add(63, 66, [this, whenKept] {
         whenKept(m_strOriginalAntenna, 67, [this] {
+            Changing(Antenna);
             ActionSet(63, QStringLiteral("SetAntenna"), m_strDummyLoadAntenna, QStringLiteral("AN;"), false);
         });
     });
     addSingle(67, [this] { NextState2(155, 154); });
     add(155, 158, [this] {
         if (IsMilliwattCalibration() || !IsZTU6Enabled()) {
-            m_strOriginalZTU6.clear();
+            ResetKept(Tuner);
             NextState(159);
         } else {
             ActionGetMenuParameter(155, QStringLiteral("GetZTU6"), QStringLiteral("MN023;"),
                                    m_strOriginalZTU6);
         }
     });
-    addSingle(159, [this, forget] {
-        forget(m_strOriginalZTU6, Equals(m_strOriginalZTU6, QStringLiteral("MP001;")));
+    addSingle(159, [this] {
+        Keep(Tuner, Equals(m_strOriginalZTU6, QStringLiteral("MP001;")));
         NextState2(205, 154);
     });
     add(205, 209, [this, whenKept] {
         whenKept(m_strOriginalZTU6, 210, [this] {
+            Changing(Tuner);
             ActionSetMenuParameter(205, QStringLiteral("SetZTU6"), QStringLiteral("MN023;"),
                                    QStringLiteral("MP001;"), false);
         });
     });
     addSingle(210, [this] { NextState2(53, 154); });
     add(53, 56, [this] {
-        if (IsMilliwattCalibration() && IsZTV6Enabled())
+        if (IsMilliwattCalibration() && IsZTV6Enabled()) {
+            Changing(Transverter);
             ActionSetMenuVfoA(53, QStringLiteral("SetZTV6"), QStringLiteral("MN051;"), QStringLiteral("UP;"),
                               QStringLiteral("DS@@@@TEST"), false);
-        else
+        } else {
             NextState(57);
+        }
     });
     addSingle(57, [this] { NextState2(58, 154); });
     add(58, 61, [this, whenKept] {
         whenKept(m_strOriginalPower, 62, [this] {
+            Changing(Power);
             ActionSet(58, QStringLiteral("SetPower"), KindPower(), QStringLiteral("PC;"), false);
         });
     });
@@ -868,26 +1061,26 @@ void TxGainEngine::buildSequence() {
         NextState(154);
     });
     addSingle(154, [this] { NextState(79); });
-    add(79, 82, [this] {
-        ActionRestore(79, QStringLiteral("RestoreAntenna"), m_strOriginalAntenna, QStringLiteral("AN;"));
-    });
+    add(79, 82,
+        [this] { ActionRestore(79, QStringLiteral("RestoreAntenna"), Antenna, QStringLiteral("AN;")); });
     addSingle(83, [this] { NextState(221); });
     add(221, 225, [this] {
-        ActionRestoreMenuParameter(221, QStringLiteral("RestoreZTU6"), QStringLiteral("MN023;"),
-                                   m_strOriginalZTU6);
+        ActionRestoreMenuParameter(221, QStringLiteral("RestoreZTU6"), QStringLiteral("MN023;"), Tuner);
     });
     addSingle(226, [this] { NextState(233); });
     add(233, 236, [this] {
-        if (IsMilliwattCalibration() && IsZTV6Enabled())
+        // Also in a later run while an earlier one left the output on XVTR OUT.
+        if ((IsMilliwattCalibration() && IsZTV6Enabled()) || m_unrestored.count(Transverter)) {
+            if (m_stateCurrent == 233)
+                Restoring(Transverter);
             ActionSetMenuVfoA(233, QStringLiteral("RestoreZTV6"), QStringLiteral("MN051;"),
                               QStringLiteral("DN;"), QStringLiteral("DS@@@@@NQR"), true);
-        else
+        } else {
             NextState(237);
+        }
     });
     addSingle(237, [this] { NextState(84); });
-    add(84, 87, [this] {
-        ActionRestore(84, QStringLiteral("RestorePower"), m_strOriginalPower, QStringLiteral("PC;"));
-    });
+    add(84, 87, [this] { ActionRestore(84, QStringLiteral("RestorePower"), Power, QStringLiteral("PC;")); });
     addSingle(88, [this] { NextState(89); });
     addSingle(89, [this] {
         ++m_ixCalibrationFrequency;
@@ -898,43 +1091,50 @@ void TxGainEngine::buildSequence() {
     });
 
     // Phases 3 and 4: restore the run-wide settings and finish.
-    addSingle(153, [this] { NextState(90); });
-    add(90, 93, [this] {
-        ActionRestore(90, QStringLiteral("RestoreFrequency"), m_strOriginalFrequency, QStringLiteral("FA;"));
+    addSingle(153, [this] {
+        // A run that ended before its first key-up or frequency still switches to receive a
+        // radio an earlier run left keyed, and puts back what that run left changed.
+        if (m_keyUpUnconfirmed && !m_keyUpRan) {
+            NextState(189); // back here after it
+            return;
+        }
+        if (!m_perBandRestoreRan && AnyPerBandNotPutBack()) {
+            m_perBandRestoreRan = true;
+            EmptyPerBandOriginalValues();
+            NextState(79);
+            return;
+        }
+        NextState(90);
     });
+    add(90, 93,
+        [this] { ActionRestore(90, QStringLiteral("RestoreFrequency"), Frequency, QStringLiteral("FA;")); });
     addSingle(94, [this] { NextState(100); });
-    add(100, 103, [this] {
-        ActionRestore(100, QStringLiteral("RestoreXit"), m_strOriginalXit, QStringLiteral("XT;"));
-    });
+    add(100, 103, [this] { ActionRestore(100, QStringLiteral("RestoreXit"), Xit, QStringLiteral("XT;")); });
     addSingle(104, [this] { NextState(95); });
-    add(95, 98,
-        [this] { ActionRestore(95, QStringLiteral("RestoreRit"), m_strOriginalRit, QStringLiteral("RT;")); });
+    add(95, 98, [this] { ActionRestore(95, QStringLiteral("RestoreRit"), Rit, QStringLiteral("RT;")); });
     addSingle(99, [this] { NextState(227); });
     add(227, 231, [this] {
         ActionRestoreMenuParameter(227, QStringLiteral("RestoreTunePower"), QStringLiteral("MN058;"),
-                                   m_strOriginalTunePower);
+                                   TunePower);
     });
     addSingle(232, [this] { NextState(116); });
-    add(116, 119,
-        [this] { ActionRestore(116, QStringLiteral("RestoreZ6"), m_strOriginalZ6, QStringLiteral("Z6;")); });
+    add(116, 119, [this] { ActionRestore(116, QStringLiteral("RestoreZ6"), Z6Mode, QStringLiteral("Z6;")); });
     addSingle(120, [this] { NextState(111); });
-    add(111, 114,
-        [this] { ActionRestore(111, QStringLiteral("RestoreZ4"), m_strOriginalZ4, QStringLiteral("Z4;")); });
+    add(111, 114, [this] { ActionRestore(111, QStringLiteral("RestoreZ4"), Z4Mode, QStringLiteral("Z4;")); });
     addSingle(115, [this] { NextState(169); });
     add(169, 172, [this] {
         ActionRestoreMenuVfoA(169, QStringLiteral("RestoreTechMode"), QStringLiteral("MN072;"),
-                              QStringLiteral("DN;"), m_strOriginalTechMode);
+                              QStringLiteral("DN;"), TechMode);
     });
     addSingle(173, [this] { NextState(68); });
     // TX ALC is put back like the tech mode: the run turned it on.
     add(68, 71, [this] {
         ActionRestoreMenuVfoA(68, QStringLiteral("RestoreTxAlc"), QStringLiteral("MN078;"),
-                              QStringLiteral("DN;"), m_strOriginalTxAlc);
+                              QStringLiteral("DN;"), TxAlc);
     });
     addSingle(72, [this] { NextState(164); });
-    add(164, 167, [this] {
-        ActionRestore(164, QStringLiteral("RestoreAutoInfo"), m_strOriginalAutoInfo, QStringLiteral("AI;"));
-    });
+    add(164, 167,
+        [this] { ActionRestore(164, QStringLiteral("RestoreAutoInfo"), AutoInfo, QStringLiteral("AI;")); });
     addSingle(168, [this] { NextState(121); });
     addSingle(121, [this] { Finish(); });
 }

@@ -1,0 +1,205 @@
+// The transmitter gain calibration over a line that is cut while the radio transmits, as a
+// USB adapter pulled and plugged back: the key-up and every restore item find the line
+// again once it is back, a line that stays away ends in one message that names what the
+// radio may still be doing and which settings it holds, and a later run puts back the
+// settings noted before the first. Through the engine and through the wizard window, each
+// ending with the simulated radio's own state.
+
+#include "TxCalFixture.h"
+#include "common/LineCut.h"
+
+#include "calibration/transmitter/WizardWindow1.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString MayStillTransmit = QStringLiteral(
+    "The Z6 did not confirm that it stopped transmitting: it may still be transmitting. Switch it to receive "
+    "on the radio.");
+
+// What a cancelled 5 W run leaves changed when the line is cut at its key-up and stays away:
+// everything it changed before it keyed the radio on 1.9 MHz.
+const QString AllLeftChanged =
+    MayStillTransmit +
+    QStringLiteral(
+        " These settings were not put back as they were before the calibration: antenna connector, "
+        "antenna tuner (menu 023), power, VFO A frequency, XIT, tune power (menu 058), command mode "
+        "Z6, command mode Z4, tech mode (menu 072), TX ALC (menu 078), auto-information (AI). The "
+        "serial line to the Z6 was lost during the calibration: check the cable, then press "
+        "Calibrate again while this wizard is open to put them back, or set them on the radio.");
+
+// Cuts the line as `command` reaches the radio for the first time after the radio said it
+// transmits (the radio never hears it): the key-up's and the restore's commands. It keeps
+// every byte and hands on whole commands.
+SimRadio::RawReceiver cutOnceKeyed(const QByteArray& command) {
+    auto buffer = std::make_shared<QByteArray>();
+    auto keyed = std::make_shared<bool>(false);
+    auto done = std::make_shared<bool>(false);
+    return [=](SimRadio& r, quint8 byte, SimOutput& out) {
+        *buffer += char(byte);
+        if (byte != ';')
+            return true;
+        const QByteArray cmd = *buffer;
+        buffer->clear();
+        if (*keyed && !*done && cmd == command) {
+            *done = true;
+            out.hangup();
+            return true;
+        }
+        r.dispatch(cmd, out);
+        *keyed = *keyed || (cmd == "TQ;" && r.txcal.tuning);
+        return true;
+    };
+}
+
+// The status log; the line comes back right after the program's first failed try to open
+// it again (while `backOnFailedReopen`), so a retry that follows finds it.
+struct LineStatus : RecordingSink {
+    PtyRadio* radio = nullptr;
+    bool backOnFailedReopen = false;
+    void SetStatus() override {
+        RecordingSink::SetStatus();
+        if (backOnFailedReopen && lines.last().contains(QStringLiteral("cannot be opened again"))) {
+            backOnFailedReopen = false;
+            QVERIFY(LineCut::back(*radio));
+        }
+    }
+    int count(const QString& part) const { return int(lines.filter(part).size()); }
+};
+
+bool tuning(PtyRadio& radio) {
+    return radio.withRadio([](SimRadio& r) { return r.txcal.tuning; });
+}
+
+// A transmitter gain engine on a radio reached through a link that survives a cut, under
+// the wizard's operation.
+struct CutFixture : TxCalFixture {
+    LineCut cut;
+    LineStatus status;
+    bool startCut(const QByteArray& cutAt) {
+        if (!start([&](SimRadio& r) {
+                r.txcal.settleMs = 400; // keyed long enough to be cancelled there
+                r.setInterceptor("cut", cutOnceKeyed(cutAt));
+            }))
+            return false;
+        if (!cut.throughLink(f) || !cut.holdFor(QStringLiteral("Transmitter gain calibration")))
+            return false;
+        status.radio = f.radio.get();
+        Globals::setStatusSink(&status);
+        return true;
+    }
+    // A 5 W run cancelled while the radio transmits on its first frequency.
+    bool cancelWhenKeyed() {
+        engine->StartCalibrate(TxGain::Watts5, 1);
+        if (!QTest::qWaitFor([&] { return tuning(*f.radio); }, 20000))
+            return false;
+        engine->StartCancel();
+        return QTest::qWaitFor([&] { return !engine->Running(); }, 60000);
+    }
+};
+
+} // namespace
+
+class TstTxGainLostLine : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Globals::setStatusSink(nullptr); }
+
+    // The line is cut at one command of the key-up or the restore and comes back while that
+    // item still has tries left: the radio ends in receive with every setting as before.
+    void cutComesBack_data() {
+        QTest::addColumn<QByteArray>("cutAt");
+        QTest::newRow("key-up") << QByteArray("RX;");
+        QTest::newRow("key-up's question") << QByteArray("TQ;");
+        QTest::newRow("antenna") << QByteArray("AN2;");
+        QTest::newRow("tuner menu") << QByteArray("MN023;");
+        QTest::newRow("power") << QByteArray("PC100;");
+        QTest::newRow("frequency") << QByteArray("FA00014025000;");
+        QTest::newRow("tech mode menu") << QByteArray("MN072;");
+        QTest::newRow("tech mode step") << QByteArray("DN;");
+        QTest::newRow("auto-information, the last") << QByteArray("AI2;");
+    }
+    void cutComesBack() {
+        QFETCH(QByteArray, cutAt);
+        CutFixture t;
+        QVERIFY(t.startCut(cutAt));
+        t.status.backOnFailedReopen = true;
+        QVERIFY(t.cancelWhenKeyed());
+        QVERIFY2(!t.status.backOnFailedReopen, qPrintable("never cut: " + t.commands().join(' ')));
+        QCOMPARE(t.status.count(QStringLiteral(" was opened again.")), 1);
+        QVERIFY(!tuning(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+        QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
+        QVERIFY(t.engine->NotPutBack().empty());
+        QVERIFY(!t.log.summary.join('\n').contains(QStringLiteral("may still be transmitting")));
+        QCOMPARE(t.log.summary.last(), QStringLiteral("5 watt calibration failed."));
+    }
+
+    // The line is cut at the key-up and comes back by itself, as late after the cut (in the
+    // scale of the waits) as in a user's hands: the key-up's tries last long enough.
+    void keyUpOutlastsACut() {
+        CutFixture t;
+        QVERIFY(t.startCut("RX;"));
+        PtyRadio::Faults faults;
+        faults.comeBackAfterMs = 3000 / 4;
+        t.f.radio->setFaults(faults);
+        t.engine->StartCalibrate(TxGain::Watts5, 1);
+        QVERIFY(QTest::qWaitFor([&] { return tuning(*t.f.radio); }, 20000));
+        SerialPortService::SetWaitScaleForTests(0.25);
+        t.engine->StartCancel();
+        QVERIFY(QTest::qWaitFor([&] { return !t.engine->Running(); }, 60000));
+        QCOMPARE(t.status.count(QStringLiteral("cannot be opened again")), 1);
+        QCOMPARE(t.status.count(QStringLiteral(" was opened again.")), 1);
+        QVERIFY(!tuning(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+        QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
+    }
+
+    // A line that stays away: one message says the radio may still transmit and names every
+    // setting the run changed (not the RIT it only read); once the line is back the next
+    // run keys the radio up and puts back the settings noted before the first run, not the
+    // values the first one left. A run that fails before its first frequency still does.
+    void cutStaysThenNextRun_data() {
+        QTest::addColumn<bool>("nextFailsEarly");
+        QTest::newRow("next run whole") << false;
+        QTest::newRow("next run fails at its first read") << true;
+    }
+    void cutStaysThenNextRun() {
+        QFETCH(bool, nextFailsEarly);
+        CutFixture t;
+        QVERIFY(t.startCut("RX;"));
+        QVERIFY(t.cancelWhenKeyed());
+        QCOMPARE(t.engine->NotPutBackText(), AllLeftChanged);
+        QCOMPARE(t.log.summary.filter(AllLeftChanged).size(), 1);
+        QCOMPARE(t.log.summary.last(), QStringLiteral("5 watt calibration failed."));
+        QVERIFY(t.log.page.contains(AllLeftChanged));
+        QCOMPARE(t.status.count(QStringLiteral("cannot be opened again")), 1); // once per loss
+        QVERIFY(tuning(*t.f.radio));
+        QCOMPARE(int(t.engine->NotPutBack().size()), 11);
+
+        QVERIFY(LineCut::back(*t.f.radio));
+        t.f.radio->withRadio([&](SimRadio& r) {
+            r.removeInterceptor("cut");
+            r.txcal.settleMs = 0;
+            if (nextFailsEarly)
+                r.setInterceptor("deaf", deafTo("AI;", 31)); // its first read fails
+        });
+        t.log = {};
+        QVERIFY(t.run(TxGain::Watts5, 1));
+        QVERIFY2(
+            t.log.page.value(3).startsWith(QStringLiteral("The last run did not put back antenna connector")),
+            qPrintable(t.log.page.join('\n')));
+        QCOMPARE(t.engine->Failed(), nextFailsEarly);
+        QVERIFY(!tuning(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+        QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
+        QVERIFY(t.engine->NotPutBack().empty());
+    }
+};
+
+QTEST_MAIN(TstTxGainLostLine)
+#include "tst_txgainlostline.moc"
