@@ -8,7 +8,10 @@
 #include "TxCalFixture.h"
 #include "common/LineCut.h"
 
+#include "calibration/transmitter/TxGainSummary.h"
 #include "calibration/transmitter/WizardWindow1.h"
+
+#include <QFile>
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -80,10 +83,12 @@ bool tuning(PtyRadio& radio) {
 struct CutFixture : TxCalFixture {
     LineCut cut;
     LineStatus status;
+    // `cutAt`: the command at which cutOnceKeyed cuts; empty: a test cuts the line itself.
     bool startCut(const QByteArray& cutAt) {
         if (!start([&](SimRadio& r) {
                 r.txcal.settleMs = 400; // keyed long enough to be cancelled there
-                r.setInterceptor("cut", cutOnceKeyed(cutAt));
+                if (!cutAt.isEmpty())
+                    r.setInterceptor("cut", cutOnceKeyed(cutAt));
             }))
             return false;
         if (!cut.throughLink(f) || !cut.holdFor(QStringLiteral("Transmitter gain calibration")))
@@ -100,6 +105,35 @@ struct CutFixture : TxCalFixture {
         engine->StartCancel();
         return QTest::qWaitFor([&] { return !engine->Running(); }, 60000);
     }
+};
+
+// The wizard on such a radio, opened under its launcher's operation; its 5 W page shown.
+struct WizardOnCut : CutFixture {
+    QTemporaryDir folder;
+    std::unique_ptr<WizardWindow1> w;
+    bool open() {
+        Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
+        Globals::m_ANT = 1;
+        if (!startCut(QByteArray()))
+            return false;
+        f.radio->withRadio([](SimRadio& r) { r.setSerialNumber(1234); });
+        w = std::make_unique<WizardWindow1>();
+        if (!w->Event_Open())
+            return false;
+        w->show();
+        QTest::mouseClick(w->NextButton, Qt::LeftButton);
+        QTest::mouseClick(w->NextButton, Qt::LeftButton);
+        return w->Wizardpanel->currentIndex() == 4;
+    }
+    // Calibrate, and the line cut once the radio transmits.
+    bool calibrateAndCut() {
+        QTest::mouseClick(w->Calibrate5WattButton, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return tuning(*f.radio); }, 20000))
+            return false;
+        f.radio->hangup();
+        return f.radio->isHungUp();
+    }
+    QString summaryPath() const { return folder.path() + QLatin1Char('/') + TxGainSummary::FileName(1234); }
 };
 
 } // namespace
@@ -198,6 +232,77 @@ private slots:
         COMPARE_SETTINGS(t.now(), t.before);
         QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
         QVERIFY(t.engine->NotPutBack().empty());
+    }
+
+    // Cancel, Escape or the close box while the line is cut and the radio transmits: the
+    // run's key-up and restore find the line once it is back, and the window closes after.
+    void wizardCloseOverACut_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("close box") << 2;
+    }
+    void wizardCloseOverACut() {
+        QFETCH(int, how);
+        WizardOnCut t;
+        QVERIFY(t.open());
+        QVERIFY(t.calibrateAndCut());
+        t.status.backOnFailedReopen = true;
+        if (how == 0)
+            QTest::mouseClick(t.w->CancelButton, Qt::LeftButton);
+        else if (how == 1)
+            QTest::keyClick(t.w.get(), Qt::Key_Escape);
+        else
+            t.w->close();
+        QVERIFY(t.w->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 60000);
+        QVERIFY(!t.status.backOnFailedReopen);
+        QVERIFY(!tuning(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+        QVERIFY2(t.f.dialogs.isEmpty(), qPrintable(t.f.dialogTexts().join('|')));
+        QCOMPARE(t.w->CalibrateSummaryText->toPlainText(), QStringLiteral("5 watt calibration failed.\n"));
+    }
+
+    // A cut while the radio transmits that outlasts the run: one message, in a box and on
+    // both logs, says the radio may still transmit and names what is not put back. Once the
+    // line is back, Calibrate again puts every setting back and ends in receive; a close
+    // instead reads the serial number for the summary file over the line found again.
+    void wizardCutStays_data() {
+        QTest::addColumn<bool>("calibrateAgain");
+        QTest::newRow("Calibrate again") << true;
+        QTest::newRow("close") << false;
+    }
+    void wizardCutStays() {
+        QFETCH(bool, calibrateAgain);
+        WizardOnCut t;
+        QVERIFY(t.open());
+        t.w->engine.m_strTxGainSummary = QStringLiteral("01900 LP 26\n");
+        QVERIFY(t.calibrateAndCut());
+        QTRY_VERIFY_WITH_TIMEOUT(!t.w->engine.Running(), 60000);
+        QCOMPARE(t.f.dialogTexts(), QStringList{AllLeftChanged});
+        QVERIFY(t.w->Calibrate5WattText->toPlainText().contains(AllLeftChanged +
+                                                                "\n5 watt calibration failed.\n"));
+        QVERIFY(t.w->CalibrateSummaryText->toPlainText().endsWith(AllLeftChanged +
+                                                                  "\n5 watt calibration failed.\n"));
+        QVERIFY(tuning(*t.f.radio));
+        QVERIFY(t.w->Calibrate5WattButton->isEnabled());
+
+        QVERIFY(LineCut::back(*t.f.radio));
+        t.f.dialogs.clear();
+        if (calibrateAgain) {
+            t.f.radio->withRadio([](SimRadio& r) { r.txcal.settleMs = 0; });
+            QTest::mouseClick(t.w->Calibrate5WattButton, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!t.w->engine.Running(), 60000);
+            QVERIFY(t.w->CalibrateSummaryText->toPlainText().endsWith("5 watt calibration succeeded.\n"));
+            QVERIFY(!tuning(*t.f.radio));
+            COMPARE_SETTINGS(t.now(), t.before);
+        } else {
+            Globals::m_SerialNumber = 77; // read afresh from the radio as the window closes
+            QTest::mouseClick(t.w->CancelButton, Qt::LeftButton);
+            QVERIFY(!t.w->isVisible());
+            QVERIFY(QFile::exists(t.summaryPath()));
+        }
+        QVERIFY2(t.f.dialogs.isEmpty(), qPrintable(t.f.dialogTexts().join('|')));
     }
 };
 
