@@ -130,19 +130,20 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
                QStringLiteral(". RS-232 speed ") + QString::number(Globals::m_dwBaudRate) +
                QStringLiteral(" bps."));
     AppendText(QStringLiteral("Starting ") + name + QStringLiteral(" calibration."));
-    if (!m_unrestored.empty()) {
-        QStringList names;
-        for (const auto& entry : m_unrestored)
-            names << SettingName(Setting(entry.first));
-        AppendText(QStringLiteral("The last run did not put back ") + names.join(QStringLiteral(", ")) +
-                   QStringLiteral("; this run puts them back as they were before it."));
-    }
+    const RadioGuard::Step step; // the TX TEST question finds a line cut before it again
     if (RFWizardEngine::TxTestOn()) {
         AppendText(QStringLiteral("Z6 must be in  \"TX NORM\" for Tx Gain Calibration"));
         AppendText(name + QStringLiteral(" calibration failed."));
         m_sink->NotifyComplete();
         operation.finish(ToolOperation::Result::Failed, QStringLiteral("the radio is in TX TEST"));
         return;
+    }
+    if (!m_unrestored.empty()) {
+        QStringList names;
+        for (const auto& entry : m_unrestored)
+            names << SettingName(Setting(entry.first));
+        AppendText(QStringLiteral("The last run did not put back ") + names.join(QStringLiteral(", ")) +
+                   QStringLiteral("; this run puts them back as they were before it."));
     }
     // The command always names the connector the window shows, so what is set and what
     // the user connected cannot differ.
