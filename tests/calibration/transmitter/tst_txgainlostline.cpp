@@ -24,16 +24,21 @@ const QString MayStillTransmit = QStringLiteral(
     "The Z6 did not confirm that it stopped transmitting: it may still be transmitting. Switch it to receive "
     "on the radio.");
 
-// What a cancelled 5 W run leaves changed when the line is cut at its key-up and stays away:
-// everything it changed before it keyed the radio on 1.9 MHz.
-const QString AllLeftChanged =
-    MayStillTransmit +
-    QStringLiteral(
-        " These settings were not put back as they were before the calibration: antenna connector, "
-        "antenna tuner (menu 023), power, VFO A frequency, XIT, tune power (menu 058), command mode "
-        "Z6, command mode Z4, tech mode (menu 072), TX ALC (menu 078), auto-information (AI). The "
-        "serial line to the Z6 was lost during the calibration: check the cable, then press "
-        "Calibrate again while this wizard is open to put them back, or set them on the radio.");
+// The message of a run whose key-up and restore met a line that stayed away.
+QString leftChangedText(const QString& names) {
+    return MayStillTransmit +
+           QStringLiteral(" These settings were not put back as they were before the calibration: ") + names +
+           QStringLiteral(
+               ". The serial line to the Z6 was lost during the calibration: check the cable, then "
+               "press Calibrate again while this wizard is open to put them back, or set them on "
+               "the radio.");
+}
+// What a 5 W run leaves changed when the line is cut while it keys the radio on 1.9 MHz:
+// everything it changed up to there, but not the RIT it only read.
+const QString AllLeftChanged = leftChangedText(QStringLiteral(
+    "antenna connector, antenna tuner (menu 023), power, VFO A frequency, XIT, tune power (menu "
+    "058), command mode Z6, command mode Z4, tech mode (menu 072), TX ALC (menu 078), "
+    "auto-information (AI)"));
 
 // Cuts the line as `command` reaches the radio for the first time after the radio said it
 // transmits (the radio never hears it): the key-up's and the restore's commands. It keeps
@@ -97,9 +102,9 @@ struct CutFixture : TxCalFixture {
         Globals::setStatusSink(&status);
         return true;
     }
-    // A 5 W run cancelled while the radio transmits on its first frequency.
-    bool cancelWhenKeyed() {
-        engine->StartCalibrate(TxGain::Watts5, 1);
+    // A run cancelled while the radio transmits on its first frequency.
+    bool cancelWhenKeyed(int kind = TxGain::Watts5) {
+        engine->StartCalibrate(kind, 1);
         if (!QTest::qWaitFor([&] { return tuning(*f.radio); }, 20000))
             return false;
         engine->StartCancel();
@@ -194,39 +199,48 @@ private slots:
     }
 
     // A line that stays away: one message says the radio may still transmit and names every
-    // setting the run changed (not the RIT it only read); once the line is back the next
-    // run keys the radio up and puts back the settings noted before the first run, not the
-    // values the first one left. A run that fails before its first frequency still does.
+    // setting the run changed; once the line is back the next run keys the radio up and
+    // puts back the settings noted before the first run, not the values the first one left.
+    // A next run that fails before its first frequency (its first read; the transverter
+    // output the 1 mW run left on XVTR OUT) still does.
     void cutStaysThenNextRun_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("nextFailsEarly");
-        QTest::newRow("next run whole") << false;
-        QTest::newRow("next run fails at its first read") << true;
+        QTest::newRow("next run whole") << int(TxGain::Watts5) << AllLeftChanged << false;
+        QTest::newRow("next run fails at its first read") << int(TxGain::Watts5) << AllLeftChanged << true;
+        QTest::newRow("1 mW, next run fails at the transverter check")
+            << int(TxGain::Milliwatt)
+            << leftChangedText(QStringLiteral(
+                   "transverter output (menu 051), VFO A frequency, XIT, tune power (menu 058), command mode "
+                   "Z6, command mode Z4, tech mode (menu 072), TX ALC (menu 078), auto-information (AI)"))
+            << true;
     }
     void cutStaysThenNextRun() {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
         QFETCH(bool, nextFailsEarly);
         CutFixture t;
         QVERIFY(t.startCut("RX;"));
-        QVERIFY(t.cancelWhenKeyed());
-        QCOMPARE(t.engine->NotPutBackText(), AllLeftChanged);
-        QCOMPARE(t.log.summary.filter(AllLeftChanged).size(), 1);
-        QCOMPARE(t.log.summary.last(), QStringLiteral("5 watt calibration failed."));
-        QVERIFY(t.log.page.contains(AllLeftChanged));
+        QVERIFY(t.cancelWhenKeyed(kind));
+        QCOMPARE(t.engine->NotPutBackText(), message);
+        QCOMPARE(t.log.summary.filter(message).size(), 1);
+        QVERIFY(t.log.summary.last().endsWith(QStringLiteral(" calibration failed.")));
+        QVERIFY(t.log.page.contains(message));
         QCOMPARE(t.status.count(QStringLiteral("cannot be opened again")), 1); // once per loss
         QVERIFY(tuning(*t.f.radio));
-        QCOMPARE(int(t.engine->NotPutBack().size()), 11);
 
         QVERIFY(LineCut::back(*t.f.radio));
         t.f.radio->withRadio([&](SimRadio& r) {
             r.removeInterceptor("cut");
             r.txcal.settleMs = 0;
-            if (nextFailsEarly)
+            if (nextFailsEarly && kind == TxGain::Watts5)
                 r.setInterceptor("deaf", deafTo("AI;", 31)); // its first read fails
         });
         t.log = {};
         QVERIFY(t.run(TxGain::Watts5, 1));
-        QVERIFY2(
-            t.log.page.value(3).startsWith(QStringLiteral("The last run did not put back antenna connector")),
-            qPrintable(t.log.page.join('\n')));
+        QVERIFY2(t.log.page.value(3).startsWith(QStringLiteral("The last run did not put back ")),
+                 qPrintable(t.log.page.join('\n')));
         QCOMPARE(t.engine->Failed(), nextFailsEarly);
         QVERIFY(!tuning(*t.f.radio));
         COMPARE_SETTINGS(t.now(), t.before);
