@@ -121,15 +121,14 @@ QString TxGainEngine::ComposeNotPutBackText() const {
             names << SettingName(Setting(entry.first));
         parts << QStringLiteral("These settings were not put back as they were before the calibration: ") +
                      names.join(QStringLiteral(", ")) + QLatin1Char('.');
-        const QString again =
-            QStringLiteral("press Calibrate again while this wizard is open to put them back, "
-                           "or set them on the radio.");
         if (RadioGuard::LinesLost() != m_linesLostAtStart)
             parts << QStringLiteral("The serial line to the Z6 was lost during the calibration: check the "
-                                    "cable, then ") +
-                         again;
+                                    "cable, then press Calibrate again while this wizard is open to put them "
+                                    "back, or set them on the radio.");
         else
-            parts << QLatin1Char('P') + again.mid(1);
+            parts << QStringLiteral(
+                "Press Calibrate again while this wizard is open to put them back, or set "
+                "them on the radio.");
     }
     return parts.join(QLatin1Char(' '));
 }
