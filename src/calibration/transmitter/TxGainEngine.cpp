@@ -121,6 +121,7 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
     if (m_fRequestInProgress)
         return;
     m_calibrationType = kind;
+    m_notPutBackText.clear();
     operation.start();
     static const char* const names[3] = {"5 watt", "50 watt", "1 milliwatt"};
     const QString name = QLatin1String(names[qBound(0, kind, 2)]);
@@ -129,12 +130,20 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
                QStringLiteral(". RS-232 speed ") + QString::number(Globals::m_dwBaudRate) +
                QStringLiteral(" bps."));
     AppendText(QStringLiteral("Starting ") + name + QStringLiteral(" calibration."));
+    const RadioGuard::Step step; // the TX TEST question finds a line cut before it again
     if (RFWizardEngine::TxTestOn()) {
         AppendText(QStringLiteral("Z6 must be in  \"TX NORM\" for Tx Gain Calibration"));
         AppendText(name + QStringLiteral(" calibration failed."));
         m_sink->NotifyComplete();
         operation.finish(ToolOperation::Result::Failed, QStringLiteral("the radio is in TX TEST"));
         return;
+    }
+    if (!m_unrestored.empty()) {
+        QStringList names;
+        for (const auto& entry : m_unrestored)
+            names << SettingName(Setting(entry.first));
+        AppendText(QStringLiteral("The last run did not put back ") + names.join(QStringLiteral(", ")) +
+                   QStringLiteral("; this run puts them back as they were before it."));
     }
     // The command always names the connector the window shows, so what is set and what
     // the user connected cannot differ.
@@ -161,8 +170,20 @@ void TxGainEngine::IntervalTimer_Action() {
 }
 
 void TxGainEngine::Action() {
+    // A pass is a step of the held operation: its first exchange opens a line cut before it
+    // again, and a cut in this pass ends only this pass's exchanges.
+    const RadioGuard::Step step;
+    m_unwaitedMs = 0;
     m_inPass = true;
     KillIntervalTimer();
+    if (!m_strReenter.isEmpty()) {
+        // The try before found the line lost: the radio may have missed the menu command,
+        // and a menu step taken on what it shows then would change the VFO instead.
+        const QString menu = m_strReenter;
+        m_strReenter.clear();
+        SendCommand(menu, m_stateCurrent);
+        m_strCurrentResponse.clear();
+    }
     do {
         m_fRepeat = false;
         const auto it = m_steps.find(m_stateCurrent);
@@ -211,13 +232,16 @@ void TxGainEngine::SendCommand(const QString& command, int state) {
 QString TxGainEngine::LinuxSend(const QString& command) {
     RadioLine& port = RadioGuard::HeldLine();
     QByteArray reply;
-    if (!port.IsOpen() || port.LineLost())
-        return QString();
-    port.Flush();
-    port.Write(command.toLatin1());
-    port.XmitWait(1000);
-    // Up to and including the first ";"; what follows stays for the flush after the read.
-    port.ReadThrough(reply, ';', ReplyTimeoutMs, int(command.size()));
+    if (port.IsOpen() && !port.LineLost()) {
+        port.Flush();
+        port.Write(command.toLatin1());
+        port.XmitWait(1000);
+        // Up to and including the first ";"; what follows stays for the flush after the read.
+        port.ReadThrough(reply, ';', ReplyTimeoutMs, int(command.size()));
+    }
+    // Over a lost line the exchange took no time: the retry waits it out instead.
+    if (port.LineLost())
+        m_unwaitedMs += port.AnswerTimeoutMs(ReplyTimeoutMs, int(command.size()));
     // The display bytes are not text: one character a byte, 0xB0-0xB9 kept as they came.
     return QString::fromLatin1(reply);
 }
@@ -237,14 +261,41 @@ void TxGainEngine::UnexpectedResponse(const QString& name) {
     AppendSummaryText(text);
 }
 
-void TxGainEngine::Retry(int s, const QString& name, int limit, int exitState) {
+bool TxGainEngine::Retry(const QString& name, int again, int limit, int pauseMs, int exitState,
+                         const QString& reenter) {
     if (m_nRetry < limit) {
         ++m_nRetry;
-        SetIntervalTimer(s + 1, Globals::TimeIntervalRetry);
-        return;
+        SetIntervalTimer(again, pauseMs);
+        IntervalTimer.setInterval(IntervalTimer.interval() + m_unwaitedMs);
+        m_strReenter = m_unwaitedMs > 0 ? reenter : QString();
+        m_unwaitedMs = 0;
+        return true;
     }
+    GiveUp(name, exitState);
+    return false;
+}
+
+void TxGainEngine::GiveUp(const QString& name, int exitState) {
     UnexpectedResponse(name);
+    if (m_restoring >= 0) {
+        // Kept until a restore is confirmed: a later run puts back this value, not what
+        // the radio shows then (the value this run set).
+        const Setting setting = Setting(m_restoring);
+        if (m_changed.test(setting) || m_unrestored.count(setting)) {
+            const QString* kept = KeptValue(setting);
+            m_unrestored[setting] = kept ? *kept : QString();
+        }
+        m_restoring = -1;
+    }
     NextStateError(exitState);
+}
+
+void TxGainEngine::Confirmed(int next) {
+    if (m_restoring >= 0) {
+        m_unrestored.erase(m_restoring);
+        m_restoring = -1;
+    }
+    NextState(next);
 }
 
 // ---- Step kinds ------------------------------------------------------------------------
@@ -263,7 +314,7 @@ void TxGainEngine::ActionGet(int s, const QString& name, const QString& query, c
     } else if (st == s + 1) {
         SendCommand(query, s + 2);
     } else {
-        Retry(s, name, s == 144 ? 30 : 5, s + 3);
+        Retry(name, s + 1, s == 144 ? 30 : 5, Globals::TimeIntervalRetry, s + 3);
     }
 }
 
@@ -276,10 +327,9 @@ void TxGainEngine::ActionSet(int s, const QString& name, const QString& set, con
     } else if (set.isEmpty()) {
         // Nothing to set can never be confirmed (an empty reply would "equal" it).
         m_strPendingCommand.clear();
-        UnexpectedResponse(name);
-        NextStateError(s + 4);
+        GiveUp(name, s + 4);
     } else if (Equals(m_strCurrentResponse, set)) {
-        NextState(s + 4);
+        Confirmed(s + 4);
     } else if (m_fErrorStop && !forced) {
         NextState(s + 4);
     } else if (st == s + 1) {
@@ -287,15 +337,19 @@ void TxGainEngine::ActionSet(int s, const QString& name, const QString& set, con
     } else if (st == s + 2) {
         SendCommand(query, s + 3);
     } else {
-        Retry(s, name, s == 148 ? 30 : 5, s + 4);
+        Retry(name, s + 1, s == 148 ? 30 : 5, Globals::TimeIntervalRetry, s + 4);
     }
 }
 
-void TxGainEngine::ActionRestore(int s, const QString& name, const QString& kept, const QString& query) {
-    if (kept.isEmpty())
+void TxGainEngine::ActionRestore(int s, const QString& name, Setting setting, const QString& query) {
+    const QString& kept = *KeptValue(setting);
+    if (kept.isEmpty()) {
         NextState(s + 4);
-    else
-        ActionSet(s, name, kept, query, true);
+        return;
+    }
+    if (m_stateCurrent == s)
+        Restoring(setting);
+    ActionSet(s, name, kept, query, true);
 }
 
 void TxGainEngine::ActionGetMenuVfoA(int s, const QString& name, const QString& menu, QString& kept) {
@@ -313,7 +367,7 @@ void TxGainEngine::ActionGetMenuVfoA(int s, const QString& name, const QString& 
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("DS;"), s + 2);
     } else {
-        Retry(s, name, 5, s + 3);
+        Retry(name, s + 1, 5, Globals::TimeIntervalRetry, s + 3, menu);
     }
 }
 
@@ -327,7 +381,7 @@ void TxGainEngine::ActionSetMenuVfoA(int s, const QString& name, const QString& 
     } else if (st == s + 3) {
         SendCommand(QStringLiteral("MN255;"), s + 4);
     } else if (StartsWith(m_strCurrentResponse, target)) {
-        NextState(s + 3);
+        Confirmed(s + 3);
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("DS;"), s + 2);
     } else if (m_fErrorStop && !forced) {
@@ -336,23 +390,26 @@ void TxGainEngine::ActionSetMenuVfoA(int s, const QString& name, const QString& 
         // A menu that never shows the wanted value must not be stepped for ever: past
         // the bound the display counts as an unexpected reply, and the menu is still left.
         if (m_nMenuSteps >= MaxMenuSteps) {
-            UnexpectedResponse(name);
-            NextStateError(s + 3);
+            GiveUp(name, s + 3);
             return;
         }
         ++m_nMenuSteps;
         SendCommand(step, s + 1);
     } else {
-        Retry(s, name, 5, s + 3);
+        Retry(name, s + 1, 5, Globals::TimeIntervalRetry, s + 3, menu);
     }
 }
 
 void TxGainEngine::ActionRestoreMenuVfoA(int s, const QString& name, const QString& menu, const QString& step,
-                                         const QString& kept) {
-    if (kept.isEmpty())
+                                         Setting setting) {
+    const QString& kept = *KeptValue(setting);
+    if (kept.isEmpty()) {
         NextState(s + 4);
-    else
-        ActionSetMenuVfoA(s, name, menu, step, kept, true);
+        return;
+    }
+    if (m_stateCurrent == s)
+        Restoring(setting);
+    ActionSetMenuVfoA(s, name, menu, step, kept, true);
 }
 
 void TxGainEngine::ActionGetMenuParameter(int s, const QString& name, const QString& menu, QString& kept) {
@@ -370,7 +427,7 @@ void TxGainEngine::ActionGetMenuParameter(int s, const QString& name, const QStr
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("MP;"), s + 2);
     } else {
-        Retry(s, name, 5, s + 3);
+        Retry(name, s + 1, 5, Globals::TimeIntervalRetry, s + 3, menu);
     }
 }
 
@@ -387,47 +444,46 @@ void TxGainEngine::ActionSetMenuParameter(int s, const QString& name, const QStr
     } else if (st == s + 1) {
         SendCommand(parameter, s + 2);
     } else if (Equals(m_strCurrentResponse, parameter)) {
-        NextState(s + 4);
+        Confirmed(s + 4);
     } else if (st == s + 2) {
         SendCommand(QStringLiteral("MP;"), s + 3);
     } else {
-        Retry(s, name, 5, s + 4);
+        Retry(name, s + 1, 5, Globals::TimeIntervalRetry, s + 4, menu);
     }
 }
 
 void TxGainEngine::ActionRestoreMenuParameter(int s, const QString& name, const QString& menu,
-                                              const QString& kept) {
-    if (kept.isEmpty())
+                                              Setting setting) {
+    const QString& kept = *KeptValue(setting);
+    if (kept.isEmpty()) {
         NextState(s + 5);
-    else
-        ActionSetMenuParameter(s, name, menu, kept, true);
+        return;
+    }
+    if (m_stateCurrent == s)
+        Restoring(setting);
+    ActionSetMenuParameter(s, name, menu, kept, true);
 }
 
 void TxGainEngine::ActionSetReceive(int s, const QString& name) {
     const int st = m_stateCurrent;
     if (st == s) {
         m_nRetry = 0;
+        m_keyUpRan = true;
         NextState(s + 1);
     } else if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
+        m_keyUpUnconfirmed = false;
         NextState(s + 4);
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("RX;"), s + 2);
     } else if (st == s + 2) {
         SendCommand(QStringLiteral("TQ;"), s + 3);
-    } else if (m_nRetry < 10) {
-        ++m_nRetry;
-        SetIntervalTimer(s + 1, Globals::TimeIntervalMinimum);
-    } else {
-        UnexpectedResponse(name);
+    } else if (!Retry(name, s + 1, 10, Globals::TimeIntervalMinimum, s + 4)) {
         // One more "RX;" for a radio that took the others and only its answer was lost;
-        // the owner must hear that it may still be on the air.
+        // the owner must hear at once that it may still be on the air (the run's last
+        // message says it again, with what else was not put back).
+        m_keyUpUnconfirmed = true;
         SendCommand(QStringLiteral("RX;"), s + 4);
-        const QString warning = QStringLiteral(
-            "The Z6 did not confirm that it stopped transmitting: it may still be transmitting. "
-            "Switch it to receive on the radio.");
-        AppendText(warning);
-        AppendSummaryText(warning);
-        NextStateError(s + 4);
+        AppendText(MayStillTransmitText());
     }
 }
 
@@ -445,12 +501,8 @@ void TxGainEngine::ActionStartTune() {
         SendCommand(QStringLiteral("SWH16;"), 138);
     } else if (st == 138) {
         SendCommand(QStringLiteral("TQ;"), 139);
-    } else if (m_nRetry < 5) {
-        ++m_nRetry;
-        SetIntervalTimer(137, Globals::TimeIntervalMinimum);
     } else {
-        UnexpectedResponse(QStringLiteral("StartTune"));
-        NextStateError(141);
+        Retry(QStringLiteral("StartTune"), 137, 5, Globals::TimeIntervalMinimum, 141);
     }
 }
 
@@ -468,13 +520,7 @@ void TxGainEngine::ActionSamplePower() {
     } else if (st == 213) {
         SendCommand(QStringLiteral("DB;"), 214);
     } else {
-        if (m_nRetry < 5) {
-            ++m_nRetry;
-            SetIntervalTimer(213, Globals::TimeIntervalRetry);
-            return;
-        }
-        UnexpectedResponse(QStringLiteral("SamplePower"));
-        NextStateError(215);
+        Retry(QStringLiteral("SamplePower"), 213, 5, Globals::TimeIntervalRetry, 215);
     }
 }
 
@@ -502,13 +548,7 @@ void TxGainEngine::ActionCheckSwr() {
     } else if (st == 217) {
         SendCommand(QStringLiteral("DS;"), 218);
     } else {
-        if (m_nRetry < 5) {
-            ++m_nRetry;
-            SetIntervalTimer(217, Globals::TimeIntervalRetry);
-            return;
-        }
-        UnexpectedResponse(QStringLiteral("CheckSwr"));
-        NextStateError(219);
+        Retry(QStringLiteral("CheckSwr"), 217, 5, Globals::TimeIntervalRetry, 219);
     }
 }
 
@@ -538,18 +578,16 @@ bool TxGainEngine::IsSamplingComplete() {
 }
 
 void TxGainEngine::EmptyPhase1OriginalValues() {
-    for (QString* v :
-         {&m_strOriginalAutoInfo, &m_strOriginalFrequency, &m_strOriginalZAM6, &m_strOriginalZTV6,
-          &m_strOriginalZ4, &m_strOriginalZ6, &m_strOriginalRit, &m_strOriginalTechMode,
-          &m_strOriginalTunePower, &m_strOriginalXit, &m_strOriginalTxAlc})
-        v->clear();
+    m_strOriginalZAM6.clear();
+    m_strOriginalZTV6.clear();
+    for (Setting s : {AutoInfo, Frequency, Z4Mode, Z6Mode, Rit, TechMode, TunePower, Xit, TxAlc})
+        ResetKept(s);
     EmptyPerBandOriginalValues();
 }
 
 void TxGainEngine::EmptyPerBandOriginalValues() {
-    m_strOriginalAntenna.clear();
-    m_strOriginalZTU6.clear();
-    m_strOriginalPower.clear();
+    for (Setting s : {Antenna, Tuner, Power})
+        ResetKept(s);
 }
 
 QString TxGainEngine::CurrentFrequency() const {
@@ -558,6 +596,13 @@ QString TxGainEngine::CurrentFrequency() const {
 
 void TxGainEngine::Finish() {
     static const char* const names[3] = {"5 watt", "50 watt", "1 milliwatt"};
+    // One message for what the radio was left doing, where the owner looks: the page, the
+    // summary, and the wizard's message box.
+    m_notPutBackText = ComposeNotPutBackText();
+    if (!m_notPutBackText.isEmpty()) {
+        AppendText(m_notPutBackText);
+        AppendSummaryText(m_notPutBackText);
+    }
     const QString text =
         QLatin1String(names[qBound(0, m_calibrationType, 2)]) +
         (m_fErrorStop ? QStringLiteral(" calibration failed.") : QStringLiteral(" calibration succeeded."));
@@ -571,370 +616,4 @@ void TxGainEngine::Finish() {
                      : m_fErrorStop              ? ToolOperation::Result::Failed
                                                  : ToolOperation::Result::Done,
                      text);
-}
-
-// ---- The sequence ----------------------------------------------------------------------
-
-void TxGainEngine::add(int first, int last, Step step) {
-    for (int s = first; s <= last; ++s)
-        m_steps[s] = step;
-}
-
-void TxGainEngine::buildSequence() {
-    // A change step runs only while its kept value is not empty: the radio already had
-    // the setting when the sequence forgot it.
-    const auto whenKept = [this](const QString& kept, int exitState, const std::function<void()>& action) {
-        if (kept.isEmpty())
-            NextState(exitState);
-        else
-            action();
-    };
-    const auto forget = [](QString& kept, bool already) {
-        if (already)
-            kept.clear();
-    };
-
-    // Phase 1: keep and prepare.
-    addSingle(0, [this] {
-        m_fErrorStop = false;
-        EmptyPhase1OriginalValues();
-        NextState(142);
-    });
-    addSingle(142, [this] { SendCommand(QStringLiteral("TT0;"), 143); });
-    addSingle(143, [this] { NextState2(144, 153); });
-    add(144, 146, [this] {
-        ActionGet(144, QStringLiteral("GetAutoInfo"), QStringLiteral("AI;"), QStringLiteral("AI"),
-                  m_strOriginalAutoInfo);
-    });
-    addSingle(147, [this, forget] {
-        forget(m_strOriginalAutoInfo, Equals(m_strOriginalAutoInfo, QStringLiteral("AI0;")));
-        NextState2(148, 153);
-    });
-    add(148, 151, [this, whenKept] {
-        whenKept(m_strOriginalAutoInfo, 152, [this] {
-            ActionSet(148, QStringLiteral("SetAutoInfo"), QStringLiteral("AI0;"), QStringLiteral("AI;"),
-                      false);
-        });
-    });
-    addSingle(152, [this] { NextState2(189, 153); });
-    add(189, 192, [this] { ActionSetReceive(189, QStringLiteral("SetRx")); });
-    addSingle(193, [this] { NextState2(184, 153); });
-    add(184, 187, [this] {
-        ActionGetMenuVfoA(184, QStringLiteral("GetTechMode"), QStringLiteral("MN072;"),
-                          m_strOriginalTechMode);
-    });
-    addSingle(188, [this, forget] {
-        forget(m_strOriginalTechMode, StartsWith(m_strOriginalTechMode, QStringLiteral("DS@@@@@ON")));
-        NextState2(123, 153);
-    });
-    add(123, 125, [this] {
-        ActionGet(123, QStringLiteral("GetZ4"), QStringLiteral("Z4;"), QStringLiteral("Z4"), m_strOriginalZ4);
-    });
-    addSingle(126, [this, forget] {
-        forget(m_strOriginalZ4, Equals(m_strOriginalZ4, QStringLiteral("Z40;")));
-        NextState2(127, 153);
-    });
-    add(127, 129, [this] {
-        ActionGet(127, QStringLiteral("GetZ6"), QStringLiteral("Z6;"), QStringLiteral("Z6"), m_strOriginalZ6);
-    });
-    addSingle(130, [this, forget] {
-        forget(m_strOriginalZ6, Equals(m_strOriginalZ6, QStringLiteral("Z61;")));
-        NextState2(131, 153);
-    });
-    add(131, 134, [this] {
-        ActionGetMenuParameter(131, QStringLiteral("GetTunePower"), QStringLiteral("MN058;"),
-                               m_strOriginalTunePower);
-    });
-    addSingle(135, [this, forget] {
-        forget(m_strOriginalTunePower, Equals(m_strOriginalTunePower, QStringLiteral("MP000;")));
-        NextState2(32, 153);
-    });
-    add(32, 35, [this] {
-        if (Is50WattCalibration() && IsZAM6Enabled()) {
-            ActionGetMenuVfoA(32, QStringLiteral("GetZAM6"), QStringLiteral("MN055;"), m_strOriginalZAM6);
-        } else {
-            m_strOriginalZAM6.clear();
-            NextState(36);
-        }
-    });
-    addSingle(36, [this] {
-        if (!m_strOriginalZAM6.isEmpty() && !StartsWith(m_strOriginalZAM6, QStringLiteral("DSPA@@@NQR"))) {
-            const QString text = QStringLiteral("Calibration requires that Z6 Config:ZAM6 be 'PA nor' ");
-            AppendText(text);
-            AppendSummaryText(text);
-            m_fErrorStop = true;
-        }
-        NextState2(1, 153);
-    });
-    add(1, 4, [this] {
-        if (IsZTV6Enabled()) {
-            ActionGetMenuVfoA(1, QStringLiteral("CheckZTV6"), QStringLiteral("MN051;"), m_strOriginalZTV6);
-        } else {
-            m_strOriginalZTV6.clear();
-            NextState(5);
-        }
-    });
-    addSingle(5, [this] {
-        if (!m_strOriginalZTV6.isEmpty() && !StartsWith(m_strOriginalZTV6, QStringLiteral("DS@@@@@NQR"))) {
-            AppendText(QStringLiteral("Calibration requires that Z6 Config:ZTV6 be 'nor'"));
-            m_fErrorStop = true;
-        }
-        NextState2(6, 153);
-    });
-    add(6, 8, [this] {
-        ActionGet(6, QStringLiteral("GetFrequency"), QStringLiteral("FA;"), QStringLiteral("FA"),
-                  m_strOriginalFrequency);
-    });
-    addSingle(9, [this] { NextState2(10, 153); });
-    add(10, 12, [this] {
-        ActionGet(10, QStringLiteral("GetRit"), QStringLiteral("RT;"), QStringLiteral("RT"),
-                  m_strOriginalRit);
-    });
-    addSingle(13, [this] { NextState2(14, 153); });
-    add(14, 16, [this] {
-        ActionGet(14, QStringLiteral("GetXit"), QStringLiteral("XT;"), QStringLiteral("XT"),
-                  m_strOriginalXit);
-    });
-    addSingle(17, [this, forget] {
-        forget(m_strOriginalXit, Equals(m_strOriginalXit, QStringLiteral("XT0;")));
-        NextState2(18, 153);
-    });
-    addSingle(18, [this] { SendCommand(QStringLiteral("MN255;"), 19); });
-    addSingle(19, [this] { SendCommand(QStringLiteral("DB00;"), 20); });
-    addSingle(20, [this] { NextState2(21, 153); });
-    addSingle(21, [this] { NextState(22); });
-    add(22, 25, [this, whenKept] {
-        whenKept(m_strOriginalZ4, 26, [this] {
-            ActionSet(22, QStringLiteral("SetZ4"), QStringLiteral("Z40;"), QStringLiteral("Z4;"), false);
-        });
-    });
-    addSingle(26, [this] { NextState2(27, 153); });
-    add(27, 30, [this, whenKept] {
-        whenKept(m_strOriginalZ6, 31, [this] {
-            ActionSet(27, QStringLiteral("SetZ6"), QStringLiteral("Z61;"), QStringLiteral("Z6;"), false);
-        });
-    });
-    addSingle(31, [this] { NextState2(179, 153); });
-    add(179, 182, [this, whenKept] {
-        whenKept(m_strOriginalTechMode, 183, [this] {
-            ActionSetMenuVfoA(179, QStringLiteral("SetTechMode"), QStringLiteral("MN072;"),
-                              QStringLiteral("UP;"), QStringLiteral("DS@@@@@ON"), false);
-        });
-    });
-    addSingle(183, [this] { NextState2(174, 153); });
-    add(174, 177, [this] {
-        ActionGetMenuVfoA(174, QStringLiteral("GetTxAlc"), QStringLiteral("MN078;"), m_strOriginalTxAlc);
-    });
-    addSingle(178, [this, forget] {
-        forget(m_strOriginalTxAlc, StartsWith(m_strOriginalTxAlc, QStringLiteral("DS@@@@@ON")));
-        NextState2(37, 153);
-    });
-    add(37, 40, [this, whenKept] {
-        whenKept(m_strOriginalTxAlc, 41, [this] {
-            ActionSetMenuVfoA(37, QStringLiteral("SetTxAlc"), QStringLiteral("MN078;"), QStringLiteral("UP;"),
-                              QStringLiteral("DS@@@@@ON"), false);
-        });
-    });
-    addSingle(41, [this] { NextState2(194, 153); });
-    add(194, 198, [this, whenKept] {
-        whenKept(m_strOriginalTunePower, 199, [this] {
-            ActionSetMenuParameter(194, QStringLiteral("SetTunePower"), QStringLiteral("MN058;"),
-                                   QStringLiteral("MP000;"), false);
-        });
-    });
-    addSingle(199, [this] { NextState2(42, 153); });
-    addSingle(42, [this] {
-        EmptyPerBandOriginalValues();
-        m_ixCalibrationFrequency = 0;
-        NextState(43);
-    });
-
-    // Phase 2: one frequency.
-    addSingle(43, [this] { NextState2(44, 153); });
-    add(44, 47, [this] {
-        ActionSet(44, QStringLiteral("SetFrequency"), CurrentFrequency(), QStringLiteral("FA;"), false);
-    });
-    addSingle(48, [this] {
-        if (!m_fErrorStop)
-            AppendText(QStringLiteral("Calibrating at ") + TxGain::FrequencyMHz(CurrentFrequency()) +
-                       QStringLiteral(" MHz"));
-        NextState2(200, 154);
-    });
-    add(200, 203, [this, whenKept] {
-        whenKept(m_strOriginalXit, 204, [this] {
-            ActionSet(200, QStringLiteral("SetXit"), QStringLiteral("XT0;"), QStringLiteral("XT;"), false);
-        });
-    });
-    addSingle(204, [this] { NextState2(49, 154); });
-    add(49, 51, [this] {
-        ActionGet(49, QStringLiteral("GetPower"), QStringLiteral("PC;"), QStringLiteral("PC"),
-                  m_strOriginalPower);
-    });
-    addSingle(52, [this, forget] {
-        forget(m_strOriginalPower, Equals(m_strOriginalPower, KindPower()));
-        NextState2(160, 154);
-    });
-    add(160, 162, [this] {
-        if (IsMilliwattCalibration() || !IsZTU6Enabled()) {
-            m_strOriginalAntenna.clear();
-            NextState(67);
-        } else {
-            ActionGet(160, QStringLiteral("GetAntenna"), QStringLiteral("AN;"), QStringLiteral("AN"),
-                      m_strOriginalAntenna);
-        }
-    });
-    addSingle(163, [this, forget] {
-        forget(m_strOriginalAntenna, Equals(m_strOriginalAntenna, m_strDummyLoadAntenna));
-        NextState2(63, 154);
-    });
-    add(63, 66, [this, whenKept] {
-        whenKept(m_strOriginalAntenna, 67, [this] {
-            ActionSet(63, QStringLiteral("SetAntenna"), m_strDummyLoadAntenna, QStringLiteral("AN;"), false);
-        });
-    });
-    addSingle(67, [this] { NextState2(155, 154); });
-    add(155, 158, [this] {
-        if (IsMilliwattCalibration() || !IsZTU6Enabled()) {
-            m_strOriginalZTU6.clear();
-            NextState(159);
-        } else {
-            ActionGetMenuParameter(155, QStringLiteral("GetZTU6"), QStringLiteral("MN023;"),
-                                   m_strOriginalZTU6);
-        }
-    });
-    addSingle(159, [this, forget] {
-        forget(m_strOriginalZTU6, Equals(m_strOriginalZTU6, QStringLiteral("MP001;")));
-        NextState2(205, 154);
-    });
-    add(205, 209, [this, whenKept] {
-        whenKept(m_strOriginalZTU6, 210, [this] {
-            ActionSetMenuParameter(205, QStringLiteral("SetZTU6"), QStringLiteral("MN023;"),
-                                   QStringLiteral("MP001;"), false);
-        });
-    });
-    addSingle(210, [this] { NextState2(53, 154); });
-    add(53, 56, [this] {
-        if (IsMilliwattCalibration() && IsZTV6Enabled())
-            ActionSetMenuVfoA(53, QStringLiteral("SetZTV6"), QStringLiteral("MN051;"), QStringLiteral("UP;"),
-                              QStringLiteral("DS@@@@TEST"), false);
-        else
-            NextState(57);
-    });
-    addSingle(57, [this] { NextState2(58, 154); });
-    add(58, 61, [this, whenKept] {
-        whenKept(m_strOriginalPower, 62, [this] {
-            ActionSet(58, QStringLiteral("SetPower"), KindPower(), QStringLiteral("PC;"), false);
-        });
-    });
-    addSingle(62, [this] { NextState2(136, 154); });
-    add(136, 139, [this] { ActionStartTune(); });
-    addSingle(141, [this] { NextState2(211, 74); });
-    addSingle(211, [this] { SetIntervalTimer(212, Globals::TimeIntervalPowerSample); });
-    add(212, 214, [this] { ActionSamplePower(); });
-    addSingle(215, [this] {
-        if (StartsWith(m_strCurrentResponse, QStringLiteral("DB  END"))) {
-            AppendText(QStringLiteral("Calibration skipped for Out-of-Band frequency ") +
-                       TxGain::FrequencyMHz(CurrentFrequency()) + QStringLiteral(" MHz"));
-            NextState(74);
-        } else {
-            NextState2(216, 74);
-        }
-    });
-    add(216, 218, [this] { ActionCheckSwr(); });
-    addSingle(219, [this] { NextState2(220, 74); });
-    addSingle(220, [this] {
-        if (IsSamplingComplete()) {
-            NextState(74);
-        } else {
-            ++m_nPowerSample;
-            NextState(211);
-        }
-    });
-    add(74, 77, [this] { ActionSetReceive(74, QStringLiteral("StopTune")); });
-    addSingle(78, [this] {
-        m_strTxGainVfoA.clear();
-        NextState(238);
-    });
-    add(238, 241, [this] {
-        ActionGetMenuVfoA(238, QStringLiteral("ReadTxGain"), QStringLiteral("MN079;"), m_strTxGainVfoA);
-    });
-    addSingle(242, [this] {
-        if (!m_strTxGainVfoA.isEmpty()) {
-            const QString line = CurrentFrequency().mid(5, 5) + QLatin1Char(' ') +
-                                 TxGain::CalibrationTypeText(m_calibrationType) + QLatin1Char(' ') +
-                                 m_strTxGainVfoA.mid(8);
-            m_strTxGainSummary += line + QLatin1Char('\n');
-        }
-        NextState(154);
-    });
-    addSingle(154, [this] { NextState(79); });
-    add(79, 82, [this] {
-        ActionRestore(79, QStringLiteral("RestoreAntenna"), m_strOriginalAntenna, QStringLiteral("AN;"));
-    });
-    addSingle(83, [this] { NextState(221); });
-    add(221, 225, [this] {
-        ActionRestoreMenuParameter(221, QStringLiteral("RestoreZTU6"), QStringLiteral("MN023;"),
-                                   m_strOriginalZTU6);
-    });
-    addSingle(226, [this] { NextState(233); });
-    add(233, 236, [this] {
-        if (IsMilliwattCalibration() && IsZTV6Enabled())
-            ActionSetMenuVfoA(233, QStringLiteral("RestoreZTV6"), QStringLiteral("MN051;"),
-                              QStringLiteral("DN;"), QStringLiteral("DS@@@@@NQR"), true);
-        else
-            NextState(237);
-    });
-    addSingle(237, [this] { NextState(84); });
-    add(84, 87, [this] {
-        ActionRestore(84, QStringLiteral("RestorePower"), m_strOriginalPower, QStringLiteral("PC;"));
-    });
-    addSingle(88, [this] { NextState(89); });
-    addSingle(89, [this] {
-        ++m_ixCalibrationFrequency;
-        if (m_fErrorStop || m_ixCalibrationFrequency >= c_apszCalibrationFrequencies.size())
-            NextState(153);
-        else
-            NextState(43);
-    });
-
-    // Phases 3 and 4: restore the run-wide settings and finish.
-    addSingle(153, [this] { NextState(90); });
-    add(90, 93, [this] {
-        ActionRestore(90, QStringLiteral("RestoreFrequency"), m_strOriginalFrequency, QStringLiteral("FA;"));
-    });
-    addSingle(94, [this] { NextState(100); });
-    add(100, 103, [this] {
-        ActionRestore(100, QStringLiteral("RestoreXit"), m_strOriginalXit, QStringLiteral("XT;"));
-    });
-    addSingle(104, [this] { NextState(95); });
-    add(95, 98,
-        [this] { ActionRestore(95, QStringLiteral("RestoreRit"), m_strOriginalRit, QStringLiteral("RT;")); });
-    addSingle(99, [this] { NextState(227); });
-    add(227, 231, [this] {
-        ActionRestoreMenuParameter(227, QStringLiteral("RestoreTunePower"), QStringLiteral("MN058;"),
-                                   m_strOriginalTunePower);
-    });
-    addSingle(232, [this] { NextState(116); });
-    add(116, 119,
-        [this] { ActionRestore(116, QStringLiteral("RestoreZ6"), m_strOriginalZ6, QStringLiteral("Z6;")); });
-    addSingle(120, [this] { NextState(111); });
-    add(111, 114,
-        [this] { ActionRestore(111, QStringLiteral("RestoreZ4"), m_strOriginalZ4, QStringLiteral("Z4;")); });
-    addSingle(115, [this] { NextState(169); });
-    add(169, 172, [this] {
-        ActionRestoreMenuVfoA(169, QStringLiteral("RestoreTechMode"), QStringLiteral("MN072;"),
-                              QStringLiteral("DN;"), m_strOriginalTechMode);
-    });
-    addSingle(173, [this] { NextState(68); });
-    // TX ALC is put back like the tech mode: the run turned it on.
-    add(68, 71, [this] {
-        ActionRestoreMenuVfoA(68, QStringLiteral("RestoreTxAlc"), QStringLiteral("MN078;"),
-                              QStringLiteral("DN;"), m_strOriginalTxAlc);
-    });
-    addSingle(72, [this] { NextState(164); });
-    add(164, 167, [this] {
-        ActionRestore(164, QStringLiteral("RestoreAutoInfo"), m_strOriginalAutoInfo, QStringLiteral("AI;"));
-    });
-    addSingle(168, [this] { NextState(121); });
-    addSingle(121, [this] { Finish(); });
 }

@@ -8,6 +8,11 @@
 // guard for its whole life, so the engine only has to keep its own timer from starting a
 // pass while one of its exchanges still waits.
 //
+// Each pass is a step of the held operation: a line cut in one pass stays cut for the rest
+// of it, and the next pass (a retry, the key-up, a restore) opens it again. A setting whose
+// restore was not confirmed keeps the value noted before the run that changed it: a later
+// run of the same engine takes that value as the original and puts it back.
+//
 // The engine writes what happens through Sink (the wizard's page logs) and knows nothing
 // of widgets. A run is also its `operation`: started by StartCalibrate, finished after
 // NotifyComplete, and a cancel asked of it is StartCancel.
@@ -21,6 +26,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <bitset>
 #include <functional>
 #include <map>
 
@@ -100,6 +106,33 @@ public:
     bool Running() const { return m_fRequestInProgress; }
     int Kind() const { return m_calibrationType; }
     bool Failed() const { return m_fErrorStop; }
+
+    // The settings a run changes and puts back, in the order the restore puts them back.
+    enum Setting {
+        Antenna,
+        Tuner,
+        Transverter,
+        Power,
+        Frequency,
+        Xit,
+        Rit,
+        TunePower,
+        Z6Mode,
+        Z4Mode,
+        TechMode,
+        TxAlc,
+        AutoInfo,
+        SettingCount
+    };
+    // The setting as the owner knows it: "power", "TX ALC (menu 078)".
+    static QString SettingName(Setting setting);
+    // What the last run left undone on the radio, in one message: that it may still be
+    // transmitting, and the settings it changed and could not put back. Empty when the
+    // radio was put back whole.
+    QString NotPutBackText() const { return m_notPutBackText; }
+    // The settings changed by a run and not put back since, with the values noted before
+    // that run changed them (empty for the transverter output, which has one normal value).
+    const std::map<int, QString>& NotPutBack() const { return m_unrestored; }
     // The run as a tool operation (for the window kit's close rule).
     ToolOperation operation{QStringLiteral("Transmitter gain calibration")};
 
@@ -145,23 +178,34 @@ private:
     void SendCommand(const QString& command, int state);
     QString LinuxSend(const QString& command);
     void UnexpectedResponse(const QString& name);
-    void Retry(int s, const QString& name, int limit, int exitState);
+    // The one retry rule of every step kind: while tries are left the step runs again from
+    // `again` after `pauseMs`; a try that found the line lost waits, on top, what its
+    // replies would have been waited for, so the tries cover the same time over a cut line
+    // as over a radio that does not answer. Once they are spent the reply counts as
+    // unexpected and the run takes its error path at `exitState` (GiveUp). False then.
+    // A menu step names its menu command (`reenter`): after a lost line it is sent again
+    // before the next try, which begins inside the menu.
+    bool Retry(const QString& name, int again, int limit, int pauseMs, int exitState,
+               const QString& reenter = QString());
+    void GiveUp(const QString& name, int exitState);
+    // A change or restore the radio confirmed: a restore's setting is back.
+    void Confirmed(int next);
     static bool StartsWith(const QString& text, const QString& prefix);
     static bool Equals(const QString& a, const QString& b);
 
     // The step kinds.
     void ActionGet(int s, const QString& name, const QString& query, const QString& prefix, QString& kept);
     void ActionSet(int s, const QString& name, const QString& set, const QString& query, bool forced);
-    void ActionRestore(int s, const QString& name, const QString& kept, const QString& query);
+    void ActionRestore(int s, const QString& name, Setting setting, const QString& query);
     void ActionGetMenuVfoA(int s, const QString& name, const QString& menu, QString& kept);
     void ActionSetMenuVfoA(int s, const QString& name, const QString& menu, const QString& step,
                            const QString& target, bool forced);
     void ActionRestoreMenuVfoA(int s, const QString& name, const QString& menu, const QString& step,
-                               const QString& kept);
+                               Setting setting);
     void ActionGetMenuParameter(int s, const QString& name, const QString& menu, QString& kept);
     void ActionSetMenuParameter(int s, const QString& name, const QString& menu, const QString& parameter,
                                 bool forced);
-    void ActionRestoreMenuParameter(int s, const QString& name, const QString& menu, const QString& kept);
+    void ActionRestoreMenuParameter(int s, const QString& name, const QString& menu, Setting setting);
     void ActionSetReceive(int s, const QString& name);
     void ActionStartTune();
     void ActionSamplePower();
@@ -169,6 +213,23 @@ private:
     void EmptyPhase1OriginalValues();
     void EmptyPerBandOriginalValues();
     void Finish();
+
+    // The member holding a setting's kept value; nullptr for the transverter output.
+    QString* KeptValue(Setting setting);
+    // A change step of `setting` runs: from here its restore must be confirmed.
+    void Changing(Setting setting);
+    // After a read: a setting an earlier run left changed keeps the value noted before that
+    // run; otherwise one already as the calibration needs it is forgotten (neither changed
+    // nor put back).
+    void Keep(Setting setting, bool alreadyAsNeeded);
+    // The kept value at the start of a run or frequency: what an earlier run left changed
+    // keeps the value noted before it, everything else starts empty.
+    void ResetKept(Setting setting);
+    static QString MayStillTransmitText();
+    // A restore step of `setting` starts (its kept value is not empty).
+    void Restoring(Setting setting);
+    bool AnyPerBandNotPutBack() const;
+    QString ComposeNotPutBackText() const;
 
     bool IsMilliwattCalibration() const { return m_calibrationType == TxGain::Milliwatt; }
     bool Is50WattCalibration() const { return m_calibrationType == TxGain::Watts50; }
@@ -189,4 +250,16 @@ private:
     bool m_inPass = false;
     int m_ixCalibrationFrequency = 0;
     QElapsedTimer m_totalticks;
+
+    // The lost-line and restore bookkeeping of a run.
+    int m_unwaitedMs = 0; // reply waits this pass's exchanges skipped over a lost line
+    QString m_strReenter; // the menu command the next try sends first
+    int m_linesLostAtStart = 0;
+    bool m_keyUpUnconfirmed = false; // a key-up gave up, none confirmed since: it may transmit
+    bool m_keyUpRan = false;         // this run has sent a key-up
+    bool m_perBandRestoreRan = false;
+    int m_restoring = -1;                // the setting whose restore runs, -1 none
+    std::bitset<SettingCount> m_changed; // settings this run's change steps reached
+    std::map<int, QString> m_unrestored;
+    QString m_notPutBackText;
 };

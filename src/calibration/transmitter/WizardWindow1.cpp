@@ -515,7 +515,11 @@ void WizardWindow1::NotifyComplete() {
     HelpButton->setEnabled(true);
     QPushButton* buttons[3] = {Calibrate5WattButton, Calibrate50WattButton, CalibrateMilliwattButton};
     buttons[qBound(0, engine.Kind(), 2)]->setEnabled(true);
-    // The engine finishes its operation next; a close that waited for the run follows.
+    // A radio that may still transmit, or holds settings the run could not put back, is
+    // told in a box as well as in the logs. The engine finishes its operation after it; a
+    // close that waited for the run follows.
+    if (!engine.NotPutBackText().isEmpty())
+        UserDialogs::MsgBox(engine.NotPutBackText());
 }
 
 void WizardWindow1::closeEvent(QCloseEvent* e) {
@@ -552,6 +556,9 @@ void WizardWindow1::keyPressEvent(QKeyEvent* e) {
 }
 
 void WizardWindow1::WriteTxGainSummaryFile() {
+    // The serial number is read again: a step of its own, so a line cut during a run is
+    // opened again for it.
+    const RadioGuard::Step step;
     const TxGainSummary::WriteResult r = TxGainSummary::WriteFile(engine.m_strTxGainSummary);
     if (!r.attempted)
         return;

@@ -61,6 +61,26 @@ struct RadioSettings {
     }
 };
 
+// Keeps every byte and hands on whole commands, except the first `count` commands equal
+// to `command`, which the radio never hears.
+inline SimRadio::RawReceiver deafTo(const QByteArray& command, int count) {
+    auto buffer = std::make_shared<QByteArray>();
+    auto left = std::make_shared<int>(count);
+    return [=](SimRadio& r, quint8 byte, SimOutput& out) {
+        *buffer += char(byte);
+        if (byte != ';')
+            return true;
+        const QByteArray cmd = *buffer;
+        buffer->clear();
+        if (cmd == command && *left > 0) {
+            --*left;
+            return true;
+        }
+        r.dispatch(cmd, out);
+        return true;
+    };
+}
+
 struct TxCalFixture {
     RadioFixture f;
     RecordingLog log;

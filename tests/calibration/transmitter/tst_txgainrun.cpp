@@ -126,26 +126,6 @@ QStringList expected5WattTrace() {
     return c;
 }
 
-// Keeps every byte and hands on whole commands, except the first `count` commands equal
-// to `command`, which the radio never hears.
-SimRadio::RawReceiver deafTo(const QByteArray& command, int count) {
-    auto buffer = std::make_shared<QByteArray>();
-    auto left = std::make_shared<int>(count);
-    return [=](SimRadio& r, quint8 byte, SimOutput& out) {
-        *buffer += char(byte);
-        if (byte != ';')
-            return true;
-        const QByteArray cmd = *buffer;
-        buffer->clear();
-        if (cmd == command && *left > 0) {
-            --*left;
-            return true;
-        }
-        r.dispatch(cmd, out);
-        return true;
-    };
-}
-
 } // namespace
 
 class TstTxGainRun : public QObject {
@@ -391,6 +371,35 @@ private slots:
         QVERIFY(t.log.page.contains("Cancelling..."));
         QCOMPARE(t.log.summary.last(), QStringLiteral("5 watt calibration failed."));
         QVERIFY(t.engine->m_strTxGainSummary.isEmpty()); // no gain read after an error
+        COMPARE_SETTINGS(t.now(), t.before);
+    }
+
+    // A radio that refuses to take one setting back: the run names it in one message, and
+    // the next run puts back the value noted before the first, not the one the radio kept.
+    void restoreRefusedThenNextRun() {
+        TxCalFixture t;
+        QVERIFY(t.start([](SimRadio& r) { r.setInterceptor("deaf", deafTo("AI2;", 6)); }));
+        t.engine->StartCalibrate(TxGain::Watts5, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(t.commands().contains("Z40;"), 20000);
+        t.engine->StartCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!t.engine->Running(), 20000);
+        const QString message = QStringLiteral(
+            "These settings were not put back as they were before the calibration: auto-information (AI). "
+            "Press Calibrate again while this wizard is open to put them back, or set them on the radio.");
+        QCOMPARE(t.engine->NotPutBackText(), message);
+        QCOMPARE(t.log.summary.mid(t.log.summary.size() - 2),
+                 (QStringList{message, QStringLiteral("5 watt calibration failed.")}));
+        RadioSettings left = t.before;
+        left.autoInfo = "0";
+        COMPARE_SETTINGS(t.now(), left);
+
+        t.log = {};
+        QVERIFY(t.run(TxGain::Watts5, 1));
+        QVERIFY(t.log.page.contains(QStringLiteral("The last run did not put back auto-information (AI); "
+                                                   "this run puts them back as they were before "
+                                                   "it.")));
+        QCOMPARE(t.log.summary.last(), QStringLiteral("5 watt calibration succeeded."));
+        QVERIFY(t.engine->NotPutBackText().isEmpty());
         COMPARE_SETTINGS(t.now(), t.before);
     }
 

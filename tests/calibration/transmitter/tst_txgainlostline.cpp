@@ -1,0 +1,324 @@
+// The transmitter gain calibration over a line that is cut while the radio transmits, as a
+// USB adapter pulled and plugged back: the key-up and every restore item find the line
+// again once it is back, a line that stays away ends in one message that names what the
+// radio may still be doing and which settings it holds, and a later run puts back the
+// settings noted before the first. Through the engine and through the wizard window, each
+// ending with the simulated radio's own state.
+
+#include "TxCalFixture.h"
+#include "common/LineCut.h"
+
+#include "calibration/transmitter/TxGainSummary.h"
+#include "calibration/transmitter/WizardWindow1.h"
+
+#include <QFile>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString MayStillTransmit = QStringLiteral(
+    "The Z6 did not confirm that it stopped transmitting: it may still be transmitting. Switch it to receive "
+    "on the radio.");
+
+// The message of a run whose key-up and restore met a line that stayed away.
+QString leftChangedText(const QString& names) {
+    return MayStillTransmit +
+           QStringLiteral(" These settings were not put back as they were before the calibration: ") + names +
+           QStringLiteral(
+               ". The serial line to the Z6 was lost during the calibration: check the cable, then "
+               "press Calibrate again while this wizard is open to put them back, or set them on "
+               "the radio.");
+}
+// What a 5 W run leaves changed when the line is cut while it keys the radio on 1.9 MHz:
+// everything it changed up to there, but not the RIT it only read.
+const QString AllLeftChanged = leftChangedText(QStringLiteral(
+    "antenna connector, antenna tuner (menu 023), power, VFO A frequency, XIT, tune power (menu "
+    "058), command mode Z6, command mode Z4, tech mode (menu 072), TX ALC (menu 078), "
+    "auto-information (AI)"));
+
+// Cuts the line as `command` reaches the radio for the first time after the radio said it
+// transmits (the radio never hears it): the key-up's and the restore's commands. It keeps
+// every byte and hands on whole commands.
+SimRadio::RawReceiver cutOnceKeyed(const QByteArray& command) {
+    auto buffer = std::make_shared<QByteArray>();
+    auto keyed = std::make_shared<bool>(false);
+    auto done = std::make_shared<bool>(false);
+    return [=](SimRadio& r, quint8 byte, SimOutput& out) {
+        *buffer += char(byte);
+        if (byte != ';')
+            return true;
+        const QByteArray cmd = *buffer;
+        buffer->clear();
+        if (*keyed && !*done && cmd == command) {
+            *done = true;
+            out.hangup();
+            return true;
+        }
+        r.dispatch(cmd, out);
+        *keyed = *keyed || (cmd == "TQ;" && r.txcal.tuning);
+        return true;
+    };
+}
+
+// The status log; the line comes back right after the program's first failed try to open
+// it again (while `backOnFailedReopen`), so a retry that follows finds it.
+struct LineStatus : RecordingSink {
+    PtyRadio* radio = nullptr;
+    bool backOnFailedReopen = false;
+    void SetStatus() override {
+        RecordingSink::SetStatus();
+        if (backOnFailedReopen && lines.last().contains(QStringLiteral("cannot be opened again"))) {
+            backOnFailedReopen = false;
+            QVERIFY(LineCut::back(*radio));
+        }
+    }
+    int count(const QString& part) const { return int(lines.filter(part).size()); }
+};
+
+bool tuning(PtyRadio& radio) {
+    return radio.withRadio([](SimRadio& r) { return r.txcal.tuning; });
+}
+
+// A transmitter gain engine on a radio reached through a link that survives a cut, under
+// the wizard's operation.
+struct CutFixture : TxCalFixture {
+    LineCut cut;
+    LineStatus status;
+    // `cutAt`: the command at which cutOnceKeyed cuts; empty: a test cuts the line itself.
+    bool startCut(const QByteArray& cutAt) {
+        if (!start([&](SimRadio& r) {
+                r.txcal.settleMs = 400; // keyed long enough to be cancelled there
+                if (!cutAt.isEmpty())
+                    r.setInterceptor("cut", cutOnceKeyed(cutAt));
+            }))
+            return false;
+        if (!cut.throughLink(f) || !cut.holdFor(QStringLiteral("Transmitter gain calibration")))
+            return false;
+        status.radio = f.radio.get();
+        Globals::setStatusSink(&status);
+        return true;
+    }
+    // A run cancelled while the radio transmits on its first frequency.
+    bool cancelWhenKeyed(int kind = TxGain::Watts5) {
+        engine->StartCalibrate(kind, 1);
+        if (!QTest::qWaitFor([&] { return tuning(*f.radio); }, 20000))
+            return false;
+        engine->StartCancel();
+        return QTest::qWaitFor([&] { return !engine->Running(); }, 60000);
+    }
+};
+
+// The wizard on such a radio, opened under its launcher's operation; its 5 W page shown.
+struct WizardOnCut : CutFixture {
+    QTemporaryDir folder;
+    std::unique_ptr<WizardWindow1> w;
+    bool open() {
+        Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
+        Globals::m_ANT = 1;
+        if (!startCut(QByteArray()))
+            return false;
+        f.radio->withRadio([](SimRadio& r) { r.setSerialNumber(1234); });
+        w = std::make_unique<WizardWindow1>();
+        if (!w->Event_Open())
+            return false;
+        w->show();
+        QTest::mouseClick(w->NextButton, Qt::LeftButton);
+        QTest::mouseClick(w->NextButton, Qt::LeftButton);
+        return w->Wizardpanel->currentIndex() == 4;
+    }
+    // Calibrate, and the line cut once the radio transmits.
+    bool calibrateAndCut() {
+        QTest::mouseClick(w->Calibrate5WattButton, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return tuning(*f.radio); }, 20000))
+            return false;
+        f.radio->hangup();
+        return f.radio->isHungUp();
+    }
+    QString summaryPath() const { return folder.path() + QLatin1Char('/') + TxGainSummary::FileName(1234); }
+};
+
+} // namespace
+
+class TstTxGainLostLine : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Globals::setStatusSink(nullptr); }
+
+    // The line is cut at one command of the key-up or the restore and comes back while that
+    // item still has tries left: the radio ends in receive with every setting as before.
+    void cutComesBack_data() {
+        QTest::addColumn<QByteArray>("cutAt");
+        QTest::newRow("key-up") << QByteArray("RX;");
+        QTest::newRow("key-up's question") << QByteArray("TQ;");
+        QTest::newRow("antenna") << QByteArray("AN2;");
+        QTest::newRow("tuner menu") << QByteArray("MN023;");
+        QTest::newRow("power") << QByteArray("PC100;");
+        QTest::newRow("frequency") << QByteArray("FA00014025000;");
+        QTest::newRow("tech mode menu") << QByteArray("MN072;");
+        QTest::newRow("tech mode step") << QByteArray("DN;");
+        QTest::newRow("auto-information, the last") << QByteArray("AI2;");
+    }
+    void cutComesBack() {
+        QFETCH(QByteArray, cutAt);
+        CutFixture t;
+        QVERIFY(t.startCut(cutAt));
+        t.status.backOnFailedReopen = true;
+        QVERIFY(t.cancelWhenKeyed());
+        QVERIFY2(!t.status.backOnFailedReopen, qPrintable("never cut: " + t.commands().join(' ')));
+        QCOMPARE(t.status.count(QStringLiteral(" was opened again.")), 1);
+        QVERIFY(!tuning(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+        QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
+        QVERIFY(t.engine->NotPutBack().empty());
+        QVERIFY(!t.log.summary.join('\n').contains(QStringLiteral("may still be transmitting")));
+        QCOMPARE(t.log.summary.last(), QStringLiteral("5 watt calibration failed."));
+    }
+
+    // The line is cut at the key-up and comes back by itself, as late after the cut (in the
+    // scale of the waits) as in a user's hands: the key-up's tries last long enough.
+    void keyUpOutlastsACut() {
+        CutFixture t;
+        QVERIFY(t.startCut("RX;"));
+        PtyRadio::Faults faults;
+        faults.comeBackAfterMs = 3000 / 4;
+        t.f.radio->setFaults(faults);
+        t.engine->StartCalibrate(TxGain::Watts5, 1);
+        QVERIFY(QTest::qWaitFor([&] { return tuning(*t.f.radio); }, 20000));
+        SerialPortService::SetWaitScaleForTests(0.25);
+        t.engine->StartCancel();
+        QVERIFY(QTest::qWaitFor([&] { return !t.engine->Running(); }, 60000));
+        QCOMPARE(t.status.count(QStringLiteral("cannot be opened again")), 1);
+        QCOMPARE(t.status.count(QStringLiteral(" was opened again.")), 1);
+        QVERIFY(!tuning(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+        QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
+    }
+
+    // A line that stays away: one message says the radio may still transmit and names every
+    // setting the run changed; once the line is back the next run keys the radio up and
+    // puts back the settings noted before the first run, not the values the first one left.
+    // A next run that fails before its first frequency (its first read; the transverter
+    // output the 1 mW run left on XVTR OUT) still does.
+    void cutStaysThenNextRun_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("nextFailsEarly");
+        QTest::newRow("next run whole") << int(TxGain::Watts5) << AllLeftChanged << false;
+        QTest::newRow("next run fails at its first read") << int(TxGain::Watts5) << AllLeftChanged << true;
+        QTest::newRow("1 mW, next run fails at the transverter check")
+            << int(TxGain::Milliwatt)
+            << leftChangedText(QStringLiteral(
+                   "transverter output (menu 051), VFO A frequency, XIT, tune power (menu 058), command mode "
+                   "Z6, command mode Z4, tech mode (menu 072), TX ALC (menu 078), auto-information (AI)"))
+            << true;
+    }
+    void cutStaysThenNextRun() {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(bool, nextFailsEarly);
+        CutFixture t;
+        QVERIFY(t.startCut("RX;"));
+        QVERIFY(t.cancelWhenKeyed(kind));
+        QCOMPARE(t.engine->NotPutBackText(), message);
+        QCOMPARE(t.log.summary.filter(message).size(), 1);
+        QVERIFY(t.log.summary.last().endsWith(QStringLiteral(" calibration failed.")));
+        QVERIFY(t.log.page.contains(message));
+        QCOMPARE(t.status.count(QStringLiteral("cannot be opened again")), 1); // once per loss
+        QVERIFY(tuning(*t.f.radio));
+
+        QVERIFY(LineCut::back(*t.f.radio));
+        t.f.radio->withRadio([&](SimRadio& r) {
+            r.removeInterceptor("cut");
+            r.txcal.settleMs = 0;
+            if (nextFailsEarly && kind == TxGain::Watts5)
+                r.setInterceptor("deaf", deafTo("AI;", 31)); // its first read fails
+        });
+        t.log = {};
+        QVERIFY(t.run(TxGain::Watts5, 1));
+        QVERIFY2(t.log.page.value(3).startsWith(QStringLiteral("The last run did not put back ")),
+                 qPrintable(t.log.page.join('\n')));
+        QCOMPARE(t.engine->Failed(), nextFailsEarly);
+        QVERIFY(!tuning(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+        QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
+        QVERIFY(t.engine->NotPutBack().empty());
+    }
+
+    // Cancel, Escape or the close box while the line is cut and the radio transmits: the
+    // run's key-up and restore find the line once it is back, and the window closes after.
+    void wizardCloseOverACut_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("close box") << 2;
+    }
+    void wizardCloseOverACut() {
+        QFETCH(int, how);
+        WizardOnCut t;
+        QVERIFY(t.open());
+        QVERIFY(t.calibrateAndCut());
+        t.status.backOnFailedReopen = true;
+        if (how == 0)
+            QTest::mouseClick(t.w->CancelButton, Qt::LeftButton);
+        else if (how == 1)
+            QTest::keyClick(t.w.get(), Qt::Key_Escape);
+        else
+            t.w->close();
+        QVERIFY(t.w->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 60000);
+        QVERIFY(!t.status.backOnFailedReopen);
+        QVERIFY(!tuning(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+        QVERIFY2(t.f.dialogs.isEmpty(), qPrintable(t.f.dialogTexts().join('|')));
+        QCOMPARE(t.w->CalibrateSummaryText->toPlainText(), QStringLiteral("5 watt calibration failed.\n"));
+    }
+
+    // A cut while the radio transmits that outlasts the run: one message, in a box and on
+    // both logs, says the radio may still transmit and names what is not put back. Once the
+    // line is back, Calibrate again puts every setting back and ends in receive; a close
+    // instead reads the serial number for the summary file over the line found again.
+    void wizardCutStays_data() {
+        QTest::addColumn<bool>("calibrateAgain");
+        QTest::newRow("Calibrate again") << true;
+        QTest::newRow("close") << false;
+    }
+    void wizardCutStays() {
+        QFETCH(bool, calibrateAgain);
+        WizardOnCut t;
+        QVERIFY(t.open());
+        t.w->engine.m_strTxGainSummary = QStringLiteral("01900 LP 26\n");
+        QVERIFY(t.calibrateAndCut());
+        QTRY_VERIFY_WITH_TIMEOUT(!t.w->engine.Running(), 60000);
+        QCOMPARE(t.f.dialogTexts(), QStringList{AllLeftChanged});
+        QVERIFY(t.w->Calibrate5WattText->toPlainText().contains(AllLeftChanged +
+                                                                "\n5 watt calibration failed.\n"));
+        QVERIFY(t.w->CalibrateSummaryText->toPlainText().endsWith(AllLeftChanged +
+                                                                  "\n5 watt calibration failed.\n"));
+        QVERIFY(tuning(*t.f.radio));
+        QVERIFY(t.w->Calibrate5WattButton->isEnabled());
+
+        QVERIFY(LineCut::back(*t.f.radio));
+        t.f.dialogs.clear();
+        if (calibrateAgain) {
+            t.f.radio->withRadio([](SimRadio& r) { r.txcal.settleMs = 0; });
+            QTest::mouseClick(t.w->Calibrate5WattButton, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!t.w->engine.Running(), 60000);
+            QVERIFY(t.w->CalibrateSummaryText->toPlainText().endsWith("5 watt calibration succeeded.\n"));
+            QVERIFY(!tuning(*t.f.radio));
+            COMPARE_SETTINGS(t.now(), t.before);
+        } else {
+            Globals::m_SerialNumber = 77; // read afresh from the radio as the window closes
+            QTest::mouseClick(t.w->CancelButton, Qt::LeftButton);
+            QVERIFY(!t.w->isVisible());
+            QVERIFY(QFile::exists(t.summaryPath()));
+        }
+        QVERIFY2(t.f.dialogs.isEmpty(), qPrintable(t.f.dialogTexts().join('|')));
+    }
+};
+
+QTEST_MAIN(TstTxGainLostLine)
+#include "tst_txgainlostline.moc"
