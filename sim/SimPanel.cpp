@@ -45,6 +45,8 @@ QString help() {
                           "hold NN        hold front-panel key NN (18: TX TEST, 11: B SET)\n"
                           "tap NN         tap front-panel key NN\n"
                           "status         what the front panel shows\n"
+                          "cut            pull the cable (with --link the program finds the radio again)\n"
+                          "back           plug it back in\n"
                           "help           this list");
 }
 

@@ -55,8 +55,14 @@ int main(int argc, char** argv) {
         QStringLiteral("terminal-text"),
         QStringLiteral("Text the radio receives from another station, handed to the terminal once."),
         QStringLiteral("text"));
+    const QCommandLineOption linkOption(
+        QStringLiteral("link"),
+        QStringLiteral("Serve the radio at this path too (a symbolic link that stays across \"cut\" and "
+                       "\"back\", as a USB adapter keeps its name when it is plugged back in); it is "
+                       "printed in place of the pseudo-terminal's."),
+        QStringLiteral("path"));
     parser.addOptions({baudOption, bootOption, serialOption, pacingOption, traceOption, newRevisionsOption,
-                       mcuOption, terminalRateOption, terminalTextOption});
+                       mcuOption, terminalRateOption, terminalTextOption, linkOption});
     parser.process(app);
 
     PtyRadio line;
@@ -128,7 +134,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "z6sim: %s\n", qPrintable(line.errorString()));
         return 1;
     }
-    std::printf("%s\n", qPrintable(line.slavePath()));
+    if (parser.isSet(linkOption) && !line.setLinkPath(parser.value(linkOption))) {
+        std::fprintf(stderr, "z6sim: cannot make the link %s\n", qPrintable(parser.value(linkOption)));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(line.linkPath().isEmpty() ? line.slavePath() : line.linkPath()));
     std::fflush(stdout);
 
     // The front panel: commands typed on standard input (answers on standard error, as the
@@ -138,6 +148,16 @@ int main(int argc, char** argv) {
     std::thread([&line] {
         std::string text;
         while (std::getline(std::cin, text)) {
+            // The line itself, not the radio: pull the cable and plug it back in.
+            if (text == "cut") {
+                line.hangup();
+                std::fprintf(stderr, "the line is cut; \"back\" plugs it in again\n");
+                continue;
+            }
+            if (text == "back") {
+                std::fprintf(stderr, "%s\n", line.comeBack() ? "the line is back" : "the line was not cut");
+                continue;
+            }
             const QString answer = line.withRadio(
                 [&](SimRadio& r) { return SimPanel::run(r, QString::fromLocal8Bit(text.c_str())); });
             if (!answer.isEmpty())
