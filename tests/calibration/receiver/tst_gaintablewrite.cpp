@@ -4,6 +4,7 @@
 // writes the whole table. A block the radio kept behind a damaged last acknowledgement is
 // no error: the read-back decides.
 
+#include "RFWizardDriver.h"
 #include "RxCalFixture.h"
 
 #include "SimConfigFaults.h"
@@ -12,6 +13,9 @@
 
 #include <QPushButton>
 #include <QTemporaryDir>
+
+using RFWizardDriver::click;
+using RFWizardDriver::nextTo;
 
 class TstGainTableWrite : public QObject {
     Q_OBJECT
@@ -28,15 +32,6 @@ class TstGainTableWrite : public QObject {
         return f.radio->withRadio([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
         });
-    }
-    static void click(QPushButton* b) {
-        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    static void nextTo(RFWizard& w, int page) {
-        for (int i = 0; i < 14 && w.page() != page; ++i)
-            click(w.NextButton);
-        QCOMPARE(w.page(), page);
     }
 
 private slots:

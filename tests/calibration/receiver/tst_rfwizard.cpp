@@ -2,6 +2,7 @@
 // the page flows, full calibrations whose end state in the radio is checked, cancelling,
 // a refused table write that keeps its page, Escape and the close box, the launch from the main window.
 
+#include "RFWizardDriver.h"
 #include "RxCalFixture.h"
 
 #include "SimConfigFaults.h"
@@ -19,6 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
+using RFWizardDriver::click;
+using RFWizardDriver::nextTo;
 
 class TstRFWizard : public QObject {
     Q_OBJECT
@@ -53,15 +57,6 @@ class TstRFWizard : public QObject {
         return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
         });
-    }
-    static void click(QPushButton* b) {
-        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    static void nextTo(RFWizard& w, int page) {
-        for (int i = 0; i < 14 && w.page() != page; ++i)
-            click(w.NextButton);
-        QCOMPARE(w.page(), page);
     }
     static QStringList lines(QPlainTextEdit* t) {
         return t->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -5,6 +5,7 @@
 // that gives no valid answer: no switch is pressed on a missing or damaged reply, and the
 // message before the close names every setting that is not as it was.
 
+#include "RFWizardDriver.h"
 #include "RxCalFixture.h"
 
 #include "common/Await.h"
@@ -70,6 +71,9 @@ const QString ReportStart = QStringLiteral("RF Gain Calibration could not put ev
 
 } // namespace
 
+using RFWizardDriver::click;
+using RFWizardDriver::nextTo;
+
 class TstRFWizardRecovery : public QObject {
     Q_OBJECT
     RadioFixture f;
@@ -96,15 +100,6 @@ class TstRFWizardRecovery : public QObject {
         cut = std::make_unique<LineCut>();
         QVERIFY(cut->throughLink(f));
         QVERIFY(cut->holdFor(QStringLiteral("RF gain calibration")));
-    }
-    static void click(QPushButton* b) {
-        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    static void nextTo(RFWizard& w, int page) {
-        for (int i = 0; i < 14 && w.page() != page; ++i)
-            click(w.NextButton);
-        QCOMPARE(w.page(), page);
     }
     QString report() const {
         for (const DialogRequest& d : f.dialogs)
