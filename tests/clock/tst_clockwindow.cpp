@@ -245,6 +245,44 @@ private slots:
         QCOMPARE(fx.dialogs.size(), 1);
     }
 
+    // A setting whose read-back gets no reply cannot be checked: the window says the clock
+    // may not hold the time set, and it does not when the last reading before OK was
+    // damaged but well formed (10:10:30 for 10:20:30: the steps counted from it put the
+    // clock 600 s ahead).
+    void unconfirmedSettingIsTold_data() {
+        QTest::addColumn<bool>("damagedReading");
+        QTest::addColumn<ClockState>("held");
+        QTest::newRow("reading right") << false << ClockState{10, 21, 30, 15, 6, 24};
+        QTest::newRow("reading damaged") << true << ClockState{10, 31, 30, 15, 6, 24};
+    }
+    void unconfirmedSettingIsTold() {
+        QFETCH(bool, damagedReading);
+        QFETCH(ClockState, held);
+        QVERIFY(startRadio());
+        if (damagedReading)
+            fx.radio->withRadio([](SimRadio& r) {
+                r.clock.timeDisplayUntilSet = "@@10\xb1"
+                                              "0\xb3"
+                                              "0";
+            });
+        auto w = open();
+        QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
+        QTRY_COMPARE(w->Z6Time->text(),
+                     damagedReading ? QStringLiteral("10:10:30") : QStringLiteral("10:20:30"));
+        // The setting's commands draw no reply: every reply from here on is the read-back's.
+        PtyRadio::Faults noReadBack;
+        noReadBack.dropReplyN = 0;
+        noReadBack.dropReplyCount = 1000;
+        fx.radio->setFaults(noReadBack);
+        QTest::mouseClick(w->OkButton, Qt::LeftButton);
+        QVERIFY(w->isVisible());
+        QCOMPARE(clockOf(*fx.radio), held);
+        QCOMPARE(fx.dialogTexts(), QStringList{QStringLiteral(
+                                       "The Z6's clock was set, but it could not be read back to check it: "
+                                       "it may not hold the time set. Press OK or Apply to set it again "
+                                       "once the Z6 Time shows the radio's clock.")});
+    }
+
     // Without the date order the date is not set; the time is, and the user is told why.
     void unknownDateOrderSetsTheTimeOnly() {
         QVERIFY(startRadio());
