@@ -105,6 +105,40 @@ private slots:
         QCOMPARE(w.isVisible(), !ok);
         QTRY_COMPARE(clock(), std::tuple(10, 21, 30, 15, 6, 24));
     }
+
+    // A reader run that began while the line was away sent its time entry's command into
+    // the cut; the line comes back before the run reads. The radio still shows its date
+    // entry (as a cut setting leaves it): the run opens the time entry on the line that is
+    // back before it reads, so the date's display is never taken for the time.
+    void readingAfterALossComesFromTheTimeEntry() {
+        QVERIFY(fx.start([](SimRadio& r) {
+            r.clock = SimRadio::Clock{};
+            r.clock.running = false;
+            r.clock.hour = 10;
+            r.clock.minute = 20;
+            r.clock.second = 30;
+        }));
+        LineCut cut;
+        QVERIFY(cut.throughLink(fx));
+        QVERIFY(cut.holdFor(QStringLiteral("Date and time window")));
+        SetTime w;
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.OkButton->isEnabled(), 5000);
+        w.Timer1->stop();
+        QTRY_VERIFY(!w.GetZ6TimeThread->isRunning());
+        fx.radio->withRadio([](SimRadio& r) { r.menu = SimRadio::ClockDateMenu; });
+        const int lost = RadioGuard::LinesLost();
+        fx.radio->hangup();
+        QTRY_VERIFY(RadioGuard::LinesLost() > lost);
+
+        w.GetZ6TimeThread->start(); // its first exchanges find the line away
+        QVERIFY(w.GetZ6TimeThread->isRunning());
+        QVERIFY(LineCut::back(*fx.radio));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.GetZ6TimeThread->isRunning(), 5000);
+        QVERIFY(w.GetZ6TimeThread->timeValid());
+        QCOMPARE(Globals::m_Z6Time, QStringLiteral("10:20:30"));
+        QVERIFY2(cut.reopened(fx), qPrintable(fx.sink.lines.join('|')));
+    }
 };
 
 QTEST_MAIN(TestClockRecovery)
