@@ -17,6 +17,16 @@ GetZ6Time::~GetZ6Time() {
 }
 
 namespace {
+// The display's answer in what arrived: 13 bytes from a "DS" to its ";" (ClockDisplay
+// checks its form). The refusal of a command damaged on the line ("?;") may come late and
+// lead it; it is no part of the reading.
+QByteArray displayFrame(const QByteArray& bytes) {
+    for (qsizetype at = bytes.indexOf("DS"); at >= 0; at = bytes.indexOf("DS", at + 1))
+        if (bytes.size() >= at + 13 && bytes.at(at + 12) == ';')
+            return bytes.mid(at, 13);
+    return {};
+}
+
 // Openings of the time entry in one run: a line that comes back and is lost again at once
 // is tried once more; after that the run ends without a reading and the next run, at the
 // window's pace, tries again.
@@ -73,9 +83,8 @@ void GetZ6Time::enter(State s, int delayMs) {
     m_timer.start(delayMs);
 }
 
-// The display read: "DS;" and its 13-byte reply through the service's callback request.
-// The time read takes 13 bytes or more, the date read exactly 13; after about a second
-// the reply is empty.
+// The display read: "DS;" and its 13-byte reply through the service's callback request;
+// after about a second the reply is empty.
 void GetZ6Time::request(bool exact13) {
     // A loss since the entry's command went out: the radio may not show that entry, and its
     // display would be taken for a reading of it (a date read as a time sets a wrong clock).
@@ -93,8 +102,7 @@ void GetZ6Time::request(bool exact13) {
     RadioRequest r;
     r.what = QStringLiteral("Clock reading");
     r.command = "DS;";
-    r.complete = exact13 ? [](const QByteArray& b) { return b.size() == 13; }
-                         : [](const QByteArray& b) { return b.size() >= 13; };
+    r.complete = [](const QByteArray& b) { return !displayFrame(b).isEmpty(); };
     r.timeoutMs = ClockLink::PollMs * ClockLink::Polls;
     r.replyBytes = 13;
     r.underHeldGuard = true; // the clock window runs under its launcher's guard
@@ -102,7 +110,8 @@ void GetZ6Time::request(bool exact13) {
     m_requestOut = true;
     const bool started = m_port.Request(r, this, [this, exact13](const RadioReply& reply) {
         m_requestOut = false;
-        const QByteArray bytes = reply.status == RadioReply::Answered ? reply.bytes : QByteArray();
+        const QByteArray bytes =
+            reply.status == RadioReply::Answered ? displayFrame(reply.bytes) : QByteArray();
         if (exact13)
             dateRead(bytes);
         else

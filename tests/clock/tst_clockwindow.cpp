@@ -183,28 +183,33 @@ private slots:
     }
 
     // A setting the radio did not take as sent: a minute step lost on the line ("UP;"
-    // arrives as "U;"), or a last reading that was wrong but well formed (10:10:30 for
-    // 10:20:30), so the steps were counted from the wrong time. Reading the clock back
-    // finds it: the window stays open, says so and shows what the radio holds, and a
-    // second OK sets it right.
+    // arrives as "U;", which the radio refuses with "?;", also late), or a last reading that was wrong but
+    // well formed (10:10:30 for 10:20:30), so the steps were counted from the wrong time. Reading the clock
+    // back finds it: the window stays open, says so and shows what the radio holds, and a second OK sets it
+    // right.
     void readBackFindsAWrongSetting_data() {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("lostStep"); // else the damaged reading
         QTest::addColumn<QByteArray>("sentBefore");
         QTest::addColumn<ClockState>("held");
+        QTest::addColumn<int>("refusalLateMs"); // the radio's "?;" to "U;" comes this late
         QTest::newRow("minute step lost, OK")
             << true << true << QByteArray("MN029;swt13;mn255;mn073;SWT13;SWT12;UP;")
-            << ClockState{10, 20, 30, 15, 6, 24};
+            << ClockState{10, 20, 30, 15, 6, 24} << 0;
         QTest::newRow("minute step lost, Apply")
-            << false << true << QByteArray("SWT13;SWT12;UP;") << ClockState{10, 20, 30, 15, 6, 24};
+            << false << true << QByteArray("SWT13;SWT12;UP;") << ClockState{10, 20, 30, 15, 6, 24} << 0;
+        QTest::newRow("minute step lost, late refusal, OK")
+            << true << true << QByteArray("MN029;swt13;mn255;mn073;SWT13;SWT12;UP;")
+            << ClockState{10, 20, 30, 15, 6, 24} << 60;
         QTest::newRow("damaged reading, OK")
-            << true << false << QByteArray() << ClockState{10, 31, 30, 15, 6, 24};
+            << true << false << QByteArray() << ClockState{10, 31, 30, 15, 6, 24} << 0;
     }
     void readBackFindsAWrongSetting() {
         QFETCH(bool, ok);
         QFETCH(bool, lostStep);
         QFETCH(QByteArray, sentBefore);
         QFETCH(ClockState, held);
+        QFETCH(int, refusalLateMs);
         QVERIFY(startRadio());
         if (!lostStep)
             fx.radio->withRadio([](SimRadio& r) {
@@ -219,6 +224,9 @@ private slots:
         if (lostStep) {
             PtyRadio::Faults lost;
             lost.dropRxByteN = int(sentBefore.indexOf("UP;")) + 1; // its "P"
+            // A refusal that comes after the read-back's request must not spoil its reply.
+            lost.delayReplyN = 0;
+            lost.delayMs = refusalLateMs;
             fx.radio->setFaults(lost);
         }
         QTest::mouseClick(ok ? w->OkButton : w->ApplyButton, Qt::LeftButton);
