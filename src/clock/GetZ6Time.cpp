@@ -16,29 +16,57 @@ GetZ6Time::~GetZ6Time() {
     cancel();
 }
 
+namespace {
+// The display's answer in what arrived: 13 bytes from a "DS" to its ";" (ClockDisplay
+// checks its form). The refusal of a command damaged on the line ("?;") may come late and
+// lead it; it is no part of the reading.
+QByteArray displayFrame(const QByteArray& bytes) {
+    for (qsizetype at = bytes.indexOf("DS"); at >= 0; at = bytes.indexOf("DS", at + 1))
+        if (bytes.size() >= at + 13 && bytes.at(at + 12) == ';')
+            return bytes.mid(at, 13);
+    return {};
+}
+
+// Openings of the time entry in one run: a line that comes back and is lost again at once
+// is tried once more; after that the run ends without a reading and the next run, at the
+// window's pace, tries again.
+constexpr int kEntryOpensPerRun = 2;
+} // namespace
+
 void GetZ6Time::start() {
     if (isRunning())
         return;
-    // A run is a step of the window's operation: its first exchange finds a cut line again.
+    m_op.start();
+    m_entryOpens = 0;
+    // A run is a step of the window's operation: its first exchange finds a cut line again
+    // (and opens the time entry first when the line was lost, see request).
     if (!RadioGuard::InStep())
         RadioGuard::BeginStep();
-    if (RadioGuard::LinesLost() != m_linesLost && !RadioGuard::WaitRunning()) {
-        // The line was lost since the last run began (in a run or in a setting): the radio
-        // may show any menu entry, so this run opens the time entry before it reads, and
-        // reads the date again (a date read over the cut line read nothing).
-        Globals::m_updateDate = true;
-        m_port.Flush();
-        m_port.Write(QByteArray(ClockLink::TimeMenu));
-        if (!m_port.LineLost()) {
-            m_linesLost = RadioGuard::LinesLost();
-            m_inTimeEntry = true;
-        }
-        enter(State::TimeReply, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
-        return;
-    }
     m_state = State::TimeReply;
-    m_op.start();
     step();
+}
+
+void GetZ6Time::openTimeEntry() {
+    // The line was lost since the radio was last sent to its time entry (in a run or in a
+    // setting): it may show any menu entry, so the entry is opened before a reading, and
+    // the date is read again (a date read over the cut line read nothing).
+    ++m_entryOpens;
+    Globals::m_updateDate = true;
+    // An exchange of its own, outside a press: it opens a line that an earlier one saw cut.
+    if (!RadioGuard::InStep())
+        RadioGuard::BeginStep();
+    m_port.Flush();
+    if (writeTimeEntry())
+        m_linesLost = RadioGuard::LinesLost();
+    enter(State::TimeReply, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
+}
+
+bool GetZ6Time::writeTimeEntry() {
+    m_port.Write(QByteArray(ClockLink::TimeMenu));
+    const bool sent = m_port.XmitWait() && m_port.IsOpen() && !m_port.LineLost();
+    if (sent)
+        m_inTimeEntry = true;
+    return sent;
 }
 
 void GetZ6Time::cancel() {
@@ -55,30 +83,43 @@ void GetZ6Time::enter(State s, int delayMs) {
     m_timer.start(delayMs);
 }
 
-// The display read: "DS;" and its 13-byte reply through the service's callback request.
-// The time read takes 13 bytes or more, the date read exactly 13; after about a second
-// the reply is empty.
+// The display read: "DS;" and its 13-byte reply through the service's callback request;
+// after about a second the reply is empty.
 void GetZ6Time::request(bool exact13) {
+    // A loss since the entry's command went out: the radio may not show that entry, and its
+    // display would be taken for a reading of it (a date read as a time sets a wrong clock).
+    if (!exact13 && RadioGuard::LinesLost() != m_linesLost) {
+        if (m_entryOpens < kEntryOpensPerRun)
+            openTimeEntry();
+        else
+            noReading();
+        return;
+    }
+    if (exact13 && RadioGuard::LinesLost() != m_dateLinesLost) {
+        dateRead(QByteArray());
+        return;
+    }
     RadioRequest r;
     r.what = QStringLiteral("Clock reading");
     r.command = "DS;";
-    r.complete = exact13 ? [](const QByteArray& b) { return b.size() == 13; }
-                         : [](const QByteArray& b) { return b.size() >= 13; };
+    r.complete = [](const QByteArray& b) { return !displayFrame(b).isEmpty(); };
     r.timeoutMs = ClockLink::PollMs * ClockLink::Polls;
     r.replyBytes = 13;
     r.underHeldGuard = true; // the clock window runs under its launcher's guard
+    // The handler may run before Request returns (a line lost while the command is written).
+    m_requestOut = true;
     const bool started = m_port.Request(r, this, [this, exact13](const RadioReply& reply) {
         m_requestOut = false;
-        const QByteArray bytes = reply.status == RadioReply::Answered ? reply.bytes : QByteArray();
+        const QByteArray bytes =
+            reply.status == RadioReply::Answered ? displayFrame(reply.bytes) : QByteArray();
         if (exact13)
             dateRead(bytes);
         else
             timeRead(bytes);
     });
-    if (started) {
-        m_requestOut = true;
+    if (started)
         return;
-    }
+    m_requestOut = false;
     // One of the window's own waits runs (or the line is closed): nothing may be written
     // in the middle of it. Look again shortly.
     if (!m_port.IsOpen() || m_port.LineLost()) {
@@ -124,7 +165,8 @@ void GetZ6Time::timeRead(const QByteArray& reply) {
     }
     Globals::m_Z6Time = m_timeValid ? ClockDisplay::fieldsText(f, QLatin1Char(':')) : QString();
     const bool midnight = m_timeValid && f == ClockDisplay::Fields{};
-    if (!midnight && !Globals::m_updateDate) {
+    // Over a lost line the date waits for the next run, which opens the time entry first.
+    if ((!midnight && !Globals::m_updateDate) || m_port.LineLost()) {
         finish();
         return;
     }
@@ -132,7 +174,8 @@ void GetZ6Time::timeRead(const QByteArray& reply) {
     m_port.Flush();
     m_inTimeEntry = false;
     m_port.Write(QByteArray(ClockLink::DateMenu));
-    m_port.XmitWait();
+    const bool sent = m_port.XmitWait() && !m_port.LineLost();
+    m_dateLinesLost = sent ? RadioGuard::LinesLost() : -1;
     enter(State::DateSettle, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
 }
 
@@ -146,9 +189,14 @@ void GetZ6Time::dateRead(const QByteArray& reply) {
         Globals::m_updateDate = true; // no reading: ask again on the next poll, not only at midnight
     m_dateText = m_dateValid ? ClockDisplay::fieldsText(f, QLatin1Char('/')) : QString();
     m_port.Flush();
-    m_port.Write(QByteArray(ClockLink::TimeMenu));
-    m_inTimeEntry = true;
+    writeTimeEntry();
     enter(State::TimeMenuSettle, RadioLine::ScaledMs(ClockLink::MenuSettleMs));
+}
+
+void GetZ6Time::noReading() {
+    m_timeValid = false;
+    Globals::m_Z6Time.clear();
+    finish();
 }
 
 void GetZ6Time::finish() {

@@ -52,9 +52,15 @@ private:
     enum class State { Idle, TimeReply, DateSettle, DateReply, TimeMenuSettle };
     void step();
     void enter(State s, int delayMs);
+    // Sends the radio to its time entry, in an exchange of its own that re-opens a lost line.
+    void openTimeEntry();
+    // Writes the time entry's command; true when it went out on a line that was not lost.
+    bool writeTimeEntry();
     void request(bool exact13);
     void timeRead(const QByteArray& reply);
     void dateRead(const QByteArray& reply);
+    // Ends the run without a time reading.
+    void noReading();
     void finish();
 
     RadioLine& m_port;
@@ -64,7 +70,12 @@ private:
     bool m_inTimeEntry = true;
     bool m_requestOut = false; // a display request of this reader waits for its reply
     int m_validTimes = 0;
-    int m_linesLost = 0; // RadioGuard::LinesLost() when the radio last showed its time entry
+    // RadioGuard::LinesLost() when the time entry's command last went out on a live line, and
+    // when the date entry's did (-1: it did not). A loss noticed since then means the radio
+    // may show another entry: its display is no reading of the one expected.
+    int m_linesLost = 0;
+    int m_dateLinesLost = -1;
+    int m_entryOpens = 0; // time entry openings in this run (a line lost again at once)
     ClockDisplay::Fields m_time, m_date;
     QString m_dateText;
     ToolOperation m_op{QStringLiteral("Clock reading")};

@@ -392,9 +392,11 @@ bool SetTime::readBack(const QDateTime& target, bool withDate, QString& problem)
     const bool timeRead = finished && GetZ6TimeThread->timeValid();
     const bool dateRead = finished && GetZ6TimeThread->dateValid();
     if (!timeRead || (withDate && !dateRead)) {
-        problem =
-            QStringLiteral("The Z6's clock was set, but it could not be read back to check it. Press OK "
-                           "or Apply to set it again once the Z6 Time shows the radio's clock.");
+        // The steps went out, but from a reading that may have been wrong and with none to
+        // check them: the clock may hold another time than the one set.
+        problem = QStringLiteral(
+            "The Z6's clock was set, but it could not be read back to check it: it may not hold the time "
+            "set. Press OK or Apply to set it again once the Z6 Time shows the radio's clock.");
         return false;
     }
     const ClockDisplay::Fields date = GetZ6TimeThread->date();

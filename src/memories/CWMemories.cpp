@@ -8,6 +8,8 @@
 #include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
 
+#include <QStringList>
+
 namespace CWMemories {
 
 namespace {
@@ -128,7 +130,7 @@ bool WriteByteChecked(int bank, int offset, quint8 value) {
 }
 
 bool WriteMemory(int i, const QVector<ByteWrite>& writes, bool blocks, const Progress& progress,
-                 bool* cancelled, const QByteArray& asRead) {
+                 bool* cancelled, const QByteArray& asRead, EepromWriter::Result* result) {
     if (cancelled)
         *cancelled = false;
     const int page = Page(i);
@@ -176,7 +178,52 @@ bool WriteMemory(int i, const QVector<ByteWrite>& writes, bool blocks, const Pro
     const EepromWriter::Result r = EepromWriter::Write(changes, o);
     if (cancelled)
         *cancelled = r.cancelled;
+    if (result)
+        *result = r;
     return r.ok();
+}
+
+void SaveResult::add(int i, const EepromWriter::Result& r) {
+    using EepromWriter::Outcome;
+    memories[i] = r.outcome == Outcome::Written      ? Holds::New
+                  : r.outcome == Outcome::NotWritten ? Holds::Old
+                                                     : Holds::Part;
+    writer = r;
+    // The whole Save: new only when every memory written is, earlier values only when none is.
+    bool anyNew = false, anyOld = false, anyPart = false;
+    for (const Holds h : memories) {
+        anyNew = anyNew || h == Holds::New;
+        anyOld = anyOld || h == Holds::Old;
+        anyPart = anyPart || h == Holds::Part;
+    }
+    writer.outcome = !anyOld && !anyPart   ? Outcome::Written
+                     : !anyNew && !anyPart ? Outcome::NotWritten
+                                           : Outcome::MayBePartial;
+}
+
+void SaveResult::notReached(int i) {
+    memories[i] = Holds::Old;
+}
+
+QString Describe(const SaveResult& r) {
+    QString text = EepromWriter::Describe(r.writer, QStringLiteral("CW memory text"), QStringLiteral("Save"));
+    if (r.writer.ok())
+        return text;
+    auto named = [&](Holds h) {
+        QStringList names;
+        for (int i = 0; i < Count; ++i)
+            if (r.memories[i] == h)
+                names << Name(i);
+        return names.join(QStringLiteral(", "));
+    };
+    const QString fresh = named(Holds::New), part = named(Holds::Part), old = named(Holds::Old);
+    if (!fresh.isEmpty())
+        text += QStringLiteral("\n\nThese memories hold their new text: %1.").arg(fresh);
+    if (!part.isEmpty())
+        text += QStringLiteral("\n\nThese memories may hold part of their new text: %1.").arg(part);
+    if (!old.isEmpty())
+        text += QStringLiteral("\n\nThese memories still hold their earlier text: %1.").arg(old);
+    return text;
 }
 
 } // namespace CWMemories

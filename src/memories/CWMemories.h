@@ -9,6 +9,8 @@
 // entering and leaving the mode around a transfer. Every write is checked, and a memory
 // is written only where it differs from what the radio holds.
 
+#include "radio/EepromWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -68,9 +70,26 @@ bool ReadMemory(int i, bool blocks, Row& row, const Progress& progress = {});
 // back); false at the first byte the radio did not take (refused block, a read-back that
 // differs) or when cancelled (`cancelled` then set). `asRead` is the memory's bytes as read
 // (text order), the earlier values of the bytes it covers. `confirmed` runs once the write
-// has ended, for every byte read back as written.
+// has ended, for every byte read back as written. `result` (optional) gets the writer's
+// outcome: what the memory holds now.
 bool WriteMemory(int i, const QVector<ByteWrite>& writes, bool blocks, const Progress& progress = {},
-                 bool* cancelled = nullptr, const QByteArray& asRead = QByteArray());
+                 bool* cancelled = nullptr, const QByteArray& asRead = QByteArray(),
+                 EepromWriter::Result* result = nullptr);
+
+// What a Save of several memories left in the radio: the writer's result of the memory that
+// failed (or of the last one written), its outcome made that of the whole Save, and what
+// each memory holds.
+enum class Holds { Untouched, New, Old, Part };
+struct SaveResult {
+    EepromWriter::Result writer;
+    QVector<Holds> memories = QVector<Holds>(Count, Holds::Untouched);
+    // Takes the outcome of memory i's write (memories are written in order).
+    void add(int i, const EepromWriter::Result& r);
+    // The memories still to write after a failure keep their earlier text.
+    void notReached(int i);
+};
+// The Save's outcome in words, naming the memories by what they hold when it failed.
+QString Describe(const SaveResult& result);
 
 // The hidden-mode single-byte write "LDPWbbb.ooo.vvv;" (no address table: the memories
 // lie outside the configuration pages).

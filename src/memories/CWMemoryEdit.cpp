@@ -355,10 +355,14 @@ CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
     if (!useBlocks)
         SaveRestoreZ6Config::EnterHiddenCommandMode();
     WriteResult result = WriteResult::Written;
-    m_failedMemory = -1;
+    m_saved = CWMemories::SaveResult{};
     for (int i = 0; i < CWMemories::Count; ++i) {
         if (plans[i].isEmpty())
             continue;
+        if (result != WriteResult::Written) {
+            m_saved.notReached(i);
+            continue;
+        }
         CWMemories::Progress progress;
         progress.cancelled = [this] { return m_fErrorStop; };
         progress.confirmed = [&, i](const CWMemories::ByteWrite& w) {
@@ -368,17 +372,17 @@ CWMemoryEdit::WriteResult CWMemoryEdit::writeMemories() {
             ProgressBar1->setValue(++done);
         };
         bool stopped = false;
-        if (!CWMemories::WriteMemory(i, plans[i], useBlocks, progress, &stopped, m_rgbMorse[i])) {
+        EepromWriter::Result written;
+        const bool ok =
+            CWMemories::WriteMemory(i, plans[i], useBlocks, progress, &stopped, m_rgbMorse[i], &written);
+        m_saved.add(i, written);
+        if (!ok)
             result = stopped ? WriteResult::Stopped : WriteResult::Failed;
-            if (!stopped)
-                m_failedMemory = i;
-            break;
-        }
     }
     if (result == WriteResult::Written)
         ProgressBar1->setValue(ProgressBar1->maximum());
-    if (!useBlocks)
-        EepromWriter::LeaveHiddenMode(); // checked, and sent again when the radio stays in it
+    if (!useBlocks) // checked, and sent again when the radio stays in it
+        m_saved.writer.hiddenModeLeft = EepromWriter::LeaveHiddenMode();
     SetUIWaitCues(true);
     return result;
 }
@@ -409,18 +413,11 @@ void CWMemoryEdit::saveAction() {
         QApplication::beep();
         setMainStatus(QStringLiteral("CW Memory write failed"));
         // The editor stays open with the texts as edited, so nothing typed is lost.
-        if (step.lineLost())
-            UserDialogs::MsgBox(RadioGuard::LineLostText(QStringLiteral("the write of the CW memories"),
-                                                         QStringLiteral("Save")));
-        else if (m_failedMemory >= 0)
-            UserDialogs::MsgBox(
-                QStringLiteral("CW Memory write failed: the radio did not take memory %1. The "
-                               "memories before it were written; %1 may hold part of its new "
-                               "text. Press Save to try again.")
-                    .arg(CWMemories::Name(m_failedMemory)));
-        else
+        if (Globals::m_FirmwareStatus.compare(QLatin1String("Main"), Qt::CaseInsensitive) != 0)
             UserDialogs::MsgBox(QStringLiteral("CW Memory write failed: the radio is not running its main "
                                                "firmware. Nothing was written."));
+        else // what each memory now holds, naming a lost line, a part-written memory too
+            UserDialogs::MsgBox(CWMemories::Describe(m_saved));
         return;
     }
 }
@@ -477,7 +474,16 @@ void CWMemoryEdit::Event_Close() {
     m_closed = true;
     if (!m_opened)
         return;
+    // A step of its own: a line that an earlier Save saw cut is opened again for it, so the
+    // radio is not left in the editor's command mode because of an earlier cut.
+    const RadioGuard::Step step;
     RadioLine& line = RadioGuard::HeldLine();
-    line.Write(QByteArrayLiteral("z6h;"));
-    line.XmitWait(500);
+    const bool sent = line.Write(QByteArrayLiteral("z6h;")) && line.XmitWait(500) && !step.lineLost();
+    if (sent)
+        return;
+    setMainStatus(QStringLiteral("CW memory editor closed: the Z6 may still be in its command mode"));
+    UserDialogs::MsgBox(
+        QStringLiteral("The CW memory editor could not take the Z6 out of the command mode it "
+                       "opened: the serial line to the Z6 was lost. Check the cable; if the Z6 "
+                       "does not answer as usual, switch it off and on again."));
 }

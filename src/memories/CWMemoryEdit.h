@@ -97,7 +97,7 @@ private:
     static void setMainStatus(const QString& text);
 
     QVector<bool> m_readOk = QVector<bool>(CWMemories::Count, false);
-    int m_failedMemory = -1;
+    CWMemories::SaveResult m_saved; // what the last Save left in the radio
     bool m_opened = false, m_closed = false;
     OperationCloser m_closer{this, &operation};
 };

@@ -2,7 +2,8 @@
 // The window holds its operation for its whole life, as its launcher runs it: the press
 // that hit the cut says the line was lost and leaves the window open, the clock reader
 // finds the line again once it is back (the radio's fields fill, OK and Apply come back),
-// and the same button in the same window sets the radio's clock.
+// and the same button in the same window sets the radio's clock; also when the line that
+// comes back is lost again at once.
 
 #include "common/LineCut.h"
 #include "mainwindow/Window1Fixture.h"
@@ -39,14 +40,20 @@ private slots:
     }
 
     // The radio's clock stands at 10:20:30 on 16 June 2024; the computer says 10:21:30 on
-    // the 15th. Byte 8 is inside the setting's second command.
+    // the 15th. Byte 8 is inside the setting's second command. "Twice": the line that comes
+    // back is cut again before its first byte reaches the radio (the ";" of the re-open)
+    // and comes back by itself a moment later.
     void sameButtonAgainAfterACut_data() {
         QTest::addColumn<bool>("ok");
-        QTest::newRow("OK") << true;
-        QTest::newRow("Apply") << false;
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("OK") << true << false;
+        QTest::newRow("Apply") << false << false;
+        QTest::newRow("OK, cut twice") << true << true;
+        QTest::newRow("Apply, cut twice") << false << true;
     }
     void sameButtonAgainAfterACut() {
         QFETCH(bool, ok);
+        QFETCH(bool, twice);
         QVERIFY(fx.start([](SimRadio& r) {
             r.clock = SimRadio::Clock{};
             r.clock.running = false;
@@ -81,9 +88,14 @@ private slots:
         QCOMPARE(fx.sink.lines.filter(QStringLiteral("cannot be opened again")).size(), 1);
 
         QVERIFY(LineCut::back(*fx.radio));
+        if (twice)
+            LineCut::cutAfter(*fx.radio, 0, 300);
         fx.dialogs.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(button->isEnabled(), qPrintable(fx.sink.lines.join('|')), 5000);
         QVERIFY2(cut.reopened(fx), qPrintable(fx.sink.lines.join('|')));
+        if (twice)
+            QVERIFY2(fx.sink.lines.filter(QStringLiteral(" was opened again.")).size() >= 2,
+                     qPrintable(fx.sink.lines.join('|')));
         // The first reading already comes from the time entry, although the cut setting
         // left the radio in its date entry: a setting from a wrong reading sets a wrong clock.
         QCOMPARE(w.Z6Time->text(), QStringLiteral("10:20:30"));
@@ -92,6 +104,40 @@ private slots:
         QVERIFY2(fx.dialogTexts().isEmpty(), qPrintable(fx.dialogTexts().join('|')));
         QCOMPARE(w.isVisible(), !ok);
         QTRY_COMPARE(clock(), std::tuple(10, 21, 30, 15, 6, 24));
+    }
+
+    // A reader run that began while the line was away sent its time entry's command into
+    // the cut; the line comes back before the run reads. The radio still shows its date
+    // entry (as a cut setting leaves it): the run opens the time entry on the line that is
+    // back before it reads, so the date's display is never taken for the time.
+    void readingAfterALossComesFromTheTimeEntry() {
+        QVERIFY(fx.start([](SimRadio& r) {
+            r.clock = SimRadio::Clock{};
+            r.clock.running = false;
+            r.clock.hour = 10;
+            r.clock.minute = 20;
+            r.clock.second = 30;
+        }));
+        LineCut cut;
+        QVERIFY(cut.throughLink(fx));
+        QVERIFY(cut.holdFor(QStringLiteral("Date and time window")));
+        SetTime w;
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.OkButton->isEnabled(), 5000);
+        w.Timer1->stop();
+        QTRY_VERIFY(!w.GetZ6TimeThread->isRunning());
+        fx.radio->withRadio([](SimRadio& r) { r.menu = SimRadio::ClockDateMenu; });
+        const int lost = RadioGuard::LinesLost();
+        fx.radio->hangup();
+        QTRY_VERIFY(RadioGuard::LinesLost() > lost);
+
+        w.GetZ6TimeThread->start(); // its first exchanges find the line away
+        QVERIFY(w.GetZ6TimeThread->isRunning());
+        QVERIFY(LineCut::back(*fx.radio));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.GetZ6TimeThread->isRunning(), 5000);
+        QVERIFY(w.GetZ6TimeThread->timeValid());
+        QCOMPARE(Globals::m_Z6Time, QStringLiteral("10:20:30"));
+        QVERIFY2(cut.reopened(fx), qPrintable(fx.sink.lines.join('|')));
     }
 };
 

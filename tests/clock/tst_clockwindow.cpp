@@ -183,28 +183,33 @@ private slots:
     }
 
     // A setting the radio did not take as sent: a minute step lost on the line ("UP;"
-    // arrives as "U;"), or a last reading that was wrong but well formed (10:10:30 for
-    // 10:20:30), so the steps were counted from the wrong time. Reading the clock back
-    // finds it: the window stays open, says so and shows what the radio holds, and a
-    // second OK sets it right.
+    // arrives as "U;", which the radio refuses with "?;", also late), or a last reading that was wrong but
+    // well formed (10:10:30 for 10:20:30), so the steps were counted from the wrong time. Reading the clock
+    // back finds it: the window stays open, says so and shows what the radio holds, and a second OK sets it
+    // right.
     void readBackFindsAWrongSetting_data() {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("lostStep"); // else the damaged reading
         QTest::addColumn<QByteArray>("sentBefore");
         QTest::addColumn<ClockState>("held");
+        QTest::addColumn<int>("refusalLateMs"); // the radio's "?;" to "U;" comes this late
         QTest::newRow("minute step lost, OK")
             << true << true << QByteArray("MN029;swt13;mn255;mn073;SWT13;SWT12;UP;")
-            << ClockState{10, 20, 30, 15, 6, 24};
+            << ClockState{10, 20, 30, 15, 6, 24} << 0;
         QTest::newRow("minute step lost, Apply")
-            << false << true << QByteArray("SWT13;SWT12;UP;") << ClockState{10, 20, 30, 15, 6, 24};
+            << false << true << QByteArray("SWT13;SWT12;UP;") << ClockState{10, 20, 30, 15, 6, 24} << 0;
+        QTest::newRow("minute step lost, late refusal, OK")
+            << true << true << QByteArray("MN029;swt13;mn255;mn073;SWT13;SWT12;UP;")
+            << ClockState{10, 20, 30, 15, 6, 24} << 60;
         QTest::newRow("damaged reading, OK")
-            << true << false << QByteArray() << ClockState{10, 31, 30, 15, 6, 24};
+            << true << false << QByteArray() << ClockState{10, 31, 30, 15, 6, 24} << 0;
     }
     void readBackFindsAWrongSetting() {
         QFETCH(bool, ok);
         QFETCH(bool, lostStep);
         QFETCH(QByteArray, sentBefore);
         QFETCH(ClockState, held);
+        QFETCH(int, refusalLateMs);
         QVERIFY(startRadio());
         if (!lostStep)
             fx.radio->withRadio([](SimRadio& r) {
@@ -219,6 +224,9 @@ private slots:
         if (lostStep) {
             PtyRadio::Faults lost;
             lost.dropRxByteN = int(sentBefore.indexOf("UP;")) + 1; // its "P"
+            // A refusal that comes after the read-back's request must not spoil its reply.
+            lost.delayReplyN = 0;
+            lost.delayMs = refusalLateMs;
             fx.radio->setFaults(lost);
         }
         QTest::mouseClick(ok ? w->OkButton : w->ApplyButton, Qt::LeftButton);
@@ -243,6 +251,44 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(clockOf(*fx.radio), (ClockState{10, 21, 30, 15, 6, 24}));
         QCOMPARE(fx.dialogs.size(), 1);
+    }
+
+    // A setting whose read-back gets no reply cannot be checked: the window says the clock
+    // may not hold the time set, and it does not when the last reading before OK was
+    // damaged but well formed (10:10:30 for 10:20:30: the steps counted from it put the
+    // clock 600 s ahead).
+    void unconfirmedSettingIsTold_data() {
+        QTest::addColumn<bool>("damagedReading");
+        QTest::addColumn<ClockState>("held");
+        QTest::newRow("reading right") << false << ClockState{10, 21, 30, 15, 6, 24};
+        QTest::newRow("reading damaged") << true << ClockState{10, 31, 30, 15, 6, 24};
+    }
+    void unconfirmedSettingIsTold() {
+        QFETCH(bool, damagedReading);
+        QFETCH(ClockState, held);
+        QVERIFY(startRadio());
+        if (damagedReading)
+            fx.radio->withRadio([](SimRadio& r) {
+                r.clock.timeDisplayUntilSet = "@@10\xb1"
+                                              "0\xb3"
+                                              "0";
+            });
+        auto w = open();
+        QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
+        QTRY_COMPARE(w->Z6Time->text(),
+                     damagedReading ? QStringLiteral("10:10:30") : QStringLiteral("10:20:30"));
+        // The setting's commands draw no reply: every reply from here on is the read-back's.
+        PtyRadio::Faults noReadBack;
+        noReadBack.dropReplyN = 0;
+        noReadBack.dropReplyCount = 1000;
+        fx.radio->setFaults(noReadBack);
+        QTest::mouseClick(w->OkButton, Qt::LeftButton);
+        QVERIFY(w->isVisible());
+        QCOMPARE(clockOf(*fx.radio), held);
+        QCOMPARE(fx.dialogTexts(), QStringList{QStringLiteral(
+                                       "The Z6's clock was set, but it could not be read back to check it: "
+                                       "it may not hold the time set. Press OK or Apply to set it again "
+                                       "once the Z6 Time shows the radio's clock.")});
     }
 
     // Without the date order the date is not set; the time is, and the user is told why.

@@ -1,11 +1,15 @@
 // The CW memory editor's and the power-on banner editor's Save after a line cut in the
 // middle of the write, on both transports (blocks from MCU revision 3.83, single bytes in
 // the hidden mode below it). Each editor holds its operation for its whole life, as its
-// launcher runs it: the Save that hit the cut says the line was lost, the typed texts stay
-// in the window, and once the line is back Save in the same window writes them.
+// launcher runs it: the Save that hit the cut says the line was lost and what the radio may
+// now hold, the typed texts stay in the window, and once the line is back Save in the same
+// window writes them. A CW memory Save cut in its second memory names each memory by what
+// it holds; the CW editor's closing write after a cut opens the line again, or says it
+// could not leave the command mode.
 
 #include "common/LineCut.h"
 #include "mainwindow/Window1Fixture.h"
+#include "memories/MemoryPages.h"
 
 #include "memories/BannerWindow.h"
 #include "memories/CWMemoryEdit.h"
@@ -44,6 +48,8 @@ QByteArray pageBytes(PtyRadio& radio, int page, int from, int count) {
 // Memory 1 as "CQ" leaves it: "C", "Q", the end marker, from offset 250 down.
 const QByteArray CqInPage = QByteArray("\xcc\x1b\x15", 3); // offsets 248..250
 const QByteArray NewBanner = QByteArray("K1ABC\0", 6);
+
+const QString CommandModeNotLeft = QStringLiteral("could not take the Z6 out of the command mode");
 
 } // namespace
 
@@ -120,16 +126,17 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(f.radio->isHungUp());
         QVERIFY(window->isVisible());
-        // Each names the lost line (the banner's also what the radio may hold), not a refusal.
+        // Each names the lost line and what the radio may hold (its write could not be read
+        // back), not a refusal.
         QCOMPARE(f.dialogTexts().size(), 1);
+        const QString told = f.dialogTexts().first();
+        QVERIFY2(told.contains(QStringLiteral("the line to the Z6 was lost")) &&
+                     told.contains(QStringLiteral("Press Save to try again")),
+                 qPrintable(told));
         if (cw)
-            QCOMPARE(f.dialogTexts().first(),
-                     RadioGuard::LineLostText(QStringLiteral("the write of the CW memories"),
-                                              QStringLiteral("Save")));
-        else
-            QVERIFY2(f.dialogTexts().first().contains(QStringLiteral("the line to the Z6 was lost")) &&
-                         f.dialogTexts().first().contains(QStringLiteral("Press Save to try again")),
-                     qPrintable(f.dialogTexts().first()));
+            QVERIFY2(told.startsWith(QStringLiteral("The Z6 may now hold part of the new CW memory text")) &&
+                         told.contains(QStringLiteral("may hold part of their new text: M1 of bank 1.")),
+                     qPrintable(told));
         QCOMPARE(field->text(), typed); // nothing typed is lost
         QVERIFY(save->isEnabled());
         QCOMPARE(pageBytes(*f.radio, 4, 240, 11), cwBefore);
@@ -145,6 +152,122 @@ private slots:
             QCOMPARE(pageBytes(*f.radio, 4, 248, 3), CqInPage);
         else
             QCOMPARE(pageBytes(*f.radio, 131, 224, 6), NewBanner);
+    }
+
+    // The CW editor opened under its launcher's operation, with M1 and M2 edited.
+    std::unique_ptr<CWMemoryEdit> openCwEditor() {
+        auto w = std::make_unique<CWMemoryEdit>();
+        w->show();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(w->SaveButton->isEnabled(), 10000); }();
+        w->Fields[0]->setText(QStringLiteral("CQ"));
+        w->Fields[1]->setText(QStringLiteral("TEST"));
+        return w;
+    }
+
+    void cutInsideTheSecondMemory_data() {
+        QTest::addColumn<qint64>("revision");
+        QTest::newRow("bytes") << qint64(382);
+        QTest::newRow("blocks") << qint64(460);
+    }
+    // M1 ("CQ CQ DE K" to "CQ") is written whole, then the line is cut inside the first
+    // command of M2 ("" to "TEST"). Where that command starts is found by the same Save on
+    // a line that stays. The message says the memories may hold part of the new text and
+    // names M1 as new, M2 as maybe part: the radio holds the new M1 and nothing of M2. Once
+    // the line is back, Save writes M2 alone.
+    void cutInsideTheSecondMemory() {
+        QFETCH(qint64, revision);
+        const QByteArray secondMemory = revision < 383 ? "LDPW005" : "EW05";
+        int at = -1;
+        {
+            QVERIFY(f.start(load));
+            RadioFixture::setMain(revision);
+            LineCut uncut;
+            QVERIFY(uncut.throughLink(f));
+            QVERIFY(uncut.holdFor(QStringLiteral("CW memory editor")));
+            auto w = openCwEditor();
+            f.radio->clearReceived();
+            QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+            QVERIFY(!w->isVisible());
+            at = int(f.received().indexOf(secondMemory));
+            QVERIFY(at > 0 && f.received().indexOf("04") < at);
+        }
+        QVERIFY(f.start(load));
+        RadioFixture::setMain(revision);
+        LineCut cut;
+        QVERIFY(cut.throughLink(f));
+        QVERIFY(cut.holdFor(QStringLiteral("CW memory editor")));
+        auto w = openCwEditor();
+        f.radio->clearReceived();
+        LineCut::cutAfter(*f.radio, at + 6);
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QVERIFY(f.radio->isHungUp());
+        QVERIFY(w->isVisible());
+        QCOMPARE(f.dialogTexts(),
+                 QStringList{
+                     QStringLiteral("The Z6 may now hold part of the new CW memory text (the line to the Z6 "
+                                    "was lost). Press Save to try again.\n\nThese memories hold their new "
+                                    "text: M1 of bank 1.\n\nThese memories may hold part of their new text: "
+                                    "M2 of bank 1.")});
+        QCOMPARE(MemoryPages::TextIn(*f.radio, 4), QByteArray("CQ"));
+        QCOMPARE(MemoryPages::TextIn(*f.radio, 5), QByteArray());
+        QCOMPARE(w->Fields[1]->text(), QStringLiteral("TEST"));
+
+        QVERIFY(LineCut::back(*f.radio));
+        f.dialogs.clear();
+        f.radio->clearReceived();
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QVERIFY2(f.dialogTexts().isEmpty(), qPrintable(f.dialogTexts().join('|')));
+        QVERIFY(!w->isVisible());
+        QVERIFY(!f.received().contains(revision < 383 ? "LDPW004" : "EW04")); // M1 is not sent again
+        QCOMPARE(MemoryPages::TextIn(*f.radio, 4), QByteArray("CQ"));
+        QCOMPARE(MemoryPages::TextIn(*f.radio, 5), QByteArray("TEST"));
+    }
+
+    void closeAfterACut_data() {
+        QTest::addColumn<qint64>("revision");
+        QTest::addColumn<bool>("lineBack");
+        QTest::newRow("bytes, line back") << qint64(382) << true;
+        QTest::newRow("blocks, line back") << qint64(460) << true;
+        QTest::newRow("bytes, line away") << qint64(382) << false;
+        QTest::newRow("blocks, line away") << qint64(460) << false;
+    }
+    // A Save cut in its first command, then Cancel (changes dropped): the closing "z6h;"
+    // runs as a step of its own. With the line back it re-opens the line and reaches the
+    // radio; with the line still away the user is told the radio may still be in the
+    // editor's command mode.
+    void closeAfterACut() {
+        QFETCH(qint64, revision);
+        QFETCH(bool, lineBack);
+        QVERIFY(f.start(load));
+        RadioFixture::setMain(revision);
+        LineCut cut;
+        QVERIFY(cut.throughLink(f));
+        QVERIFY(cut.holdFor(QStringLiteral("CW memory editor")));
+        auto w = openCwEditor();
+        LineCut::cutAfter(*f.radio, 6);
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QVERIFY(f.radio->isHungUp());
+        QCOMPARE(f.dialogTexts().size(), 1);
+        if (lineBack)
+            QVERIFY(LineCut::back(*f.radio));
+        f.dialogs.clear();
+        f.radio->clearReceived();
+        f.dialogAnswer = 0; // drop the unsaved changes
+        QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!f.dialogs.isEmpty());
+        QCOMPARE(f.dialogs.first().form, QStringLiteral("MessageChoice"));
+        const QStringList told = f.dialogTexts().mid(1);
+        if (lineBack) {
+            QVERIFY2(told.isEmpty(), qPrintable(told.join('|')));
+            QVERIFY(f.radio->waitForReceived("z6h;", 2000));
+            QVERIFY(f.received().endsWith("z6h;"));
+            QVERIFY2(cut.reopened(f), qPrintable(f.sink.lines.join('|')));
+        } else {
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().contains(CommandModeNotLeft), qPrintable(told.first()));
+            QVERIFY(!f.received().contains("z6h;"));
+        }
     }
 };
 
