@@ -400,6 +400,9 @@ void CWMemoryEdit::saveAction() {
     switch (r) {
     case WriteResult::Written:
         setMainStatus(QStringLiteral("Ready"));
+        // Written, but the radio may still be in its hidden command mode: the owner is told.
+        if (!m_saved.writer.hiddenModeLeft)
+            UserDialogs::MsgBox(CWMemories::Describe(m_saved));
         closeWindow();
         return;
     case WriteResult::Stopped:

@@ -10,6 +10,8 @@
 #include "memories/Morse.h"
 #include "radio/RadioGuard.h"
 
+#include "SimConfigFaults.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +94,30 @@ private slots:
         QCOMPARE(m3[248], quint8(8)); // S
         QCOMPARE(m3[247], quint8(3)); // T
         QCOMPARE(m3[246], quint8(204));
+    }
+
+    // A Save the radio took whose way out of the hidden command mode it never confirms
+    // (every exit loses a byte): the editor closes, but says the radio may still be in that
+    // mode instead of closing as after a clean Save.
+    void unconfirmedExitFromTheHiddenModeIsTold() {
+        QVERIFY(fx.start([](SimRadio& r) { loseByteOfCommand(r, "Z60", 1000); }));
+        RadioFixture::setMain(382);
+        auto w = std::make_unique<CWMemoryEdit>();
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(w->SaveButton->isEnabled(), 10000);
+        w->Fields[2]->clear();
+        QTest::keyClicks(w->Fields[2], QStringLiteral("TEST"));
+        fx.dialogs.clear();
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(fx.dialogs.size(), 1);
+        const QString text = fx.dialogs[0].message;
+        QVERIFY2(text.startsWith(QStringLiteral("The Z6 now holds the new CW memory text.")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("did not confirm leaving its hidden command mode")),
+                 qPrintable(text));
+        QCOMPARE(pageOf(*fx.radio, 2)[250], quint8(3)); // T: the write itself was taken
+        QVERIFY(fx.radio->withRadio([](SimRadio& r) { return r.hiddenMode; }));
     }
 };
 
