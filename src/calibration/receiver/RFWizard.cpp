@@ -460,10 +460,8 @@ bool RFWizard::FinalState() {
             UserDialogs::MsgBox(QStringLiteral("The operation was canceled by the user."));
         return false;
     }
-    if (engine.m_fRestoreRequired)
-        closeWithRestore();
-    else
-        finishClose();
+    // Before any set-up the restore puts back only the command set the opening chose.
+    closeWithRestore();
     return false;
 }
 

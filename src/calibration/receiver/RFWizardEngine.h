@@ -235,6 +235,8 @@ private:
     void toggleSwitch(Flag flag, const QString& command);
     void restoreSetting(QString& field, const QString& name);
     void putBack(const QString& text, const QString& read, const QString& name);
+    // The command set the opening chose ("Z61;"), put back as it was (or named unknown).
+    void putBackCommandSet();
     void restoreFlag(Flag flag, const char* command, const std::function<bool()>& ready = {});
     void checkSwitches();
     void pause(int ms);

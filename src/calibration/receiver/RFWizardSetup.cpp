@@ -443,8 +443,13 @@ void RFWizardEngine::BeginRestore() {
     m_notPutBack.clear();
     m_notKnown.clear();
     m_restoreLineLost = false;
-    if (!m_fRestoreRequired)
+    if (!m_fRestoreRequired) {
+        // Closed before any set-up: the opening changed only the command set.
+        const RadioGuard::Step restore;
+        putBackCommandSet();
+        m_restoreLineLost = restore.lineLost();
         return;
+    }
     method("BeginRestore");
     const RadioGuard::Step restore;
     m_restoring = true;
@@ -502,13 +507,17 @@ void RFWizardEngine::BeginRestore() {
     checkSwitches();
     if (!m_strAutoInfoRestore.isEmpty())
         putBack(m_strAutoInfoRestore, QStringLiteral("AI;"), QStringLiteral("automatic information (AI)"));
+    putBackCommandSet();
+    m_restoring = false;
+    m_restoreLineLost = restore.lineLost();
+}
+
+void RFWizardEngine::putBackCommandSet() {
     const QString commandSet = QStringLiteral("extended command set (Z61)");
     if (!m_strZ6Restore.isEmpty())
         putBack(m_strZ6Restore, QStringLiteral("Z6;"), commandSet);
     else if (m_recorded.contains(&m_strZ6Restore))
         m_notKnown << commandSet;
-    m_restoring = false;
-    m_restoreLineLost = restore.lineLost();
 }
 
 QString RFWizardEngine::RestoreReport() const {

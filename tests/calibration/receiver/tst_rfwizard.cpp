@@ -299,6 +299,31 @@ private slots:
         QVERIFY(w.BackButton->isEnabled() && w.NextButton->isEnabled() && w.CancelButton->isEnabled());
     }
 
+    // Closed on its first page the wizard has changed only the command set ("Z61;" at the
+    // opening): that is put back, and nothing else is sent to restore.
+    void closeBeforeSetUpPutsBackTheCommandSet_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void closeBeforeSetUpPutsBackTheCommandSet() {
+        QFETCH(bool, escape);
+        start([](SimRadio& r) { r.z6Mode = "0"; });
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        QCOMPARE(radioState([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
+        f.radio->clearReceived();
+        if (escape)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            click(w.CancelButton);
+        QTRY_VERIFY(w.closing());
+        QCOMPARE(radioState([](SimRadio& r) { return r.z6Mode; }), QByteArray("0"));
+        QVERIFY(!f.radio->receivedBytes().contains("MD"));
+        QVERIFY2(f.dialogs.isEmpty(), f.dialogs.isEmpty() ? "" : qPrintable(f.dialogs[0].message));
+    }
+
     // Escape and the close box follow Cancel: idle before any set-up they close without a
     // restore; during a run they only ask the run to stop.
     void escapeAndCloseBox() {
