@@ -81,13 +81,11 @@ private slots:
     void saveAgainAfterACut() {
         QFETCH(int, tool);
         QFETCH(qint64, revision);
-        QVERIFY(f.start(load));
-        RadioFixture::setMain(revision);
-        LineCut cut;
-        QVERIFY(cut.throughLink(f));
         const bool cw = tool == CwMemories;
-        QVERIFY(
-            cut.holdFor(cw ? QStringLiteral("CW memory editor") : QStringLiteral("Power-on banner editor")));
+        LineCut cut;
+        QVERIFY(startBehindLink(cut, revision,
+                                cw ? QStringLiteral("CW memory editor")
+                                   : QStringLiteral("Power-on banner editor")));
 
         std::unique_ptr<QDialog> window;
         QLineEdit* field = nullptr;
@@ -154,6 +152,15 @@ private slots:
             QCOMPARE(pageBytes(*f.radio, 131, 224, 6), NewBanner);
     }
 
+    // The simulated radio at `revision`, reached through a link that survives a cut, with
+    // the line held for `holder` as its launcher holds it.
+    bool startBehindLink(LineCut& cut, qint64 revision, const QString& holder) {
+        if (!f.start(load))
+            return false;
+        RadioFixture::setMain(revision);
+        return cut.throughLink(f) && cut.holdFor(holder);
+    }
+
     // The CW editor opened under its launcher's operation, with M1 and M2 edited.
     std::unique_ptr<CWMemoryEdit> openCwEditor() {
         auto w = std::make_unique<CWMemoryEdit>();
@@ -179,11 +186,8 @@ private slots:
         const QByteArray secondMemory = revision < 383 ? "LDPW005" : "EW05";
         int at = -1;
         {
-            QVERIFY(f.start(load));
-            RadioFixture::setMain(revision);
             LineCut uncut;
-            QVERIFY(uncut.throughLink(f));
-            QVERIFY(uncut.holdFor(QStringLiteral("CW memory editor")));
+            QVERIFY(startBehindLink(uncut, revision, QStringLiteral("CW memory editor")));
             auto w = openCwEditor();
             f.radio->clearReceived();
             QTest::mouseClick(w->SaveButton, Qt::LeftButton);
@@ -191,11 +195,8 @@ private slots:
             at = int(f.received().indexOf(secondMemory));
             QVERIFY(at > 0 && f.received().indexOf("04") < at);
         }
-        QVERIFY(f.start(load));
-        RadioFixture::setMain(revision);
         LineCut cut;
-        QVERIFY(cut.throughLink(f));
-        QVERIFY(cut.holdFor(QStringLiteral("CW memory editor")));
+        QVERIFY(startBehindLink(cut, revision, QStringLiteral("CW memory editor")));
         auto w = openCwEditor();
         f.radio->clearReceived();
         LineCut::cutAfter(*f.radio, at + 6);
@@ -238,11 +239,8 @@ private slots:
     void closeAfterACut() {
         QFETCH(qint64, revision);
         QFETCH(bool, lineBack);
-        QVERIFY(f.start(load));
-        RadioFixture::setMain(revision);
         LineCut cut;
-        QVERIFY(cut.throughLink(f));
-        QVERIFY(cut.holdFor(QStringLiteral("CW memory editor")));
+        QVERIFY(startBehindLink(cut, revision, QStringLiteral("CW memory editor")));
         auto w = openCwEditor();
         LineCut::cutAfter(*f.radio, 6);
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
