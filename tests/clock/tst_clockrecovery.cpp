@@ -26,6 +26,21 @@ class TestClockRecovery : public QObject {
         });
     }
 
+    // The radio's clock stopped at 10:20:30 (on the 16th when `day16`), reached through a
+    // link that survives a cut, its line held as the clock window's launcher holds it.
+    bool startStoppedBehindLink(LineCut& cut, bool day16) {
+        const bool started = fx.start([day16](SimRadio& r) {
+            r.clock = SimRadio::Clock{};
+            r.clock.running = false;
+            r.clock.hour = 10;
+            r.clock.minute = 20;
+            r.clock.second = 30;
+            if (day16)
+                r.clock.day = 16;
+        });
+        return started && cut.throughLink(fx) && cut.holdFor(QStringLiteral("Date and time window"));
+    }
+
 private slots:
     void init() {
         RadioFixture::setMain();
@@ -54,17 +69,8 @@ private slots:
     void sameButtonAgainAfterACut() {
         QFETCH(bool, ok);
         QFETCH(bool, twice);
-        QVERIFY(fx.start([](SimRadio& r) {
-            r.clock = SimRadio::Clock{};
-            r.clock.running = false;
-            r.clock.hour = 10;
-            r.clock.minute = 20;
-            r.clock.second = 30;
-            r.clock.day = 16;
-        }));
         LineCut cut;
-        QVERIFY(cut.throughLink(fx));
-        QVERIFY(cut.holdFor(QStringLiteral("Date and time window")));
+        QVERIFY(startStoppedBehindLink(cut, true));
         SetTime w;
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.OkButton->isEnabled(), 5000);
@@ -111,16 +117,8 @@ private slots:
     // entry (as a cut setting leaves it): the run opens the time entry on the line that is
     // back before it reads, so the date's display is never taken for the time.
     void readingAfterALossComesFromTheTimeEntry() {
-        QVERIFY(fx.start([](SimRadio& r) {
-            r.clock = SimRadio::Clock{};
-            r.clock.running = false;
-            r.clock.hour = 10;
-            r.clock.minute = 20;
-            r.clock.second = 30;
-        }));
         LineCut cut;
-        QVERIFY(cut.throughLink(fx));
-        QVERIFY(cut.holdFor(QStringLiteral("Date and time window")));
+        QVERIFY(startStoppedBehindLink(cut, false));
         SetTime w;
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.OkButton->isEnabled(), 5000);
