@@ -77,6 +77,16 @@ class TestClockWindow : public QObject {
     static QColor colourOf(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
     static inline const QColor kGreen{0, 128, 0}, kRed{255, 0, 0};
 
+    // Until the clock is set, the radio's time entry shows 10:10:30 for its 10:20:30: a
+    // reading damaged on its way, ten minutes off.
+    void damageTheReading() {
+        fx.radio->withRadio([](SimRadio& r) {
+            r.clock.timeDisplayUntilSet = "@@10\xb1"
+                                          "0\xb3"
+                                          "0";
+        });
+    }
+
 private slots:
     void init() {
         RadioFixture::setMain();
@@ -212,11 +222,7 @@ private slots:
         QFETCH(int, refusalLateMs);
         QVERIFY(startRadio());
         if (!lostStep)
-            fx.radio->withRadio([](SimRadio& r) {
-                r.clock.timeDisplayUntilSet = "@@10\xb1"
-                                              "0\xb3"
-                                              "0";
-            });
+            damageTheReading();
         auto w = open();
         QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
         QTRY_COMPARE(w->Z6Time->text(), lostStep ? QStringLiteral("10:20:30") : QStringLiteral("10:10:30"));
@@ -268,11 +274,7 @@ private slots:
         QFETCH(ClockState, held);
         QVERIFY(startRadio());
         if (damagedReading)
-            fx.radio->withRadio([](SimRadio& r) {
-                r.clock.timeDisplayUntilSet = "@@10\xb1"
-                                              "0\xb3"
-                                              "0";
-            });
+            damageTheReading();
         auto w = open();
         QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
         QTRY_COMPARE(w->Z6Time->text(),
