@@ -224,14 +224,20 @@ public:
     // ---- Receiver RF gain calibration (SimRxCal.cpp) ----
     // The front-panel settings the wizard reads ("MD;"), sets with read-back ("MD3;MD;") and
     // restores, for the main receiver and, in the "$" forms ("MD$;"), the sub receiver; the
-    // switch toggles "SWTnn;"/"SWHnn;"; the icon reply "IC;" ("IC" + five flag bytes + ";");
-    // and the two DSPs' byte-echo sessions: "!" or "@" and a command code, then one byte
-    // (two hexadecimal digits) at a time, each answered "(hh)", then ";". The answer to the
-    // second byte is the ones' complement of the code; from the third on the command's
-    // result. Every flag byte has bit 7 set, so none is ever ";".
+    // switch toggles "SWTnn;"/"SWHnn;"; the icon reply "IC;" ("IC" + five flag bytes + ";",
+    // or as many more as `iconFlagBytes` asks); and the two DSPs' byte-echo sessions: "!" or
+    // "@" and a command code, then one byte (two hexadecimal digits) at a time, each
+    // answered "(hh)", then ";". The answer to the second byte is the ones' complement of the
+    // code; from the third on the command's result. By default every flag byte has bit 7
+    // set; with `iconPlainBits` none has, and the bits this radio uses never make a ";".
     struct RxCal {
-        // IC flag bytes (index 0 is the reply's 3rd character) and their bits.
+        // IC flag bytes (index 0 is the reply's 3rd character) and their bits, kept with
+        // bit 7 set whatever the answer carries.
         std::array<quint8, 5> icon{0x80, 0x80, 0x80, 0x80, 0x80};
+        // The "IC;" answer as another Z6 may give it: this many flag bytes (those past the
+        // five above hold no flag), and plain bits (bit 7 clear) in every one of them.
+        int iconFlagBytes = 5;
+        bool iconPlainBits = false;
         static constexpr int IcBset = 0x40, IcTxTest = 0x20;      // icon[0]
         static constexpr int IcSubOn = 0x01, IcSubAntMain = 0x08; // icon[1]
         static constexpr int IcSubNr = 0x04;                      // icon[4]

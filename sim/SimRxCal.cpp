@@ -273,8 +273,9 @@ void installRxCalCommands(SimRadio& radio) {
         if (!isMain(r))
             return false;
         QByteArray reply = "IC";
-        for (quint8 b : r.rxcal.icon)
-            reply.append(char(b));
+        const quint8 plain = r.rxcal.iconPlainBits ? 0x7F : 0xFF;
+        for (int i = 0; i < qMax(5, r.rxcal.iconFlagBytes); ++i)
+            reply.append(char((i < 5 ? r.rxcal.icon[i] : 0x80) & plain));
         out.send(reply + ";");
         return true;
     });

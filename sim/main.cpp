@@ -61,8 +61,16 @@ int main(int argc, char** argv) {
                        "\"back\", as a USB adapter keeps its name when it is plugged back in); it is "
                        "printed in place of the pseudo-terminal's."),
         QStringLiteral("path"));
+    const QCommandLineOption iconBytesOption(
+        QStringLiteral("icon-flag-bytes"),
+        QStringLiteral("Flag bytes in the radio's answer to \"IC;\" (5, the default, or more)."),
+        QStringLiteral("count"), QStringLiteral("5"));
+    const QCommandLineOption iconPlainOption(
+        QStringLiteral("icon-plain-bits"),
+        QStringLiteral("Send the \"IC;\" answer's flag bytes as plain bits, without bit 7 set."));
     parser.addOptions({baudOption, bootOption, serialOption, pacingOption, traceOption, newRevisionsOption,
-                       mcuOption, terminalRateOption, terminalTextOption, linkOption});
+                       mcuOption, terminalRateOption, terminalTextOption, linkOption, iconBytesOption,
+                       iconPlainOption});
     parser.process(app);
 
     PtyRadio line;
@@ -79,6 +87,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "z6sim: bad serial number \"%s\"\n", qPrintable(parser.value(serialOption)));
             return 2;
         }
+    }
+    const int iconBytes = parser.value(iconBytesOption).toInt(&ok);
+    if (!ok || iconBytes < 5 || iconBytes > 64) {
+        std::fprintf(stderr, "z6sim: bad flag byte count \"%s\" (5 to 64)\n",
+                     qPrintable(parser.value(iconBytesOption)));
+        return 2;
     }
     QList<QByteArray> newRevisions = parser.value(newRevisionsOption).toLatin1().split(',');
     if (parser.isSet(newRevisionsOption) && newRevisions.size() != 4) {
@@ -114,6 +128,8 @@ int main(int argc, char** argv) {
             radio.mcuRev = parser.value(mcuOption).toLatin1();
         radio.terminal.drainCharsPerSecond = parser.value(terminalRateOption).toDouble();
         radio.terminal.incoming = parser.value(terminalTextOption).toLatin1();
+        radio.rxcal.iconFlagBytes = iconBytes;
+        radio.rxcal.iconPlainBits = parser.isSet(iconPlainOption);
     });
     line.setPacing(parser.isSet(pacingOption));
     if (parser.isSet(traceOption)) {

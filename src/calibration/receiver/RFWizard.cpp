@@ -16,8 +16,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+using RFWizardLayout::ConnectSource;
 using RFWizardLayout::DoNotChange;
 using RFWizardLayout::label;
+using RFWizardLayout::TxTestPlaced;
 
 RFWizard::RFWizard(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RFWizard"));
@@ -210,7 +212,7 @@ void RFWizard::NextButton_Action() {
         return;
     }
     int step = 1;
-    bool lineLost = false;
+    bool lineLost = false, knobs = false;
     {
         // A step of its own: a line cut before it is opened again by its first exchange.
         const RadioGuard::Step press(QStringLiteral("RF gain calibration Next"));
@@ -232,7 +234,8 @@ void RFWizard::NextButton_Action() {
                               : QStringLiteral("Click \"Calibrate\" to store current calibration data");
             MainCalText->setText(first + QLatin1Char('\n') + DoNotChange);
             SubCalText->setText(first + QLatin1Char('\n') + DoNotChange);
-            if (chosen == 0)
+            knobs = chosen == 0;
+            if (knobs)
                 engine.BeginKnobs();
             step = chosen == 0 ? 1 : 3;
             break;
@@ -259,6 +262,7 @@ void RFWizard::NextButton_Action() {
                 } else {
                     engine.SetReceiver(1);
                     engine.BeginKnobs();
+                    knobs = true;
                 }
             } else if (withSub()) {
                 step = 3;
@@ -290,6 +294,8 @@ void RFWizard::NextButton_Action() {
     }
     const int next = qBound(0, current + step, 13);
     showPage(next);
+    if (knobs)
+        tellTxTest(QStringLiteral("Back and then Next"));
     if (next == 13)
         NextButton->setText(QStringLiteral("Finish"));
     BackButton->setEnabled(next > 0);
@@ -300,7 +306,7 @@ void RFWizard::BackButton_Action() {
         return;
     const int current = page();
     int step = 1;
-    bool lineLost = false;
+    bool lineLost = false, knobs = false;
     {
         const RadioGuard::Step press(QStringLiteral("RF gain calibration Back"));
         if (!press)
@@ -323,6 +329,7 @@ void RFWizard::BackButton_Action() {
             step = 3;
             break;
         case 4:
+            knobs = compute;
             if (compute)
                 engine.BeginKnobs();
             else
@@ -343,6 +350,30 @@ void RFWizard::BackButton_Action() {
         return;
     }
     showPage(qBound(0, current - step, 13));
+    if (knobs)
+        tellTxTest(QStringLiteral("Next and then Back"));
+}
+
+void RFWizard::tellTxTest(const QString& again) {
+    if (engine.m_txTest == true) {
+        StaticText9->setText(TxTestPlaced + QStringLiteral("\n\n") + ConnectSource);
+        StaticText9->resize(469, 122);
+        return;
+    }
+    const QString why =
+        engine.m_txTest == false
+            ? QStringLiteral("the wizard switched TX TEST on, but the Z6 still shows TX NORM")
+            : QStringLiteral("the Z6 gave no readable answer when the wizard checked TX TEST");
+    const QString text =
+        QStringLiteral("RF Gain Calibration could not confirm that your Z6 is in TX TEST: ") + why +
+        QStringLiteral(
+            ". TX TEST protects the signal generator from accidental transmission. Set TX TEST on the "
+            "Z6 before you go on, or click ") +
+        again + QStringLiteral(" to check again.");
+    StaticText9->setText(text + QStringLiteral("\n\n") + ConnectSource);
+    StaticText9->resize(469, 190);
+    Globals::SetStatusText(text, false);
+    UserDialogs::MsgBox(text);
 }
 
 void RFWizard::HelpButton_Action() {

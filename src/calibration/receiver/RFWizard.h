@@ -65,7 +65,7 @@ public:
     void Event_Open();
     // Run when the window closes by any path.
     void Event_Close();
-    static bool IsTxTest() { return RFWizardEngine::TxTestOn(); }
+    static std::optional<bool> IsTxTest() { return RFWizardEngine::TxTestOn(); }
 
     // Handlers.
     void NextButton_Action();
@@ -97,6 +97,7 @@ public:
     RFWizardOval* BulletsubRx = nullptr;
     QRadioButton *RFComputeButton = nullptr, *RFDefaultButton = nullptr, *RFCurrentButton = nullptr;
     QLabel *MainCalText = nullptr, *SubCalText = nullptr;
+    QLabel* StaticText9 = nullptr; // the generator page's text: TX TEST only when confirmed
     QPushButton *CalibrateMainButton = nullptr, *CalibrateHighMainButton = nullptr,
                 *CalibrateSubButton = nullptr, *CalibrateHighSubButton = nullptr;
     QLabel *ClickNextTextMain = nullptr, *ClickNextTextMain1 = nullptr, *ClickNextTextSub = nullptr,
@@ -121,6 +122,10 @@ private:
     // message, the page's log and the status log, then the close.
     void closeWithRestore();
     void setNavigation(bool enabled);
+    // After a page change's TX TEST switch (BeginKnobs): the generator page says TX TEST
+    // only when a read confirmed it; otherwise the user is told at once, in a message and
+    // the status log, what to do (set TX TEST on the Z6, or `again` to check once more).
+    void tellTxTest(const QString& again);
     void logMenu(QPlainTextEdit* area, const QPoint& pos);
     bool withSub() { return engine.IsZSR6Enabled(); }
     void cancelRules();

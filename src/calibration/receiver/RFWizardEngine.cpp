@@ -60,7 +60,7 @@ RFWizardEngine::RFWizardEngine() : timing(RxCalTiming::current()) {
         s_rgbFactoryDefault[i] = FactoryDefault()[i];
 }
 
-bool RFWizardEngine::TxTestOn() {
+std::optional<bool> RFWizardEngine::TxTestOn() {
     RFWizardEngine probe;
     return probe.IsTxTest();
 }
@@ -343,15 +343,15 @@ bool RFWizardEngine::DspResponseToByteArray(const QString& text, quint8* bytes, 
 }
 
 QString RFWizardEngine::LastReply(const QString& text, const QString& letters) {
-    int end = text.lastIndexOf(QLatin1Char(';'));
-    while (end >= 0) {
-        const int start = text.lastIndexOf(QLatin1Char(';'), end - 1) + 1;
-        const QString piece = text.mid(start, end - start + 1);
-        if (piece.startsWith(letters, Qt::CaseInsensitive))
-            return piece;
-        end = start - 2 >= 0 ? start - 1 : -1;
-    }
-    return QString();
+    // The newest answer runs to the read's last character, which must be its ";".
+    if (!text.endsWith(QLatin1Char(';')))
+        return QString();
+    int start = int(text.size()) - 1;
+    while (start > 0 && text.at(start - 1) != QLatin1Char(';'))
+        --start;
+    const QString answer = text.mid(start);
+    return answer.size() > letters.size() && answer.startsWith(letters, Qt::CaseInsensitive) ? answer
+                                                                                             : QString();
 }
 
 bool RFWizardEngine::IsSingleReply(const QString& reply, const QString& command) {

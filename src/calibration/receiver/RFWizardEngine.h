@@ -7,7 +7,15 @@
 // service; every wait lets the event loop run, so the window's Cancel is seen between
 // steps. The window shows what the engine reports through the callbacks below.
 //
-// IsTxTest is also what the transmitter gain calibration asks before it starts.
+// TxTestOn is also what the transmitter gain calibration asks before it starts.
+//
+// A status answer ("IC;", "DS;") counts only as the description of the radio's commands
+// gives it: the newest answer in the read, beginning with the command's letters where an
+// answer begins (the read's start or just after a ";"), running to its own ";", and long
+// enough for the positions read ("IC" through position 7, "DS" its 13 bytes). Neither a
+// length beyond that nor a bit the description does not give is asked for: a Z6 may send
+// more flag bytes, and its flag bytes need not have bit 7 set. A read whose newest answer
+// is damaged or another command's tells nothing; an older answer never stands in for it.
 
 #include "radio/EepromWriter.h"
 
@@ -55,8 +63,9 @@ public:
 
     RFWizardEngine();
     // Asks the radio whether it is in TX TEST ("IC;"), without a wizard: the transmitter
-    // gain calibration refuses to start then. The caller holds the radio guard.
-    static bool TxTestOn();
+    // gain calibration refuses to start then. Nothing when the read gives no answer that
+    // counts (the state is not known). The caller holds the radio guard.
+    static std::optional<bool> TxTestOn();
 
     // ---- What the window provides ----
     std::function<void(int area, const QString& line)> onAppend;
@@ -93,8 +102,10 @@ public:
     static bool NibbleToBin1(const QString& c, quint8& value);
     static bool mHexPairToBin(const QString& text, qint8& value);
     static bool mHexPairToBin1(const QString& text, quint8& value);
-    // The last reply "XX...;" in `text` that begins with `letters` and holds no other
-    // ";" (empty when there is none): a status test reads its bits from that one.
+    // The newest answer in `text`, from where it begins (the start of `text` or just after
+    // a ";") through its own ";", when it begins with `letters`; empty otherwise (no
+    // answer, one cut short, one damaged or another command's: an older answer in the same
+    // read never stands in for it).
     static QString LastReply(const QString& text, const QString& letters);
     // True when `reply` is exactly one answer to the read `command` ("MD;" -> "MD3;").
     static bool IsSingleReply(const QString& reply, const QString& command);
@@ -104,9 +115,13 @@ public:
     // status byte).
     enum class Flag { Bset, TxTest, SubRx, SubRxAntennaMain, SubRxNr, CwTune, MainNr, Notch, RxAntenna, Atu };
     static constexpr int FlagCount = 10;
-    // The switch as a status read in `reply` shows it; nothing unless `reply` is one whole
-    // answer of its kind (no answer, "?;" or a damaged reply tells nothing).
+    // The switch as the status read `reply` shows it; nothing unless the newest answer in
+    // it counts (see the top of this file): no answer, "?;", one too short for the
+    // positions read, or a damaged newest answer tells nothing.
     static std::optional<bool> FlagIn(const QString& reply, Flag flag);
+    // The shortest answers that hold every position read: "IC" through position 7 and
+    // its ";", "DS" with its 13 bytes.
+    static constexpr int IconAnswerMin = 8, DisplayAnswerMin = 13;
 
     void BeginWelcome();
     void OnGetInitialComplete();
@@ -117,7 +132,7 @@ public:
     // before the wizard (the opening's, or the set-up's when the opening got no answer).
     std::optional<bool> ReadFlag(Flag flag);
     bool IsBSetOn();
-    bool IsTxTest();
+    std::optional<bool> IsTxTest();
     bool IsSubRxOn();
     bool IsSubRxAntennaMainOn();
     bool IsSubRxNoiseReductionOn();
@@ -151,18 +166,25 @@ public:
     void SetCWTuningOff();
     void SetSubRxAntennaMain();
     void SetSubNrOff();
+    // Puts the radio into TX TEST and reads it back: m_txTest tells what the wizard
+    // confirmed (true: a read shows TX TEST; false: a read still shows TX NORM after the
+    // switch; nothing: no read gave an answer that counts).
     void SetTxTest();
+    std::optional<bool> m_txTest;
     // Puts back every setting the wizard changed, each item in a step of its own: a line
     // cut before the restore or in an earlier item is opened again by the item's first
     // exchange, and a cut inside one item ends only that item. Then one status read checks
-    // the switches. What is not back is in m_notPutBack, what was never known in m_notKnown.
+    // the switches. When the line was lost in an item and the radio answers again before
+    // the restore ends, the whole restore runs once more. What is not back is in m_notPutBack, what was never
+    // known in m_notKnown.
     void BeginRestore();
     // After the restore: which settings the radio may still hold as the wizard set them and
     // which it could not read before it changed them, in words for the radio's owner; empty
     // when everything the wizard changed is back.
     QString RestoreReport() const;
     QStringList m_notPutBack, m_notKnown;
-    bool m_restoreLineLost = false;
+    // The line was lost during the restore; it was still down when the restore ended.
+    bool m_restoreLineLost = false, m_restoreLineDown = false;
 
     // ---- The run ----
     void SetReceiver(int receiver);
@@ -233,8 +255,24 @@ private:
     bool m_restoring = false;
     bool setFlag(Flag flag, bool wanted, const QString& log, const QString& command);
     void toggleSwitch(Flag flag, const QString& command);
-    void restoreSetting(QString& field, const QString& name);
-    void putBack(const QString& text, const QString& read, const QString& name);
+    // A set-up setting as the report names it: its name, the value the wizard sets (none
+    // where a run leaves it either way) and its earlier value in words from the digits of
+    // the radio's answer.
+    struct SettingWords {
+        const char* name;
+        const char* wizards;
+        QString (*earlier)(const QString& digits);
+    };
+    void restoreSetting(QString& field, const SettingWords& words);
+    void putBack(const QString& text, const QString& read, const QString& what);
+    // One pass of the restore, each item in a step of its own, the lists filled afresh;
+    // true when the line was lost in an item.
+    bool restorePass();
+    // Sends `command` in a step of its own, up to `tries` times while the line is lost (a
+    // try waits as long as a reply would have taken before the next): true when the newest
+    // answer is `expected` ("Z61;"), or any clean answer to the read `expected` names ("Z6");
+    // `lineDown` says whether the line was lost in the last try.
+    bool radioAnswers(const QString& command, const QString& expected, bool& lineDown, int tries);
     // The command set the opening chose ("Z61;"), put back as it was (or named unknown).
     void putBackCommandSet();
     void restoreFlag(Flag flag, const char* command, const std::function<bool()>& ready = {});

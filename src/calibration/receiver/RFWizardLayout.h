@@ -11,4 +11,7 @@ namespace RFWizardLayout {
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h, int pt = 0,
               bool bold = false);
 extern const QString DoNotChange;
+// The generator page's two paragraphs: TX TEST confirmed (shown only then), and what to
+// connect.
+extern const QString TxTestPlaced, ConnectSource;
 } // namespace RFWizardLayout

@@ -156,13 +156,20 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
 }
 
 const QString DoNotChange = QStringLiteral("Do not change Z6 controls during calibration!");
+const QString TxTestPlaced = QStringLiteral(
+    "Your Z6 has been placed into TX TEST to protect the signal generator from accidental transmission.");
+const QString ConnectSource = QStringLiteral(
+    "Connect a calibrated source such as a Zelmora ZSA, ZSB, ZSC or other signal generator set to "
+    "-73 dBm (50 microvolts) to your Z6's ANT1 connector");
 
 } // namespace RFWizardLayout
 
 namespace {
 
+using RFWizardLayout::ConnectSource;
 using RFWizardLayout::DoNotChange;
 using RFWizardLayout::label;
+using RFWizardLayout::TxTestPlaced;
 
 const QColor Grey(170, 170, 170);
 
@@ -300,12 +307,8 @@ void RFWizard::buildPages() {
     header(p, "StaticText7", QStringLiteral("Connect Signal Generator"), 208);
     rule(p, 63, QColor(0x90, 0x90, 0x90));
     rule(p, 311, QColor(0x9A, 0x9A, 0x9A));
-    label(p, "StaticText9",
-          QStringLiteral(
-              "Your Z6 has been placed into TX TEST to protect the signal generator from accidental "
-              "transmission.\n\nConnect a calibrated source such as a Zelmora ZSA, ZSB, ZSC or other signal "
-              "generator set to -73 dBm (50 microvolts) to your Z6's ANT1 connector"),
-          37, 88, 469, 122);
+    StaticText9 =
+        label(p, "StaticText9", TxTestPlaced + QStringLiteral("\n\n") + ConnectSource, 37, 88, 469, 122);
     label(p, "StaticText42", QStringLiteral("Click Next to continue"), 37, 283, 162, 20);
 
     // Page 3: main receiver controls.

@@ -1,8 +1,10 @@
 // The receiver wizard's opening, its status tests, the set-up of a receiver for measuring
-// and the restore of every setting it changed. A status read without a valid reply decides
-// no toggle; a set-up read without one leaves its setting unknown (never a restore text);
-// the restore runs each item in a step of its own, so a line cut before it or in an earlier
-// item is opened again and every item gets its chance; what is not back is said in words.
+// and the restore of every setting it changed. A status read whose newest answer does not
+// count (RFWizardEngine.h) decides no toggle; a set-up read without a clean answer leaves
+// its setting unknown (never a restore text); the restore runs each item in a step of its
+// own, so a line cut before it or in an earlier item is opened again and every item gets
+// its chance, and when the line comes back before the restore ends the whole restore runs
+// once more; what is not back is said in words, as the radio's owner knows the settings.
 
 #include "calibration/receiver/RFWizardEngine.h"
 
@@ -17,28 +19,33 @@ RadioLine& port() {
 
 using Flag = RFWizardEngine::Flag;
 
-// Where a switch shows in the status replies, and its name in the restore's report (none:
-// the restore does not put it back by a toggle).
+// Where a switch shows in the status replies, and its name in the restore's report as the
+// radio's owner knows it (none: the restore does not put it back by a toggle), with the
+// state the wizard leaves it in (none where a run leaves it either way) and the words for
+// its two states.
 struct FlagPlace {
     bool icon;    // "IC;", else "DS;"
     int position; // character of the reply, from 1
     int mask;
     bool any; // any bit of the mask, else all
     const char* name;
+    const char* wizards;
+    const char* on;
+    const char* off;
 };
 
 const FlagPlace& place(Flag flag) {
     static const FlagPlace places[RFWizardEngine::FlagCount] = {
-        {true, 3, 0x40, false, "BSET"},
-        {true, 3, 0x20, false, nullptr}, // TX TEST: the user turns it off after the wizard
-        {true, 4, 0x01, false, nullptr}, // the sub receiver: put back by its "SB" text
-        {true, 4, 0x08, false, "sub receiver on the main antenna"},
-        {true, 7, 0x04, false, "sub receiver noise reduction (off)"},
-        {false, 12, 0x08, false, "CW tune"},
-        {false, 12, 0x04, false, "main receiver noise reduction (off)"},
-        {false, 12, 0x03, true, "notch (off)"},
-        {false, 12, 0x20, false, "RX antenna (off)"},
-        {false, 12, 0x10, false, "antenna tuner (bypassed)"},
+        {true, 3, 0x40, false, "BSET", nullptr, "on", "off"},
+        {true, 3, 0x20, false, nullptr, nullptr, nullptr, nullptr}, // TX TEST: the user turns it off
+        {true, 4, 0x01, false, nullptr, nullptr, nullptr, nullptr}, // sub receiver: its "SB" text
+        {true, 4, 0x08, false, "sub receiver on the main antenna", "on", "on", "off"},
+        {true, 7, 0x04, false, "sub receiver noise reduction", "off", "on", "off"},
+        {false, 12, 0x08, false, "CW tune, CWT on the CWT/Text Dec key", nullptr, "on", "off"},
+        {false, 12, 0x04, false, "main receiver noise reduction", "off", "on", "off"},
+        {false, 12, 0x03, true, "notch", "off", "on", "off"},
+        {false, 12, 0x20, false, "RX antenna", "off", "on", "off"},
+        {false, 12, 0x10, false, "antenna tuner", "bypassed", "in line", "bypassed"},
     };
     return places[int(flag)];
 }
@@ -48,8 +55,52 @@ constexpr Flag ReportOrder[] = {
     Flag::Atu,  Flag::CwTune,           Flag::Notch,    Flag::SubRxNr, Flag::MainNr,
     Flag::Bset, Flag::SubRxAntennaMain, Flag::RxAntenna};
 
-QString name(const char* text) {
-    return QString::fromLatin1(text);
+// An entry of the restore's report: the setting's name, then what the wizard set and what
+// it was before, where the wizard knows them ("main receiver mode (set to CW; it was MD2)").
+QString item(const QString& name, const QString& wizards, const QString& earlier) {
+    QStringList parts;
+    if (!wizards.isEmpty())
+        parts << QStringLiteral("set to ") + wizards;
+    if (!earlier.isEmpty())
+        parts << QStringLiteral("it was ") + earlier;
+    return parts.isEmpty()
+               ? name
+               : name + QStringLiteral(" (") + parts.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
+// A switch's report entry; `earlier` its state before the wizard when known.
+QString switchItem(Flag flag, std::optional<bool> earlier) {
+    const FlagPlace& p = place(flag);
+    return item(QString::fromLatin1(p.name), QString::fromLatin1(p.wizards),
+                earlier ? QString::fromLatin1(*earlier ? p.on : p.off) : QString());
+}
+
+// The earlier value of a setting in words, from the digits of the radio's answer.
+QString onOff(const QString& digits) {
+    bool ok = false;
+    const int v = digits.toInt(&ok);
+    return !ok ? digits : v == 0 ? QStringLiteral("off") : v == 1 ? QStringLiteral("on") : QString::number(v);
+}
+QString number(const QString& digits) {
+    bool ok = false;
+    const int v = digits.toInt(&ok);
+    return ok ? QString::number(v) : digits;
+}
+QString width(const QString& digits) {
+    bool ok = false;
+    const int v = digits.toInt(&ok); // tens of hertz: "FW0010;" is 100 Hz
+    return ok ? QString::number(v * 10) + QStringLiteral(" Hz") : digits;
+}
+QString mode(const QString& digits) {
+    return digits == QLatin1String("3") ? QStringLiteral("CW") : QStringLiteral("MD") + digits;
+}
+QString antenna(const QString& digits) {
+    return QStringLiteral("ANT") + digits;
+}
+QString link(const QString& digits) {
+    return digits == QLatin1String("1")   ? QStringLiteral("linked")
+           : digits == QLatin1String("0") ? QStringLiteral("unlinked")
+                                          : QStringLiteral("LN") + digits;
 }
 
 } // namespace
@@ -125,19 +176,16 @@ void RFWizardEngine::GetVfoADisplay() {
     m_strVfoADisplayResponse = LastReply(sendCommandgetResponse(QStringLiteral("DS;")), QStringLiteral("DS"));
 }
 
-// One whole answer: "IC" and five flag bytes, or "DS", eight display characters and two
-// status bytes, then ";". Every flag byte has bit 7 set, which a byte of line noise or a
-// reply of another command need not have.
+// The newest answer of the read, when it begins with "IC" or "DS" and reaches every position
+// read: "IC" and at least five flag bytes (positions 3 to 7), or "DS", the eight display
+// characters and the two status bytes. More flag bytes, and flag bytes without bit 7, are
+// as good: the description gives the positions read, not a length or a marker bit.
 std::optional<bool> RFWizardEngine::FlagIn(const QString& reply, Flag flag) {
     const FlagPlace& p = place(flag);
-    const int size = p.icon ? 8 : 13;
-    if (reply.size() != size || !reply.startsWith(p.icon ? QLatin1String("IC") : QLatin1String("DS")) ||
-        !reply.endsWith(QLatin1Char(';')) || reply.count(QLatin1Char(';')) != 1)
+    const QString answer = LastReply(reply, p.icon ? QStringLiteral("IC") : QStringLiteral("DS"));
+    if (answer.size() < (p.icon ? IconAnswerMin : DisplayAnswerMin))
         return std::nullopt;
-    for (int i = p.icon ? 2 : 11; i < size - 1; ++i)
-        if (!(reply.at(i).unicode() & 0x80))
-            return std::nullopt;
-    const int code = reply.at(p.position - 1).unicode();
+    const int code = answer.at(p.position - 1).unicode();
     return p.any ? (code & p.mask) != 0 : (code & p.mask) == p.mask;
 }
 
@@ -157,8 +205,8 @@ std::optional<bool> RFWizardEngine::ReadFlag(Flag flag) {
 bool RFWizardEngine::IsBSetOn() {
     return ReadFlag(Flag::Bset).value_or(false);
 }
-bool RFWizardEngine::IsTxTest() {
-    return ReadFlag(Flag::TxTest).value_or(false);
+std::optional<bool> RFWizardEngine::IsTxTest() {
+    return ReadFlag(Flag::TxTest);
 }
 bool RFWizardEngine::IsSubRxOn() {
     return ReadFlag(Flag::SubRx).value_or(false);
@@ -376,38 +424,49 @@ void RFWizardEngine::SetSubNrOff() {
     toggleSwitch(Flag::SubRxNr, QStringLiteral("SWT34;"));
 }
 void RFWizardEngine::SetTxTest() {
-    if (ReadFlag(Flag::TxTest) == false)
-        sendCommandnoResponse(QStringLiteral("SWH18;"));
+    method("SetTxTest");
+    m_txTest = ReadFlag(Flag::TxTest);
+    if (m_txTest != false)
+        return; // on already, or not known: nothing is pressed on a read that tells nothing
+    sendCommandnoResponse(QStringLiteral("SWH18;"));
+    // Confirmed only by a read that shows it; the radio is given a moment to switch.
+    for (int attempt = 0; attempt < 3 && m_txTest != true && !port().LineLost(); ++attempt) {
+        pause(timing.settleMs);
+        m_txTest = ReadFlag(Flag::TxTest);
+    }
+    if (port().LineLost())
+        m_txTest.reset();
 }
 
 // ---- Restore ------------------------------------------------------------------------------
 
 // A setting the set-up read: sent back as recorded ("MD$1;MD$;"), and back when the radio
-// answers the read with the value sent.
-void RFWizardEngine::restoreSetting(QString& field, const QString& what) {
+// answers the read with the value sent. `words` names it for the report.
+void RFWizardEngine::restoreSetting(QString& field, const SettingWords& words) {
     const auto recorded = m_recorded.constFind(&field);
     if (recorded == m_recorded.constEnd())
         return; // never read: the wizard did not set it
+    const QString name = QString::fromLatin1(words.name), wizards = QString::fromLatin1(words.wizards);
     if (!recorded->known) {
         if (recorded->changed)
-            m_notKnown << what;
+            m_notKnown << item(name, wizards, QString());
         return;
     }
     const int end = field.indexOf(QLatin1Char(';'));
-    putBack(field.left(end + 1), field.mid(end + 1), recorded->changed ? what : QString());
+    const QString text = field.left(end + 1), read = field.mid(end + 1);
+    const QString digits = text.mid(read.size() - 1, text.size() - read.size());
+    putBack(text, read, recorded->changed ? item(name, wizards, words.earlier(digits)) : QString());
 }
 
 // Sends `text` and then `read`; a reply other than `text` leaves `what` (when it names
 // something the wizard changed) among the settings not back.
 void RFWizardEngine::putBack(const QString& text, const QString& read, const QString& what) {
-    const RadioGuard::Step step;
     const QString reply = LastReply(sendCommandgetResponse(text + read), read.chopped(1));
     if (!what.isEmpty() && reply.compare(text, Qt::CaseInsensitive) != 0)
         m_notPutBack << what;
 }
 
 void RFWizardEngine::restoreFlag(Flag flag, const char* command, const std::function<bool()>& ready) {
-    const RadioGuard::Step step;
     const std::optional<bool> original = m_originalFlag[int(flag)];
     if (!original)
         return; // never read: the wizard never pressed it
@@ -421,38 +480,36 @@ void RFWizardEngine::restoreFlag(Flag flag, const char* command, const std::func
 }
 
 void RFWizardEngine::checkSwitches() {
-    const RadioGuard::Step step;
     getIconData();
     GetVfoADisplay();
     for (Flag flag : ReportOrder) {
         const int i = int(flag);
         if (!m_flagToggled[i])
             continue;
-        const QString what = name(place(flag).name);
         if (!m_originalFlag[i])
-            m_notKnown << what;
+            m_notKnown << switchItem(flag, std::nullopt);
         else if (FlagIn(place(flag).icon ? m_strIconDataResponse : m_strVfoADisplayResponse, flag) !=
                  m_originalFlag[i])
-            m_notPutBack << what;
+            m_notPutBack << switchItem(flag, m_originalFlag[i]);
     }
 }
 
-void RFWizardEngine::BeginRestore() {
-    if (onRestoring)
-        onRestoring();
+bool RFWizardEngine::restorePass() {
     m_notPutBack.clear();
     m_notKnown.clear();
-    m_restoreLineLost = false;
+    bool lost = false;
+    // Each item is a step of its own: its first exchange opens a line cut before it again.
+    auto step = [&lost](const std::function<void()>& work) {
+        const RadioGuard::Step itemStep;
+        work();
+        lost |= itemStep.lineLost();
+    };
     if (!m_fRestoreRequired) {
         // Closed before any set-up: the opening changed only the command set.
-        const RadioGuard::Step restore;
-        putBackCommandSet();
-        m_restoreLineLost = restore.lineLost();
-        return;
+        step([this] { putBackCommandSet(); });
+        return lost;
     }
     method("BeginRestore");
-    const RadioGuard::Step restore;
-    m_restoring = true;
     // BSET brought where a switch it redirects needs it; false when its state is not known.
     auto bsetTo = [this](bool on) {
         return [this, on] {
@@ -466,29 +523,32 @@ void RFWizardEngine::BeginRestore() {
             return true;
         };
     };
-    restoreFlag(Flag::Atu, "SWH19;");
-    restoreSetting(m_strOriginalMainAttenuator, QStringLiteral("main receiver attenuator"));
-    restoreSetting(m_strOriginalSubAttenuator, QStringLiteral("sub receiver attenuator"));
-    restoreFlag(Flag::CwTune, "SWT40;");
-    restoreSetting(m_strOriginalMainFilterWidth, QStringLiteral("main receiver filter width (100 Hz)"));
-    restoreSetting(m_strOriginalSubFilterWidth, QStringLiteral("sub receiver filter width (100 Hz)"));
-    restoreSetting(m_strOriginalMainMode, QStringLiteral("main receiver mode (CW)"));
-    restoreSetting(m_strOriginalSubMode, QStringLiteral("sub receiver mode (CW)"));
-    restoreSetting(m_strOriginalMainPreamp, QStringLiteral("main receiver preamplifier"));
-    restoreSetting(m_strOriginalSubPreamp, QStringLiteral("sub receiver preamplifier"));
-    restoreSetting(m_strOriginalMainRFGain, QStringLiteral("main receiver RF gain (maximum)"));
-    restoreSetting(m_strOriginalSubRFGain, QStringLiteral("sub receiver RF gain (maximum)"));
-    restoreSetting(m_strOriginalMainSquelch, QStringLiteral("main receiver squelch (open)"));
-    restoreSetting(m_strOriginalSubSquelch, QStringLiteral("sub receiver squelch (open)"));
-    restoreFlag(Flag::Notch, "SWT32;");
-    restoreFlag(Flag::SubRxNr, "SWT34;", bsetTo(true));
-    {
-        const RadioGuard::Step step;
-        SetBSetOff();
-    }
+    auto setting = [&](QString& field, SettingWords words) {
+        step([this, &field, words] { restoreSetting(field, words); });
+    };
+    auto flag = [&](Flag f, const char* command, std::function<bool()> ready = {}) {
+        step([this, f, command, ready] { restoreFlag(f, command, ready); });
+    };
+    flag(Flag::Atu, "SWH19;");
+    setting(m_strOriginalMainAttenuator, {"main receiver attenuator", nullptr, onOff});
+    setting(m_strOriginalSubAttenuator, {"sub receiver attenuator", nullptr, onOff});
+    flag(Flag::CwTune, "SWT40;");
+    setting(m_strOriginalMainFilterWidth, {"main receiver filter width", "100 Hz", width});
+    setting(m_strOriginalSubFilterWidth, {"sub receiver filter width", "100 Hz", width});
+    setting(m_strOriginalMainMode, {"main receiver mode", "CW", mode});
+    setting(m_strOriginalSubMode, {"sub receiver mode", "CW", mode});
+    setting(m_strOriginalMainPreamp, {"main receiver preamplifier", nullptr, onOff});
+    setting(m_strOriginalSubPreamp, {"sub receiver preamplifier", nullptr, onOff});
+    setting(m_strOriginalMainRFGain, {"main receiver RF gain", "maximum", number});
+    setting(m_strOriginalSubRFGain, {"sub receiver RF gain", "maximum", number});
+    setting(m_strOriginalMainSquelch, {"main receiver squelch", "open", number});
+    setting(m_strOriginalSubSquelch, {"sub receiver squelch", "open", number});
+    flag(Flag::Notch, "SWT32;");
+    flag(Flag::SubRxNr, "SWT34;", bsetTo(true));
+    step([this] { SetBSetOff(); });
     method("BeginRestore");
-    restoreFlag(Flag::MainNr, "SWT34;", bsetTo(false));
-    restoreFlag(Flag::SubRxAntennaMain, "SWT26;", [this, bsetOn = bsetTo(true)] {
+    flag(Flag::MainNr, "SWT34;", bsetTo(false));
+    flag(Flag::SubRxAntennaMain, "SWT26;", [this, bsetOn = bsetTo(true)] {
         const std::optional<bool> sub = ReadFlag(Flag::SubRx);
         if (!sub)
             return false;
@@ -498,42 +558,92 @@ void RFWizardEngine::BeginRestore() {
         }
         return bsetOn();
     });
-    restoreSetting(m_strOriginalSubRx, QStringLiteral("sub receiver on or off"));
-    restoreSetting(m_strOriginalLinkVfo, QStringLiteral("VFO link (unlinked)"));
-    restoreFlag(Flag::Bset, "SWH11;");
-    restoreSetting(m_strOriginalAntenna, QStringLiteral("antenna (ANT1)"));
-    restoreFlag(Flag::RxAntenna, "SWT25;");
+    setting(m_strOriginalSubRx, {"sub receiver", nullptr, onOff});
+    setting(m_strOriginalLinkVfo, {"VFO link", "unlinked", link});
+    flag(Flag::Bset, "SWH11;");
+    setting(m_strOriginalAntenna, {"antenna", "ANT1", antenna});
+    flag(Flag::RxAntenna, "SWT25;");
     // The status reads of the check are the extended command set's: before it is left.
-    checkSwitches();
+    step([this] { checkSwitches(); });
     if (!m_strAutoInfoRestore.isEmpty())
-        putBack(m_strAutoInfoRestore, QStringLiteral("AI;"), QStringLiteral("automatic information (AI)"));
-    putBackCommandSet();
+        step([this] {
+            putBack(m_strAutoInfoRestore, QStringLiteral("AI;"),
+                    item(QStringLiteral("automatic information to the serial line"), QString(),
+                         m_strAutoInfoRestore.chopped(1)));
+        });
+    step([this] { putBackCommandSet(); });
+    return lost;
+}
+
+bool RFWizardEngine::radioAnswers(const QString& command, const QString& expected, bool& lineDown,
+                                  int tries) {
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0)
+            pause(timing.replyTimeoutMs); // what the reply would have taken: the cable's time to come back
+        const RadioGuard::Step step;
+        const QString reply = LastReply(sendCommandgetResponse(command), expected.left(2));
+        lineDown = step.lineLost();
+        if (!lineDown)
+            return expected.size() > 2 ? reply.compare(expected, Qt::CaseInsensitive) == 0
+                                       : IsSingleReply(reply, expected + QLatin1Char(';'));
+    }
+    return false;
+}
+
+void RFWizardEngine::BeginRestore() {
+    if (onRestoring)
+        onRestoring();
+    m_restoreLineLost = m_restoreLineDown = false;
+    const RadioGuard::Step restore;
+    m_restoring = true;
+    if (restorePass()) {
+        m_restoreLineLost = true;
+        // The line may come back before the restore's end (a cable plugged in again gets a
+        // few tries' time): once the radio answers again, the whole restore runs once more,
+        // in the extended command set its reads need. Every item reads before it changes
+        // anything, so what already went back stays back, and a switch or BSET that an item
+        // cut short left half way is brought where it belongs.
+        bool down = false;
+        if (radioAnswers(QStringLiteral("Z61;Z6;"), QStringLiteral("Z61;"), down, 3) && restorePass())
+            radioAnswers(QStringLiteral("Z6;"), QStringLiteral("Z6"), down, 1);
+        m_restoreLineDown = down;
+    }
     m_restoring = false;
-    m_restoreLineLost = restore.lineLost();
 }
 
 void RFWizardEngine::putBackCommandSet() {
-    const QString commandSet = QStringLiteral("extended command set (Z61)");
-    if (!m_strZ6Restore.isEmpty())
-        putBack(m_strZ6Restore, QStringLiteral("Z6;"), commandSet);
-    else if (m_recorded.contains(&m_strZ6Restore))
-        m_notKnown << commandSet;
+    if (!m_strZ6Restore.isEmpty()) {
+        const QString digits = m_strZ6Restore.mid(2, m_strZ6Restore.size() - 3);
+        putBack(
+            m_strZ6Restore, QStringLiteral("Z6;"),
+            item(QStringLiteral("command set for programs on the serial line"), QStringLiteral("extended"),
+                 digits == QLatin1String("0") ? QStringLiteral("normal") : QStringLiteral("Z6") + digits));
+    } else if (m_recorded.contains(&m_strZ6Restore)) {
+        m_notKnown << item(QStringLiteral("command set for programs on the serial line"),
+                           QStringLiteral("extended"), QString());
+    }
 }
 
 QString RFWizardEngine::RestoreReport() const {
     if (m_notPutBack.isEmpty() && m_notKnown.isEmpty())
         return QString();
     QString text = QStringLiteral("RF Gain Calibration could not put every setting of the Z6 back.");
-    if (m_restoreLineLost)
-        text += QStringLiteral(" The serial line to the Z6 was lost while the wizard put the settings back.");
-    const QString list = QStringLiteral(", ");
+    if (m_restoreLineDown)
+        text += QStringLiteral(" The serial line to the Z6 was lost while the wizard put the settings back, "
+                               "and it is still down: check the cable.");
+    else if (m_restoreLineLost)
+        text += QStringLiteral(" The serial line to the Z6 was lost while the wizard put the settings back; "
+                               "it is back now.");
+    auto list = [](const QStringList& items) {
+        return QStringLiteral("\n- ") + items.join(QStringLiteral("\n- "));
+    };
     if (!m_notPutBack.isEmpty())
-        text += QStringLiteral("\n\nThe Z6 may still hold these settings as the wizard set them:\n") +
-                m_notPutBack.join(list) + QLatin1Char('.');
+        text += QStringLiteral("\n\nThe Z6 may still hold these settings as the wizard set them:") +
+                list(m_notPutBack);
     if (!m_notKnown.isEmpty())
         text +=
             QStringLiteral("\n\nThe Z6 did not answer when the wizard read these settings before changing "
-                           "them, so their earlier values are unknown and were not put back:\n") +
-            m_notKnown.join(list) + QLatin1Char('.');
+                           "them, so their earlier values are unknown and were not put back:") +
+            list(m_notKnown);
     return text + QStringLiteral("\n\nCheck these settings on the Z6 and set them as you want them.");
 }

@@ -131,11 +131,26 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
                QStringLiteral(" bps."));
     AppendText(QStringLiteral("Starting ") + name + QStringLiteral(" calibration."));
     const RadioGuard::Step step; // the TX TEST question finds a line cut before it again
-    if (RFWizardEngine::TxTestOn()) {
-        AppendText(QStringLiteral("Z6 must be in  \"TX NORM\" for Tx Gain Calibration"));
+    // The receiver wizard's rule for the "IC;" answer. A run starts only on a TX NORM that
+    // answer confirmed: in TX TEST it is refused, and when the answer told nothing it is
+    // refused too, with what to do.
+    const std::optional<bool> txTest = RFWizardEngine::TxTestOn();
+    if (txTest != false) {
+        if (txTest == true)
+            AppendText(QStringLiteral("Z6 must be in  \"TX NORM\" for Tx Gain Calibration"));
+        else if (step.lineLost())
+            AppendText(RadioGuard::LineLostText(QStringLiteral("the check that the Z6 is in TX NORM"),
+                                                QStringLiteral("Calibrate")));
+        else
+            AppendText(QStringLiteral(
+                "The Z6 gave no readable answer when asked whether it is in TX TEST, so the calibration did "
+                "not start. Check that the Z6 is in TX NORM (TX TEST off), then press Calibrate to try "
+                "again."));
         AppendText(name + QStringLiteral(" calibration failed."));
         m_sink->NotifyComplete();
-        operation.finish(ToolOperation::Result::Failed, QStringLiteral("the radio is in TX TEST"));
+        operation.finish(ToolOperation::Result::Failed, txTest == true
+                                                            ? QStringLiteral("the radio is in TX TEST")
+                                                            : QStringLiteral("TX NORM not confirmed"));
         return;
     }
     if (!m_unrestored.empty()) {

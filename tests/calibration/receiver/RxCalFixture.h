@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 struct RadioSnapshot {
     std::array<SimRadio::RxCal::Receiver, 2> rx;
     int link = 0, antenna = 0;
@@ -68,6 +70,28 @@ inline void awkwardRadio(SimRadio& r) {
     r.rxcal.link = 1;
     r.rxcal.antenna = 2;
     r.autoInfo = "1";
+}
+
+// "IC;" and "DS;" answered, while `*damaged`, with the good answer and after it, in the same
+// reply, a newer copy that lost its first letter: the newest answer of such a read is
+// damaged and an older one would tell the state. Otherwise they are answered as usual.
+inline void damagedNewestStatus(SimRadio& r, const std::shared_ptr<bool>& damaged) {
+    r.registerCommand("IC;", [damaged](SimRadio& radio, const QByteArray&, SimOutput& out) {
+        QByteArray reply = "IC";
+        for (quint8 b : radio.rxcal.icon)
+            reply.append(char(b));
+        reply += ';';
+        out.send(*damaged ? reply + reply.mid(1) : reply);
+        return true;
+    });
+    r.registerCommand("DS;", [damaged](SimRadio& radio, const QByteArray&, SimOutput& out) {
+        QByteArray reply = "DS" + radio.displayBytes();
+        reply.append(char(radio.displayStatus[0]));
+        reply.append(char(radio.displayStatus[1]));
+        reply += ';';
+        out.send(*damaged ? reply + reply.mid(1) : reply);
+        return true;
+    });
 }
 
 // Answer time-outs short enough for a silent radio's many retries; the pauses and the

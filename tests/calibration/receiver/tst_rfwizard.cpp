@@ -61,6 +61,9 @@ class TstRFWizard : public QObject {
     static QStringList lines(QPlainTextEdit* t) {
         return t->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    bool txTest() {
+        return radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); });
+    }
     // The run is in its wait for the DSP to compute the table.
     static bool computing(RFWizard& w) {
         return w.RFCalibrateMainText->toPlainText().contains(QLatin1String("Wait 8 seconds for DSP"));
@@ -142,17 +145,35 @@ private slots:
     }
 
     // Every step of a full calibration of both receivers at both levels, then Finish: the
-    // radio holds the DSPs' tables and is otherwise as it was.
+    // radio holds the DSPs' tables, is in TX TEST (as the generator page says) and is
+    // otherwise as it was; alike whether its "IC;" answer has five or eight flag bytes, with
+    // bit 7 set or plain.
+    void fullCalibration_data() {
+        QTest::addColumn<int>("flagBytes");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("5 flag bytes, bit 7") << 5 << false;
+        QTest::newRow("8 flag bytes, bit 7") << 8 << false;
+        QTest::newRow("8 flag bytes, plain bits") << 8 << true;
+    }
     void fullCalibration() {
-        start([](SimRadio& r) {
+        QFETCH(int, flagBytes);
+        QFETCH(bool, plain);
+        start([=](SimRadio& r) {
             awkwardRadio(r);
             withSub(r, true);
             r.rxcal.dsp[1].levelDbm = -75;
+            r.rxcal.iconFlagBytes = flagBytes;
+            r.rxcal.iconPlainBits = plain;
         });
         const RadioSnapshot before = snapshot();
         RFWizard w;
         w.show();
         w.Event_Open();
+        nextTo(w, 2);
+        QVERIFY(txTest());
+        QVERIFY(w.StaticText9->text().startsWith(
+            QStringLiteral("Your Z6 has been placed into TX TEST to protect the signal generator from "
+                           "accidental transmission.")));
         nextTo(w, 4);
         click(w.CalibrateMainButton);
         QCOMPARE(lines(w.RFCalibrateMainText).last(), QStringLiteral("Ready"));
@@ -181,7 +202,74 @@ private slots:
         QVERIFY(bankHalf(0) != bankHalf(1));
         const RadioSnapshot after = snapshot();
         QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
-        QVERIFY(f.dialogs.isEmpty());
+        QVERIFY(txTest());
+        QVERIFY2(f.dialogs.isEmpty(), qPrintable(f.dialogTexts().join('|')));
+    }
+
+    // Where the wizard could not confirm TX TEST it says so at once, before the generator is
+    // connected, with what to do; the generator page never claims TX TEST then. Set right,
+    // Back and Next check again and the page says TX TEST.
+    void txTestNotConfirmedIsTold_data() {
+        QTest::addColumn<bool>("damaged"); // else the radio does not take the switch
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no readable answer")
+            << true << "the Z6 gave no readable answer when the wizard checked TX TEST";
+        QTest::newRow("switch not taken")
+            << false << "the wizard switched TX TEST on, but the Z6 still shows TX NORM";
+    }
+    void txTestNotConfirmedIsTold() {
+        QFETCH(bool, damaged);
+        QFETCH(QString, why);
+        auto fault = std::make_shared<bool>(true);
+        start([=](SimRadio& r) {
+            using C = SimRadio::RxCal;
+            if (damaged)
+                r.registerCommand("IC;", [fault](SimRadio& radio, const QByteArray&, SimOutput& out) {
+                    QByteArray reply = "IC";
+                    for (quint8 b : radio.rxcal.icon)
+                        reply.append(char(b));
+                    out.send((*fault ? reply.mid(1) : reply) + ";"); // lost its leading "I"
+                    return true;
+                });
+            else
+                r.registerCommand("SWH18;", [fault](SimRadio& radio, const QByteArray&, SimOutput&) {
+                    if (!*fault)
+                        radio.rxcal.icon[0] ^= quint8(C::IcTxTest);
+                    return true;
+                });
+        });
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        nextTo(w, 1);
+        click(w.NextButton);
+        QCOMPARE(w.page(), 2);
+        QVERIFY(!txTest());
+        QCOMPARE(f.dialogs.size(), 1);
+        const QString told = f.dialogs[0].message;
+        QCOMPARE(told,
+                 QStringLiteral("RF Gain Calibration could not confirm that your Z6 is in TX TEST: ") + why +
+                     QStringLiteral(". TX TEST protects the signal generator from accidental transmission. "
+                                    "Set TX TEST on the Z6 before you go on, or click Back and then Next to "
+                                    "check again."));
+        QVERIFY(f.sink.lines.contains(told));
+        QVERIFY(!w.StaticText9->text().contains(QStringLiteral("placed into TX TEST")));
+        QVERIFY(w.StaticText9->text().startsWith(told));
+        QVERIFY(w.StaticText9->text().endsWith(QStringLiteral("to your Z6's ANT1 connector")));
+        QVERIFY2(w.StaticText9->heightForWidth(w.StaticText9->width()) <= w.StaticText9->height(),
+                 "the text does not fit its label");
+        // Nothing is pressed on a read that told nothing.
+        QCOMPARE(f.radio->receivedBytes().contains("SWH18;"), !damaged);
+
+        f.radio->withRadio([&](SimRadio&) { *fault = false; });
+        f.dialogs.clear();
+        click(w.BackButton);
+        click(w.NextButton);
+        QCOMPARE(w.page(), 2);
+        QVERIFY(txTest());
+        QVERIFY2(f.dialogs.isEmpty(), qPrintable(f.dialogTexts().join('|')));
+        QVERIFY(w.StaticText9->text().startsWith(QStringLiteral("Your Z6 has been placed into TX TEST")));
+        QCOMPARE(w.StaticText9->size(), QSize(469, 122));
     }
 
     void factoryRun() {

@@ -91,15 +91,98 @@ private slots:
         QVERIFY(RFWizardEngine::mHexPairToBin1(QStringLiteral("A"), u));
         QCOMPARE(u, quint8(0xAA));
         QVERIFY(!RFWizardEngine::mHexPairToBin1(QStringLiteral("G1"), u));
-        // A status test reads the last clean reply of its kind, not whatever came first.
+        // A read's answer is its newest, and only when it is of its kind: an older answer in
+        // the same read never stands in for a newest one that is another command's or cut short.
         QCOMPARE(
-            RFWizardEngine::LastReply(QStringLiteral("IC\x80\x80;AI1;IC\xa0\x81;FA1;"), QStringLiteral("IC")),
+            RFWizardEngine::LastReply(QStringLiteral("IC\x80\x80;AI1;IC\xa0\x81;"), QStringLiteral("IC")),
             QStringLiteral("IC\xa0\x81;"));
+        QVERIFY(
+            RFWizardEngine::LastReply(QStringLiteral("IC\x80\x80;AI1;IC\xa0\x81;FA1;"), QStringLiteral("IC"))
+                .isEmpty());
+        QVERIFY(
+            RFWizardEngine::LastReply(QStringLiteral("IC\xa0\x81;IC\xa0"), QStringLiteral("IC")).isEmpty());
         QVERIFY(RFWizardEngine::LastReply(QStringLiteral("?;"), QStringLiteral("IC")).isEmpty());
+        QVERIFY(RFWizardEngine::LastReply(QStringLiteral(";"), QStringLiteral("IC")).isEmpty());
+        QVERIFY(RFWizardEngine::LastReply(QString(), QStringLiteral("IC")).isEmpty());
         QVERIFY(RFWizardEngine::IsSingleReply(QStringLiteral("MD$3;"), QStringLiteral("MD$;")));
         QVERIFY(!RFWizardEngine::IsSingleReply(QStringLiteral("MD3;MD3;"), QStringLiteral("MD;")));
         QVERIFY(!RFWizardEngine::IsSingleReply(QStringLiteral("?;"), QStringLiteral("MD;")));
         QVERIFY(!RFWizardEngine::IsSingleReply(QString(), QStringLiteral("MD;")));
+    }
+
+    // The one rule for a status answer: the newest answer of the read, beginning with the
+    // command's letters where an answer begins, running to its own ";", long enough for the
+    // positions read ("IC" through position 7, "DS" its 13 bytes); no more length, no bit 7.
+    // Each row: the read, the switch, and what it shows (-1: nothing, the state is unknown).
+    void statusAnswers_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<int>("shown");
+        using F = RFWizardEngine::Flag;
+        auto bytes = [](std::initializer_list<int> list) {
+            QString t;
+            for (int b : list)
+                t += QChar(b);
+            return t;
+        };
+        auto ic = [&](std::initializer_list<int> flags) { return QStringLiteral("IC") + bytes(flags) + ";"; };
+        auto ds = [&](int status) {
+            return QStringLiteral("DS 14.025") + bytes({0xB0, 0x80, status}) + ";"; // 8 display bytes
+        };
+        const QString on5 = ic({0xA0, 0x80, 0x80, 0x80, 0x80});
+        const QString off5 = ic({0x80, 0x80, 0x80, 0x80, 0x80});
+        auto row = [](const char* name, const QString& read, F flag, int shown) {
+            QTest::newRow(name) << read << int(flag) << shown;
+        };
+        row("5 flag bytes, bit 7, TX TEST on", on5, F::TxTest, 1);
+        row("5 flag bytes, bit 7, TX TEST off", off5, F::TxTest, 0);
+        row("8 flag bytes, bit 7, TX TEST on", ic({0xA0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
+            F::TxTest, 1);
+        row("8 flag bytes, bit 7, TX TEST off", ic({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
+            F::TxTest, 0);
+        row("8 flag bytes, plain bits, TX TEST on", ic({0x20, 0, 0, 0, 0, 0, 0, 0}), F::TxTest, 1);
+        row("8 flag bytes, plain bits, TX TEST off", ic({0x40, 0, 0, 0, 0, 0, 0, 0}), F::TxTest, 0);
+        row("5 flag bytes, plain bits, BSET on", ic({0x40, 0, 0, 0, 0}), F::Bset, 1);
+        row("8 flag bytes, plain bits, sub receiver on the main antenna", ic({0, 0x09, 0, 0, 0, 0, 0, 0}),
+            F::SubRxAntennaMain, 1);
+        row("8 flag bytes, bit 7, sub receiver off", ic({0x80, 0x88, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
+            F::SubRx, 0);
+        row("8 flag bytes, plain bits, sub noise reduction at position 7", ic({0, 0, 0, 0, 0x04, 0, 0, 0}),
+            F::SubRxNr, 1);
+        row("5 flag bytes, bit 7, sub noise reduction off", off5, F::SubRxNr, 0);
+        row("4 flag bytes: too short for position 7", ic({0xA0, 0x80, 0x80, 0x80}), F::TxTest, -1);
+        row("1 flag byte: too short for position 7", ic({0xA0}), F::TxTest, -1);
+        row("no flag byte", QStringLiteral("IC;"), F::Bset, -1);
+        row("an older answer, then the newest", off5 + on5, F::TxTest, 1);
+        row("damaged newest answer after a good older one", on5 + on5.mid(1), F::TxTest, -1);
+        row("another command's answer after a good one", on5 + QStringLiteral("FA00014025000;"), F::TxTest,
+            -1);
+        row("good newest answer after a damaged older one", on5.mid(1) + on5, F::TxTest, 1);
+        row("newest answer cut short", on5 + on5.left(5), F::TxTest, -1);
+        row("noise before the answer", bytes({0x13}) + on5, F::TxTest, -1);
+        row("noise", bytes({0x13, 0x9F, 0x3B}), F::TxTest, -1);
+        row("refused", QStringLiteral("?;"), F::TxTest, -1);
+        row("no answer", QString(), F::TxTest, -1);
+        row("a display answer for an icon switch", ds(0x81), F::TxTest, -1);
+        row("display, bit 7, notch", ds(0x81), F::Notch, 1);
+        row("display, plain bits, notch (either bit)", ds(0x02), F::Notch, 1);
+        row("display, plain bits, CW tune off", ds(0x04), F::CwTune, 0);
+        row("display, plain bits, noise reduction on", ds(0x04), F::MainNr, 1);
+        row("display, plain bits, antenna tuner in line", ds(0x10), F::Atu, 1);
+        row("display, bit 7, RX antenna off", ds(0x90), F::RxAntenna, 0);
+        row("display with a byte more", QStringLiteral("DS 14.025") + bytes({0xB0, 0x80, 0x20, 0x80}) + ";",
+            F::RxAntenna, 1);
+        row("display of 12 bytes: too short", QStringLiteral("DS 14.025") + bytes({0xB0, 0x20}) + ";",
+            F::RxAntenna, -1);
+        row("display that lost its leading D after a good one", ds(0x01) + ds(0x00).mid(1), F::Notch, -1);
+        row("display answer after an older one", ds(0x00) + ds(0x01), F::Notch, 1);
+    }
+    void statusAnswers() {
+        QFETCH(QString, read);
+        QFETCH(int, flag);
+        QFETCH(int, shown);
+        const std::optional<bool> state = RFWizardEngine::FlagIn(read, RFWizardEngine::Flag(flag));
+        QCOMPARE(state.has_value() ? int(*state) : -1, shown);
     }
 
     // Two commands in a row: each start synchronises afresh.
@@ -309,11 +392,25 @@ private slots:
     // The opening records the radio; after a main and a sub set-up the restore puts back
     // everything but TX TEST, "TT", "DB" and the menu. The sub receiver option comes from
     // the EEPROM when "OM;" gives nothing, and the extended command set is on again after.
+    // Every switch is set, checked and put back alike on a radio whose "IC;" answer has five
+    // or eight flag bytes, with bit 7 set or plain.
+    void setupAndRestore_data() {
+        QTest::addColumn<int>("flagBytes");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("5 flag bytes, bit 7") << 5 << false;
+        QTest::newRow("8 flag bytes, bit 7") << 8 << false;
+        QTest::newRow("5 flag bytes, plain bits") << 5 << true;
+        QTest::newRow("8 flag bytes, plain bits") << 8 << true;
+    }
     void setupAndRestore() {
-        start([](SimRadio& r) {
+        QFETCH(int, flagBytes);
+        QFETCH(bool, plain);
+        start([=](SimRadio& r) {
             awkwardRadio(r);
             r.optionString.clear(); // "OM;" is not answered
             r.eeprom[0][15] = 0x08;
+            r.rxcal.iconFlagBytes = flagBytes;
+            r.rxcal.iconPlainBits = plain;
         });
         const RadioSnapshot before = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
         RFWizardEngine e;
@@ -323,8 +420,9 @@ private slots:
         QVERIFY(e.IsZSR6Enabled());
         QCOMPARE(radioState([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
         e.BeginKnobs();
-        QVERIFY(e.IsTxTest());
-        QVERIFY(RFWizardEngine::TxTestOn());
+        QCOMPARE(e.m_txTest, std::optional<bool>(true));
+        QCOMPARE(e.IsTxTest(), std::optional<bool>(true));
+        QCOMPARE(RFWizardEngine::TxTestOn(), std::optional<bool>(true));
         QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
         settle(*f.radio);
         radioState([](SimRadio& r) {
@@ -375,8 +473,58 @@ private slots:
         after.z6Mode = before.z6Mode;
         QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
         QVERIFY(e.m_notPutBack.isEmpty());
-        QCOMPARE(e.m_notKnown, QStringList{QStringLiteral("extended command set (Z61)")});
-        QVERIFY(e.RestoreReport().contains(QStringLiteral("extended command set (Z61)")));
+        const QString commandSet =
+            QStringLiteral("command set for programs on the serial line (set to extended)");
+        QCOMPARE(e.m_notKnown, QStringList{commandSet});
+        QVERIFY(e.RestoreReport().contains(QStringLiteral("\n- ") + commandSet));
+    }
+
+    // TX TEST is pressed only on a read that shows TX NORM, and confirmed only by a read
+    // that shows TX TEST: a damaged answer presses nothing and confirms nothing, a switch the
+    // radio did not take is told as not confirmed.
+    void txTestConfirmed_data() {
+        QTest::addColumn<int>(
+            "radio"); // 0 as it comes, 1 in TX TEST, 2 damaged "IC" answers, 3 deaf to "SWH18;"
+        QTest::addColumn<int>("flagBytes");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<int>("confirmed"); // -1 not known
+        QTest::newRow("TX NORM, 5 flag bytes") << 0 << 5 << false << true << 1;
+        QTest::newRow("TX NORM, 8 flag bytes") << 0 << 8 << false << true << 1;
+        QTest::newRow("TX NORM, 8 flag bytes, plain bits") << 0 << 8 << true << true << 1;
+        QTest::newRow("TX TEST already, 8 flag bytes, plain bits") << 1 << 8 << true << false << 1;
+        QTest::newRow("damaged answers") << 2 << 5 << false << false << -1;
+        QTest::newRow("switch not taken") << 3 << 8 << false << true << 0;
+    }
+    void txTestConfirmed() {
+        QFETCH(int, radio);
+        QFETCH(int, flagBytes);
+        QFETCH(bool, plain);
+        QFETCH(bool, pressed);
+        QFETCH(int, confirmed);
+        start([=](SimRadio& r) {
+            r.rxcal.iconFlagBytes = flagBytes;
+            r.rxcal.iconPlainBits = plain;
+            if (radio == 1)
+                r.rxcal.icon[0] |= SimRadio::RxCal::IcTxTest;
+            if (radio == 2)
+                r.registerCommand("IC;", [](SimRadio&, const QByteArray&, SimOutput& out) {
+                    out.send("C\x80\x80\x80\x80\x80;"); // lost its leading "I"
+                    return true;
+                });
+            if (radio == 3)
+                r.registerCommand("SWH18;", [](SimRadio&, const QByteArray&, SimOutput&) { return true; });
+        });
+        f.radio->clearReceived();
+        RFWizardEngine e;
+        e.BeginKnobs();
+        settle(*f.radio);
+        QCOMPARE(f.radio->receivedBytes().contains("SWH18;"), pressed);
+        QCOMPARE(e.m_txTest.has_value() ? int(*e.m_txTest) : -1, confirmed);
+        QCOMPARE(radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }),
+                 radio == 1 || (pressed && confirmed == 1));
+        const std::optional<bool> asked = RFWizardEngine::TxTestOn();
+        QCOMPARE(asked.has_value() ? int(*asked) : -1, confirmed);
     }
 
     // The opening's commands in their order; every status test asks the radio again.

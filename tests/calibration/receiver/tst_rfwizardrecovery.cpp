@@ -19,7 +19,8 @@ namespace {
 
 using C = SimRadio::RxCal;
 
-// The settings in which two states of the radio differ, as the wizard names them.
+// The settings in which two states of the radio differ, as the wizard's report begins each
+// of its entries ("\n- antenna (set to ANT1; it was ANT2)").
 QStringList differences(const RadioSnapshot& a, const RadioSnapshot& b) {
     QStringList out;
     const char* rx[2] = {"main receiver ", "sub receiver "};
@@ -42,13 +43,13 @@ QStringList differences(const RadioSnapshot& a, const RadioSnapshot& b) {
     if (a.link != b.link)
         out << "VFO link";
     if (a.antenna != b.antenna)
-        out << "antenna (ANT1)";
+        out << "antenna (";
     auto icon = [&](int index, int bit, const char* name) {
         if ((a.icon[index] ^ b.icon[index]) & bit)
             out << QString::fromLatin1(name);
     };
     icon(0, C::IcBset, "BSET");
-    icon(1, C::IcSubOn, "sub receiver on or off");
+    icon(1, C::IcSubOn, "sub receiver (");
     icon(1, C::IcSubAntMain, "sub receiver on the main antenna");
     icon(4, C::IcSubNr, "sub receiver noise reduction");
     auto display = [&](int bit, const char* name) {
@@ -117,7 +118,7 @@ class TstRFWizardRecovery : public QObject {
             return;
         QVERIFY2(!text.isEmpty(), qPrintable(left.join('|') + " / " + f.dialogTexts().join('|')));
         for (const QString& name : left)
-            QVERIFY2(text.contains(name), qPrintable(name + " not in: " + text));
+            QVERIFY2(text.contains("\n- " + name), qPrintable(name + " not in: " + text));
         QVERIFY(f.sink.lines.contains(text.simplified()));
         bool logged = false;
         for (int area = 0; area < 4; ++area)
@@ -234,7 +235,8 @@ private slots:
         everyDifferenceNamed(w, before);
         QVERIFY(!report().isEmpty());
         QVERIFY(
-            report().contains("The serial line to the Z6 was lost while the wizard put the settings back."));
+            report().contains("The serial line to the Z6 was lost while the wizard put the settings back, "
+                              "and it is still down: check the cable."));
         QCOMPARE(f.sink.lines.filter("cannot be opened again").size(), 1);
     }
 
@@ -244,13 +246,11 @@ private slots:
     // and the message names what is unknown or may not be back.
     void muteAndNoise_data() {
         QTest::addColumn<bool>("inRestore"); // else in the sub receiver's set-up
-        QTest::addColumn<int>("kind"); // 0 no replies, 1 first byte damaged, 2 a flag byte's top bit lost
+        QTest::addColumn<int>("kind");       // 0 no replies, 1 first byte damaged
         QTest::newRow("set-up, mute") << false << 0;
         QTest::newRow("set-up, noise") << false << 1;
-        QTest::newRow("set-up, damaged flags") << false << 2;
         QTest::newRow("restore, mute") << true << 0;
         QTest::newRow("restore, noise") << true << 1;
-        QTest::newRow("restore, damaged flags") << true << 2;
     }
     void muteAndNoise() {
         QFETCH(bool, inRestore);
@@ -264,8 +264,8 @@ private slots:
         } else {
             faults.corruptReplyN = 0;
             faults.corruptReplyCount = 100000;
-            faults.corruptReplyOffset = kind == 1 ? 0 : -2; // the status replies' last flag byte
-            faults.corruptMask = kind == 1 ? 0x55 : 0x80;
+            faults.corruptReplyOffset = 0;
+            faults.corruptMask = 0x55;
         }
         RFWizard w;
         w.show();
@@ -287,8 +287,9 @@ private slots:
             const QByteArray sent = f.radio->receivedBytes();
             for (const char* wizards : {"MD$3;", "SQ$000;", "FW$0010;", "RG$250;"})
                 QVERIFY2(!sent.contains(wizards), wizards);
-            for (const char* name : {"sub receiver mode (CW)", "sub receiver squelch (open)",
-                                     "sub receiver filter width (100 Hz)", "sub receiver RF gain (maximum)"})
+            for (const char* name :
+                 {"sub receiver mode (set to CW)", "sub receiver squelch (set to open)",
+                  "sub receiver filter width (set to 100 Hz)", "sub receiver RF gain (set to maximum)"})
                 QVERIFY2(report().contains(name), qPrintable(report()));
             QVERIFY(report().contains("their earlier values are unknown"));
         } else {
@@ -303,6 +304,91 @@ private slots:
         }
         everyDifferenceNamed(w, before);
         QVERIFY(!report().isEmpty());
+    }
+
+    // Status reads whose newest answer is damaged after a good older one, in the sub
+    // receiver's set-up or in the restore: the older answer decides nothing, so no switch is
+    // pressed on them. After such a set-up the run's own set-up and the restore put
+    // everything back; in the restore the message names the switches not confirmed.
+    void damagedNewestAnswer_data() {
+        QTest::addColumn<bool>("inRestore");
+        QTest::newRow("set-up") << false;
+        QTest::newRow("restore") << true;
+    }
+    void damagedNewestAnswer() {
+        QFETCH(bool, inRestore);
+        auto damaged = std::make_shared<bool>(false);
+        start();
+        f.radio->withRadio([&](SimRadio& r) { damagedNewestStatus(r, damaged); });
+        const RadioSnapshot before = snapshot();
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        nextTo(w, 8);
+        const int pressed = switches().size();
+        if (!inRestore) {
+            f.radio->withRadio([&](SimRadio&) { *damaged = true; });
+            click(w.NextButton);
+            QCOMPARE(w.page(), 9);
+            QCOMPARE(switches().size(), pressed);
+            f.radio->withRadio([&](SimRadio&) { *damaged = false; });
+            nextTo(w, 10);
+            click(w.CalibrateSubButton);
+            QVERIFY(w.RFCalibrateSubText->toPlainText().endsWith("Ready\n"));
+            click(w.CancelButton);
+            QVERIFY(w.closing());
+            QVERIFY2(snapshot() == before, qPrintable(before.describe() + "\n" + snapshot().describe()));
+            QVERIFY2(report().isEmpty(), qPrintable(report()));
+        } else {
+            click(w.NextButton);
+            nextTo(w, 10);
+            click(w.CalibrateSubButton);
+            const int set = switches().size();
+            QVERIFY(set > pressed);
+            f.radio->withRadio([&](SimRadio&) { *damaged = true; });
+            click(w.CancelButton);
+            QCOMPARE(switches().size(), set);
+            QVERIFY(report().contains("may still hold these settings as the wizard set them"));
+            everyDifferenceNamed(w, before);
+            QVERIFY(!report().isEmpty());
+        }
+    }
+
+    // A restore item cut with the line back before the restore ends (at once, or during
+    // the tries that wait for it): the restore runs again over the line opened again and the
+    // radio holds every setting it had; no message.
+    void cutInRestoreThenBack_data() {
+        QTest::addColumn<int>("bytes"); // into the restore, which sends about 246 bytes uncut
+        QTest::addColumn<int>("backAfterMs");
+        QTest::newRow("early, back at once") << 20 << 0;
+        QTest::newRow("in the middle, back at once") << 120 << 0;
+        QTest::newRow("in the check of the switches, back at once") << 228 << 0;
+        QTest::newRow("in the command set's put-back, back at once") << 242 << 0;
+        QTest::newRow("in the middle, back a little later") << 120 << 150;
+    }
+    void cutInRestoreThenBack() {
+        QFETCH(int, bytes);
+        QFETCH(int, backAfterMs);
+        start();
+        // A try that finds the line lost waits what a reply would have taken: long enough at
+        // the tests' wait scale for a line that comes back after `backAfterMs`.
+        RxCalTiming::current().replyTimeoutMs = 40000;
+        const RadioSnapshot before = snapshot();
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        nextTo(w, 4);
+        click(w.CalibrateMainButton);
+        QVERIFY(w.RFCalibrateMainText->toPlainText().endsWith("Ready\n"));
+        nextTo(w, 13);
+        LineCut::cutAfter(*f.radio, bytes, backAfterMs);
+        click(w.NextButton); // Finish
+        QVERIFY(w.closing());
+        QVERIFY(!f.radio->isHungUp());
+        QVERIFY2(cut->reopened(f), qPrintable(f.sink.lines.join('|')));
+        const RadioSnapshot after = snapshot();
+        QVERIFY2(after == before, qPrintable(before.describe() + "\n" + after.describe()));
+        QVERIFY2(f.dialogs.isEmpty(), qPrintable(f.dialogTexts().join('|')));
     }
 };
 

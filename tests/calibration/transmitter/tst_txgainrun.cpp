@@ -166,16 +166,61 @@ private slots:
         QCOMPARE(t.engine->m_strTxGainSummary, lines.join('\n') + '\n');
     }
 
-    // A radio in TX TEST is refused before anything is sent but the test itself.
+    // A radio in TX TEST is refused before anything is sent but the test itself, whether its
+    // "IC;" answer has five or eight flag bytes, with bit 7 set or plain; so is one whose
+    // answer tells nothing (TX NORM not confirmed), with what to do.
+    void txTestRefused_data() {
+        QTest::addColumn<int>("flagBytes");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("refusal");
+        const QString txTest = QStringLiteral("Z6 must be in  \"TX NORM\" for Tx Gain Calibration");
+        QTest::newRow("5 flag bytes") << 5 << false << false << txTest;
+        QTest::newRow("8 flag bytes") << 8 << false << false << txTest;
+        QTest::newRow("8 flag bytes, plain bits") << 8 << true << false << txTest;
+        QTest::newRow("no readable answer")
+            << 5 << false << true
+            << "The Z6 gave no readable answer when asked whether it is in TX TEST, so the calibration did "
+               "not "
+               "start. Check that the Z6 is in TX NORM (TX TEST off), then press Calibrate to try again.";
+    }
     void txTestRefused() {
+        QFETCH(int, flagBytes);
+        QFETCH(bool, plain);
+        QFETCH(bool, damaged);
+        QFETCH(QString, refusal);
         TxCalFixture t;
-        QVERIFY(t.start([](SimRadio& r) { r.rxcal.icon[0] |= SimRadio::RxCal::IcTxTest; }));
+        QVERIFY(t.start([=](SimRadio& r) {
+            r.rxcal.icon[0] |= SimRadio::RxCal::IcTxTest;
+            r.rxcal.iconFlagBytes = flagBytes;
+            r.rxcal.iconPlainBits = plain;
+            if (damaged)
+                r.registerCommand("IC;", [](SimRadio&, const QByteArray&, SimOutput& out) {
+                    out.send("C\x80\x80\x80\x80\x80;"); // lost its leading "I"
+                    return true;
+                });
+        }));
         QVERIFY(t.run(TxGain::Watts5));
-        QCOMPARE(t.log.page.mid(3), (QStringList{"Z6 must be in  \"TX NORM\" for Tx Gain Calibration",
-                                                 "5 watt calibration failed."}));
+        QCOMPARE(t.log.page.mid(3), (QStringList{refusal, "5 watt calibration failed."}));
         QCOMPARE(t.commands(), QStringList{"IC;"});
         QCOMPARE(t.log.completions, 1);
         QVERIFY(t.log.summary.isEmpty());
+    }
+
+    // In TX NORM with eight flag bytes and plain bits the run starts as with five.
+    void txNormWithMoreFlagBytesStarts() {
+        TxCalFixture t;
+        QVERIFY(t.start([](SimRadio& r) {
+            r.rxcal.iconFlagBytes = 8;
+            r.rxcal.iconPlainBits = true;
+        }));
+        t.engine->StartCalibrate(TxGain::Watts5, 1);
+        QVERIFY(t.engine->Running());
+        QTRY_VERIFY_WITH_TIMEOUT(t.commands().contains(QStringLiteral("TT0;")), 20000);
+        t.engine->StartCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!t.engine->Running(), 20000);
+        QCOMPARE(t.commands().first(), QStringLiteral("IC;"));
+        COMPARE_SETTINGS(t.now(), t.before);
     }
 
     // Debug mode traces every command the run sends, and nothing else of the exchange.
