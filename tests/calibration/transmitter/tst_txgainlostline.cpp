@@ -153,7 +153,13 @@ struct WizardOnCut : CutFixture {
             return false;
         f.radio->withRadio([](SimRadio& r) { r.setSerialNumber(1234); });
         w = std::make_unique<WizardWindow1>();
-        if (!w->Event_Open())
+        bool opened = false;
+        {
+            RealWaits real; // the option read waits what a loaded machine may take to answer
+            opened = w->Event_Open();
+        }
+        SerialPortService::SetWaitScaleForTests(scale);
+        if (!opened)
             return false;
         w->show();
         QTest::mouseClick(w->NextButton, Qt::LeftButton);

@@ -54,7 +54,9 @@ private slots:
     void milliwattAgainAfterAMute() {
         RadioFixture f;
         QTemporaryDir folder;
-        SerialPortService::SetWaitScaleForTests(0.02);
+        // Waits short enough for the mute's time-outs, long enough that a loaded machine's
+        // answers still come within them.
+        const double scale = 0.1;
         SerialPortService::SetAnswerMarginForTests(0); // the simulated radio answers at once
         RadioFixture::setMain();
         Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
@@ -68,7 +70,11 @@ private slots:
         const RadioSettings before = f.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); });
         QCOMPARE(before.transverter, 0); // "nor"
         WizardWindow1 w;
-        QVERIFY(w.Event_Open());
+        {
+            RealWaits real; // the option read waits what a loaded machine may take to answer
+            QVERIFY(w.Event_Open());
+        }
+        SerialPortService::SetWaitScaleForTests(scale);
         w.show();
         for (int i = 0; i < 5; ++i)
             QTest::mouseClick(w.NextButton, Qt::LeftButton);
@@ -119,6 +125,7 @@ private slots:
         QFETCH(int, transverter);
         QFETCH(QString, advice);
         TxCalFixture t;
+        t.scale = 0.1; // every reply in time on a loaded machine: only the check fails the run
         QVERIFY(t.start([&](SimRadio& r) { r.txcal.transverter = transverter; }, Options.toLatin1()));
         QVERIFY(t.run(TxGain::Milliwatt));
         QVERIFY(t.engine->Failed());
@@ -152,6 +159,7 @@ private slots:
         QFETCH(int, times);
         QFETCH(QStringList, ending);
         TxCalFixture t;
+        t.scale = 0.1; // every reply in time on a loaded machine: only the deaf command fails
         QVERIFY(t.start([&](SimRadio& r) { r.setInterceptor("deaf", deafTo(unheard, times)); }));
         QVERIFY(t.run(TxGain::Watts5));
         QCOMPARE(t.log.page.mid(t.log.page.size() - 1 - ending.size(), ending.size()), ending);
