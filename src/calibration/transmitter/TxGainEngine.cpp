@@ -636,11 +636,13 @@ void TxGainEngine::Finish() {
         AppendSummaryText(m_notPutBackText);
     } else if (m_fErrorStop && (m_keyUpRan || m_changed.any())) {
         // A failure says what the radio holds now, also when all of it was put back.
-        const QString back = m_keyUpRan
-                                 ? QStringLiteral("The Z6 is in receive, with its settings as they were "
-                                                  "before the calibration.")
-                                 : QStringLiteral("The Z6's settings are back as they were before the "
-                                                  "calibration.");
+        QString back = m_keyUpRan ? QStringLiteral("The Z6 is in receive, with its settings as they were "
+                                                   "before the calibration.")
+                                  : QStringLiteral("The Z6's settings are back as they were before the "
+                                                   "calibration.");
+        const QString line = LineStateText(); // said also when the run needs the line no more
+        if (!line.isEmpty())
+            back += QLatin1Char(' ') + line;
         AppendText(back);
         AppendSummaryText(back);
     }

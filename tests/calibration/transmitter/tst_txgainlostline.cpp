@@ -54,13 +54,15 @@ const QString AllLeftChanged = leftChangedText(QStringLiteral(
 
 const QString InReceiveAndBack =
     QStringLiteral("The Z6 is in receive, with its settings as they were before the calibration.");
+const QString LineBack =
+    QStringLiteral(" The serial line to the Z6 was lost during the calibration and works again.");
 
 // Cuts the line as `command` reaches the radio for the first time after the radio said it
-// transmits (the radio never hears it): the key-up's and the restore's commands. It keeps
-// every byte and hands on whole commands.
-SimRadio::RawReceiver cutOnceKeyed(const QByteArray& command) {
+// transmits (the radio never hears it): the key-up's and the restore's commands; or, not
+// `afterKeyed`, the first time at all. It keeps every byte and hands on whole commands.
+SimRadio::RawReceiver cutOnceKeyed(const QByteArray& command, bool afterKeyed = true) {
     auto buffer = std::make_shared<QByteArray>();
-    auto keyed = std::make_shared<bool>(false);
+    auto keyed = std::make_shared<bool>(!afterKeyed);
     auto done = std::make_shared<bool>(false);
     return [=](SimRadio& r, quint8 byte, SimOutput& out) {
         *buffer += char(byte);
@@ -266,7 +268,7 @@ private slots:
         QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
         QVERIFY(t.engine->NotPutBack().empty());
         QCOMPARE(log.summary.mid(log.summary.size() - 2),
-                 (QStringList{InReceiveAndBack, QStringLiteral("5 watt calibration failed.")}));
+                 (QStringList{InReceiveAndBack + LineBack, QStringLiteral("5 watt calibration failed.")}));
         if (gaveUp == QLatin1String("StopTune")) {
             QCOMPARE(log.warnings, QStringList{KeyUpWarning});
             QVERIFY(log.page.contains(
@@ -280,6 +282,28 @@ private slots:
         } else {
             QVERIFY(log.warnings.isEmpty());
         }
+    }
+
+    // A cut before the run changed anything, that stays: the restore's items give up, but
+    // none of them was changed, so the run ends saying the radio is in receive with its
+    // settings as before, and that the line is still down.
+    void cutStaysBeforeAnyChange() {
+        CutFixture t;
+        QVERIFY(t.startCut(QByteArray()));
+        t.f.radio->withRadio([](SimRadio& r) {
+            r.autoInfo = "0"; // already as the run needs it: not changed
+            r.setInterceptor("cut", cutOnceKeyed("FA;", false));
+        });
+        t.before = t.now();
+        QVERIFY(t.run(TxGain::Watts5));
+        QVERIFY(t.f.radio->isHungUp());
+        QVERIFY(t.log.page.contains(QStringLiteral("RestoreZ6: Unexpected response '' to 'Z6;'.")));
+        QCOMPARE(t.log.summary.mid(t.log.summary.size() - 2),
+                 (QStringList{InReceiveAndBack + " The serial line to the Z6 is still down.",
+                              QStringLiteral("5 watt calibration failed.")}));
+        QVERIFY(t.engine->NotPutBack().empty());
+        QVERIFY(LineCut::back(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
     }
 
     // A line that stays away: one message says the radio may still transmit and names every
@@ -361,7 +385,7 @@ private slots:
         COMPARE_SETTINGS(t.now(), t.before);
         QVERIFY2(t.f.dialogs.isEmpty(), qPrintable(t.f.dialogTexts().join('|')));
         QCOMPARE(t.w->CalibrateSummaryText->toPlainText(),
-                 InReceiveAndBack + "\n5 watt calibration failed.\n");
+                 InReceiveAndBack + LineBack + "\n5 watt calibration failed.\n");
     }
 
     // A cut while the radio transmits that outlasts the run. The moment the key-up's tries
