@@ -15,6 +15,19 @@ namespace Dialogs {
 void install() {
     UserDialogs::setHandler([](const DialogRequest& r) -> int {
         int pressed = -1;
+        if (!r.waits) {
+            // A notice: the box stays up on its own while the caller goes on.
+            auto* notice =
+                new QMessageBox(r.kind == DialogRequest::Message ? QMessageBox::NoIcon : QMessageBox::Warning,
+                                r.title, r.message, QMessageBox::Ok, QApplication::activeWindow());
+            notice->setAttribute(Qt::WA_DeleteOnClose);
+            notice->setWindowModality(Qt::NonModal);
+            if (!r.explanation.isEmpty())
+                notice->setInformativeText(r.explanation);
+            notice->show();
+            notice->raise();
+            return -1;
+        }
         if (MessageDialogs::Exec(r, pressed))
             return pressed;
         QMessageBox box(QApplication::activeWindow());

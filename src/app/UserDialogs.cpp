@@ -27,6 +27,14 @@ void MsgBox(const QString& message) {
     ask(r);
 }
 
+void Notice(const QString& message) {
+    DialogRequest r;
+    r.kind = DialogRequest::Caution;
+    r.message = message;
+    r.waits = false;
+    ask(r);
+}
+
 void setFileHandler(FileHandler handler) {
     g_fileHandler = std::move(handler);
 }

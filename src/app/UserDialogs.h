@@ -18,6 +18,10 @@ struct DialogRequest {
     // The program's own dialog that shows this request ("MessageChoice", "MessageWindow",
     // "MyYesWindow", app/MessageDialogs.h); empty for the framework's box.
     QString form;
+    // False for a notice: shown without waiting for it, so the flow that tells it goes on
+    // behind it (a radio that may still transmit is told at once, while its settings are
+    // being put back). `ask` then returns -1 at once.
+    bool waits = true;
 };
 
 // The open-file or save-file dialog. The caller asks its own overwrite question: the save
@@ -39,6 +43,8 @@ int ask(const DialogRequest& request);
 
 // The plain modal message box with an OK button.
 void MsgBox(const QString& message);
+// A warning box that stays on screen without holding the caller: it returns at once.
+void Notice(const QString& message);
 
 // Returns the chosen file's path, empty when the dialog was cancelled (or no handler).
 using FileHandler = std::function<QString(const FileRequest&)>;

@@ -8,7 +8,10 @@
 #include "app/UserDialogs.h"
 #include "mainwindow/Window1.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +130,26 @@ private slots:
         QCOMPARE(notFound.size(), 1);
         QVERIFY(notFound[0].startsWith(QStringLiteral("ERROR: File not found! (hfwnotes.rtf)")));
         QCOMPARE(Globals::m_MessageWindowResponse, QStringLiteral("Ok"));
+    }
+
+    // A notice returns at once and leaves its warning box on screen, holding nothing, until
+    // the user closes it.
+    void noticeDoesNotWait() {
+        Dialogs::install();
+        const QString text = QStringLiteral("The Z6 may still be transmitting.");
+        UserDialogs::Notice(text);
+        QMessageBox* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(top); b && b->text() == text)
+                box = b;
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::NonModal);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QPointer<QMessageBox> alive(box);
+        box->button(QMessageBox::Ok)->click();
+        flushDeletes();
+        QVERIFY(!alive);
     }
 
     void yesWindowThroughTheLayer_data() {

@@ -153,13 +153,9 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
                                                             : QStringLiteral("TX NORM not confirmed"));
         return;
     }
-    if (!m_unrestored.empty()) {
-        QStringList names;
-        for (const auto& entry : m_unrestored)
-            names << SettingName(Setting(entry.first));
-        AppendText(QStringLiteral("The last run did not put back ") + names.join(QStringLiteral(", ")) +
+    if (!m_unrestored.empty())
+        AppendText(QStringLiteral("The last run did not put back ") + NotPutBackList() +
                    QStringLiteral("; this run puts them back as they were before it."));
-    }
     // The command always names the connector the window shows, so what is set and what
     // the user connected cannot differ.
     m_strDummyLoadAntenna = antenna == 2 ? QStringLiteral("AN2;") : QStringLiteral("AN1;");
@@ -191,6 +187,7 @@ void TxGainEngine::Action() {
     m_unwaitedMs = 0;
     m_inPass = true;
     KillIntervalTimer();
+    ProbeKeyUp();
     if (!m_strReenter.isEmpty()) {
         // The try before found the line lost: the radio may have missed the menu command,
         // and a menu step taken on what it shows then would change the VFO instead.
@@ -206,6 +203,32 @@ void TxGainEngine::Action() {
             it->second();
     } while (m_fRepeat);
     m_inPass = false;
+}
+
+void TxGainEngine::ProbeKeyUp() {
+    if (!m_fRequestInProgress || !m_keyUpUnconfirmed || !m_warnedKeyUp || m_keyUpProbeAnswered ||
+        !LineLostDuringRun())
+        return;
+    const int state = m_stateCurrent;
+    const QString pending = m_strPendingCommand;
+    SendCommand(QStringLiteral("RX;"), state);
+    SendCommand(QStringLiteral("TQ;"), state);
+    if (!m_strCurrentResponse.isEmpty()) {
+        // The line is back: from here the steps of the restore (and, at its end, the
+        // key-up again) take over.
+        m_keyUpProbeAnswered = true;
+        if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
+            m_keyUpUnconfirmed = false;
+            AppendText(
+                QStringLiteral("The Z6 has now confirmed that it stopped transmitting: it is in receive."));
+        }
+    }
+    // Over a line still away the probe costs no wait of its own: the step's tries keep
+    // their time.
+    m_unwaitedMs = 0;
+    m_strCurrentResponse.clear();
+    m_strPendingCommand = pending;
+    m_fRepeat = false;
 }
 
 void TxGainEngine::NextState(int state) {
@@ -486,6 +509,9 @@ void TxGainEngine::ActionSetReceive(int s, const QString& name) {
         m_keyUpRan = true;
         NextState(s + 1);
     } else if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
+        if (m_keyUpUnconfirmed && m_warnedKeyUp)
+            AppendText(
+                QStringLiteral("The Z6 has now confirmed that it stopped transmitting: it is in receive."));
         m_keyUpUnconfirmed = false;
         NextState(s + 4);
     } else if (st == s + 1) {
@@ -494,11 +520,17 @@ void TxGainEngine::ActionSetReceive(int s, const QString& name) {
         SendCommand(QStringLiteral("TQ;"), s + 3);
     } else if (!Retry(name, s + 1, 10, Globals::TimeIntervalMinimum, s + 4)) {
         // One more "RX;" for a radio that took the others and only its answer was lost;
-        // the owner must hear at once that it may still be on the air (the run's last
+        // the owner must hear at once that it may still be on the air, on screen and not
+        // only in the log, while the restore goes on behind the warning (the run's last
         // message says it again, with what else was not put back).
         m_keyUpUnconfirmed = true;
         SendCommand(QStringLiteral("RX;"), s + 4);
-        AppendText(MayStillTransmitText());
+        const QString warning = KeyUpWarningText();
+        AppendText(warning);
+        if (!m_warnedKeyUp) {
+            m_warnedKeyUp = true;
+            m_sink->Warn(warning);
+        }
     }
 }
 
@@ -617,6 +649,17 @@ void TxGainEngine::Finish() {
     if (!m_notPutBackText.isEmpty()) {
         AppendText(m_notPutBackText);
         AppendSummaryText(m_notPutBackText);
+    } else if (m_fErrorStop && (m_keyUpRan || m_changed.any())) {
+        // A failure says what the radio holds now, also when all of it was put back.
+        QString back = m_keyUpRan ? QStringLiteral("The Z6 is in receive, with its settings as they were "
+                                                   "before the calibration.")
+                                  : QStringLiteral("The Z6's settings are back as they were before the "
+                                                   "calibration.");
+        const QString line = LineStateText(); // said also when the run needs the line no more
+        if (!line.isEmpty())
+            back += QLatin1Char(' ') + line;
+        AppendText(back);
+        AppendSummaryText(back);
     }
     const QString text =
         QLatin1String(names[qBound(0, m_calibrationType, 2)]) +

@@ -9,9 +9,12 @@
 // pass while one of its exchanges still waits.
 //
 // Each pass is a step of the held operation: a line cut in one pass stays cut for the rest
-// of it, and the next pass (a retry, the key-up, a restore) opens it again. A setting whose
-// restore was not confirmed keeps the value noted before the run that changed it: a later
-// run of the same engine takes that value as the original and puts it back.
+// of it, and the next pass (a retry, the key-up, a restore) opens it again. A key-up whose
+// tries are spent is told at once (Sink::Warn) while the restore goes on; once the line is
+// back its first commands are the key-up, and the items that gave up while it was away are
+// tried once more before the run ends. A setting whose restore was not confirmed keeps the
+// value noted before the run that changed it: a later run of the same engine takes that
+// value as the original and puts it back, the transverter output before the run checks it.
 //
 // The engine writes what happens through Sink (the wizard's page logs) and knows nothing
 // of widgets. A run is also its `operation`: started by StartCalibrate, finished after
@@ -79,6 +82,9 @@ public:
         virtual void AppendSummaryText(const QString& text) = 0;
         // A run ended or was refused: the buttons come back.
         virtual void NotifyComplete() = 0;
+        // A warning the owner must see at once (the radio may still be transmitting). The
+        // run goes on behind it, so it must not wait for an answer.
+        virtual void Warn(const QString& text) { (void)text; }
     };
 
     explicit TxGainEngine(Sink* sink, QObject* parent = nullptr);
@@ -126,6 +132,12 @@ public:
     };
     // The setting as the owner knows it: "power", "TX ALC (menu 078)".
     static QString SettingName(Setting setting);
+    // The same with its value before the calibration, where `kept` (the radio's reply as
+    // the run noted it) gives one: "power (was 100 W)", "TX ALC (menu 078, was OFF)".
+    static QString SettingWithValue(Setting setting, const QString& kept);
+    // The serial command modes (extended command set, Z4 mode, auto-information): the
+    // owner cannot set them on the radio's panel.
+    static bool IsSerialMode(Setting setting);
     // What the last run left undone on the radio, in one message: that it may still be
     // transmitting, and the settings it changed and could not put back. Empty when the
     // radio was put back whole.
@@ -226,6 +238,18 @@ private:
     // keeps the value noted before it, everything else starts empty.
     void ResetKept(Setting setting);
     static QString MayStillTransmitText();
+    // The warning shown the moment a key-up's tries are spent.
+    QString KeyUpWarningText() const;
+    // What the owner is told about the line: still down, or lost and back; empty when the
+    // line held for the whole run.
+    QString LineStateText() const;
+    bool LineLostDuringRun() const;
+    // The settings not put back, with their values before the calibration.
+    QString NotPutBackList() const;
+    // At the start of a pass, while a key-up that gave up over a lost line is unconfirmed:
+    // "RX;" and "TQ;" first, so the first command a line that came back carries is the
+    // key-up, before any setting is put back on a radio that may be transmitting.
+    void ProbeKeyUp();
     // A restore step of `setting` starts (its kept value is not empty).
     void Restoring(Setting setting);
     bool AnyPerBandNotPutBack() const;
@@ -258,6 +282,10 @@ private:
     bool m_keyUpUnconfirmed = false; // a key-up gave up, none confirmed since: it may transmit
     bool m_keyUpRan = false;         // this run has sent a key-up
     bool m_perBandRestoreRan = false;
+    bool m_warnedKeyUp = false;          // this run has shown the key-up warning
+    bool m_keyUpProbeAnswered = false;   // a ProbeKeyUp got an answer: no more of them
+    bool m_restoreAgain = false;         // the restore runs once more after the line came back
+    bool m_perBandAgainRan = false;      // ... and its per-frequency items have run
     int m_restoring = -1;                // the setting whose restore runs, -1 none
     std::bitset<SettingCount> m_changed; // settings this run's change steps reached
     std::map<int, QString> m_unrestored;

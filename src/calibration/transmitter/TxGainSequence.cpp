@@ -12,7 +12,7 @@
 QString TxGainEngine::SettingName(Setting setting) {
     switch (setting) {
     case Antenna:
-        return QStringLiteral("antenna connector");
+        return QStringLiteral("antenna");
     case Tuner:
         return QStringLiteral("antenna tuner (menu 023)");
     case Transverter:
@@ -28,25 +28,135 @@ QString TxGainEngine::SettingName(Setting setting) {
     case TunePower:
         return QStringLiteral("tune power (menu 058)");
     case Z6Mode:
-        return QStringLiteral("command mode Z6");
+        return QStringLiteral("extended command set");
     case Z4Mode:
-        return QStringLiteral("command mode Z4");
+        return QStringLiteral("Z4 mode");
     case TechMode:
         return QStringLiteral("tech mode (menu 072)");
     case TxAlc:
         return QStringLiteral("TX ALC (menu 078)");
     case AutoInfo:
-        return QStringLiteral("auto-information (AI)");
+        return QStringLiteral("auto-information");
     case SettingCount:
         break;
     }
     return QString();
 }
 
+bool TxGainEngine::IsSerialMode(Setting setting) {
+    return setting == Z6Mode || setting == Z4Mode || setting == AutoInfo;
+}
+
+namespace {
+
+// The digits of a reply "XXnnn;" after its two letters, without leading zeros; empty when
+// the reply is not of that shape.
+QString ValueDigits(const QString& reply) {
+    if (reply.size() < 4 || !reply.endsWith(QLatin1Char(';')))
+        return QString();
+    const QString digits = reply.mid(2, reply.size() - 3);
+    bool ok = false;
+    const qint64 v = digits.toLongLong(&ok);
+    return ok && v >= 0 ? QString::number(v) : QString();
+}
+
+// A menu's display as the radio shows it: the eight display bytes, "@" a blank; empty when
+// the display holds a byte that is no plain character.
+QString DisplayText(const QString& display) {
+    QString text = display.mid(2, 8);
+    text.replace(QLatin1Char('@'), QLatin1Char(' '));
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return QString();
+    return text.simplified();
+}
+
+// The earlier value in the owner's words, or empty when the reply does not give it.
+QString ValueText(TxGainEngine::Setting setting, const QString& kept) {
+    using E = TxGainEngine;
+    const QString digits = ValueDigits(kept);
+    switch (setting) {
+    case E::Antenna:
+        return digits.isEmpty() ? QString() : QStringLiteral("ANT") + digits;
+    case E::Power:
+        return digits.isEmpty() ? QString() : digits + QStringLiteral(" W");
+    case E::Frequency: {
+        if (digits.isEmpty())
+            return QString();
+        QString mhz = QString::number(digits.toLongLong() / 1e6, 'f', 6);
+        while (mhz.endsWith(QLatin1Char('0')) && mhz.indexOf(QLatin1Char('.')) < mhz.size() - 4)
+            mhz.chop(1);
+        return mhz + QStringLiteral(" MHz");
+    }
+    case E::Xit:
+    case E::Rit:
+    case E::Z6Mode:
+        return digits.isEmpty()               ? QString()
+               : digits == QLatin1String("0") ? QStringLiteral("off")
+                                              : QStringLiteral("on");
+    case E::Transverter:
+        return QStringLiteral("nor"); // the one value a run needs and puts back
+    case E::TechMode:
+    case E::TxAlc:
+        return DisplayText(kept);
+    case E::Tuner:
+    case E::TunePower:
+    case E::Z4Mode:
+    case E::AutoInfo:
+        return digits;
+    case E::SettingCount:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString TxGainEngine::SettingWithValue(Setting setting, const QString& kept) {
+    QString name = SettingName(setting);
+    const QString value = ValueText(setting, kept);
+    if (value.isEmpty())
+        return name;
+    if (name.endsWith(QLatin1Char(')'))) {
+        name.chop(1);
+        return name + QStringLiteral(", was ") + value + QLatin1Char(')');
+    }
+    return name + QStringLiteral(" (was ") + value + QLatin1Char(')');
+}
+
 QString TxGainEngine::MayStillTransmitText() {
     return QStringLiteral(
         "The Z6 did not confirm that it stopped transmitting: it may still be transmitting. "
         "Switch it to receive on the radio.");
+}
+
+bool TxGainEngine::LineLostDuringRun() const {
+    return RadioGuard::LinesLost() != m_linesLostAtStart;
+}
+
+QString TxGainEngine::LineStateText() const {
+    if (RadioGuard::HeldLine().LineLost())
+        return QStringLiteral("The serial line to the Z6 is still down.");
+    if (LineLostDuringRun())
+        return QStringLiteral("The serial line to the Z6 was lost during the calibration and works again.");
+    return QString();
+}
+
+QString TxGainEngine::KeyUpWarningText() const {
+    QString text = MayStillTransmitText();
+    if (RadioGuard::HeldLine().LineLost())
+        text += QStringLiteral(" The serial line to the Z6 is down.");
+    return text + QStringLiteral(" The wizard goes on putting back the Z6's settings and then names any it "
+                                 "could not.");
+}
+
+QString TxGainEngine::NotPutBackList() const {
+    QStringList panel, modes;
+    for (const auto& entry : m_unrestored) {
+        const Setting setting = Setting(entry.first);
+        (IsSerialMode(setting) ? modes : panel) << SettingWithValue(setting, entry.second);
+    }
+    return (panel + modes).join(QStringLiteral(", "));
 }
 
 QString* TxGainEngine::KeptValue(Setting setting) {
@@ -115,20 +225,41 @@ QString TxGainEngine::ComposeNotPutBackText() const {
     QStringList parts;
     if (m_keyUpUnconfirmed)
         parts << MayStillTransmitText();
-    if (!m_unrestored.empty()) {
-        QStringList names;
-        for (const auto& entry : m_unrestored)
-            names << SettingName(Setting(entry.first));
-        parts << QStringLiteral("These settings were not put back as they were before the calibration: ") +
-                     names.join(QStringLiteral(", ")) + QLatin1Char('.');
-        if (RadioGuard::LinesLost() != m_linesLostAtStart)
-            parts << QStringLiteral("The serial line to the Z6 was lost during the calibration: check the "
-                                    "cable, then press Calibrate again while this wizard is open to put them "
-                                    "back, or set them on the radio.");
-        else
-            parts << QStringLiteral(
-                "Press Calibrate again while this wizard is open to put them back, or set "
-                "them on the radio.");
+    const QString line = LineStateText();
+    if (m_unrestored.empty()) {
+        if (!parts.isEmpty() && !line.isEmpty())
+            parts << line;
+        return parts.join(QLatin1Char(' '));
+    }
+    parts << QStringLiteral("These settings were not put back as they were before the calibration: ") +
+                 NotPutBackList() + QLatin1Char('.');
+    if (RadioGuard::HeldLine().LineLost())
+        parts << QStringLiteral(
+            "The serial line to the Z6 is still down: check the cable, then press Calibrate "
+            "again while this wizard is open to put them back, or set them on the radio.");
+    else if (LineLostDuringRun())
+        parts << QStringLiteral("The serial line to the Z6 was lost during the calibration and works again: "
+                                "press Calibrate again while this wizard is open to put them back, or set "
+                                "them on the radio.");
+    else
+        parts << QStringLiteral(
+            "Press Calibrate again while this wizard is open to put them back, or set them on the radio.");
+    // The serial command modes have no place on the panel: the Command Tester sends them.
+    QStringList modes, commands;
+    for (const auto& entry : m_unrestored)
+        if (IsSerialMode(Setting(entry.first)) && !entry.second.isEmpty()) {
+            modes << SettingName(Setting(entry.first));
+            commands << entry.second;
+        }
+    if (!modes.isEmpty()) {
+        const QString joined = modes.size() == 1 ? modes.first()
+                                                 : modes.mid(0, modes.size() - 1).join(QStringLiteral(", ")) +
+                                                       QStringLiteral(" and ") + modes.last();
+        parts << (modes.size() == 1 ? QStringLiteral("The ") + joined + QStringLiteral(" is a mode")
+                                    : QStringLiteral("The ") + joined + QStringLiteral(" are modes")) +
+                     QStringLiteral(" of the radio's serial commands, not set on its panel: with this wizard "
+                                    "closed, send \"") +
+                     commands.join(QString()) + QStringLiteral("\" from the Command Tester tab.");
     }
     return parts.join(QLatin1Char(' '));
 }
@@ -155,6 +286,10 @@ void TxGainEngine::buildSequence() {
         m_fErrorStop = false;
         m_keyUpRan = false;
         m_perBandRestoreRan = false;
+        m_warnedKeyUp = false;
+        m_keyUpProbeAnswered = false;
+        m_restoreAgain = false;
+        m_perBandAgainRan = false;
         m_strReenter.clear();
         m_restoring = -1;
         m_changed.reset();
@@ -227,8 +362,17 @@ void TxGainEngine::buildSequence() {
             AppendSummaryText(text);
             m_fErrorStop = true;
         }
-        NextState2(1, 153);
+        // The transverter output an earlier run left on XVTR OUT goes back first: the
+        // check below must see the radio's own setting, not the one the wizard left.
+        NextState2(m_unrestored.count(Transverter) ? 243 : 1, 153);
     });
+    add(243, 246, [this] {
+        if (m_stateCurrent == 243)
+            Restoring(Transverter);
+        ActionSetMenuVfoA(243, QStringLiteral("RestoreZTV6"), QStringLiteral("MN051;"), QStringLiteral("DN;"),
+                          QStringLiteral("DS@@@@@NQR"), true);
+    });
+    addSingle(247, [this] { NextState2(1, 153); });
     add(1, 4, [this] {
         if (IsZTV6Enabled()) {
             ActionGetMenuVfoA(1, QStringLiteral("CheckZTV6"), QStringLiteral("MN051;"), m_strOriginalZTV6);
@@ -240,6 +384,17 @@ void TxGainEngine::buildSequence() {
     addSingle(5, [this] {
         if (!m_strOriginalZTV6.isEmpty() && !StartsWith(m_strOriginalZTV6, QStringLiteral("DS@@@@@NQR"))) {
             AppendText(QStringLiteral("Calibration requires that Z6 Config:ZTV6 be 'nor'"));
+            // No run of this wizard left it so (that one would have been put back above);
+            // an earlier calibration that could not finish may have.
+            if (StartsWith(m_strOriginalZTV6, QStringLiteral("DS@@@@TEST")))
+                AppendText(
+                    QStringLiteral("Menu 051 (transverter output) is at TEST: an earlier calibration that "
+                                   "could not finish may have left it so. Set menu 051 to \"nor\" on the "
+                                   "radio, then press Calibrate again."));
+            else
+                AppendText(
+                    QStringLiteral("Set menu 051 (transverter output) to \"nor\" on the radio, then press "
+                                   "Calibrate again."));
             m_fErrorStop = true;
         }
         NextState2(6, 153);
@@ -459,7 +614,8 @@ void TxGainEngine::buildSequence() {
     addSingle(226, [this] { NextState(233); });
     add(233, 236, [this] {
         // Also in a later run while an earlier one left the output on XVTR OUT.
-        if ((IsMilliwattCalibration() && IsZTV6Enabled()) || m_unrestored.count(Transverter)) {
+        const bool left = m_unrestored.count(Transverter) > 0;
+        if (m_restoreAgain ? left : (IsMilliwattCalibration() && IsZTV6Enabled()) || left) {
             if (m_stateCurrent == 233)
                 Restoring(Transverter);
             ActionSetMenuVfoA(233, QStringLiteral("RestoreZTV6"), QStringLiteral("MN051;"),
@@ -487,8 +643,9 @@ void TxGainEngine::buildSequence() {
             NextState(189); // back here after it
             return;
         }
-        if (!m_perBandRestoreRan && AnyPerBandNotPutBack()) {
-            m_perBandRestoreRan = true;
+        bool& ran = m_restoreAgain ? m_perBandAgainRan : m_perBandRestoreRan;
+        if (!ran && AnyPerBandNotPutBack()) {
+            ran = true;
             EmptyPerBandOriginalValues();
             NextState(79);
             return;
@@ -524,6 +681,19 @@ void TxGainEngine::buildSequence() {
     addSingle(72, [this] { NextState(164); });
     add(164, 167,
         [this] { ActionRestore(164, QStringLiteral("RestoreAutoInfo"), AutoInfo, QStringLiteral("AI;")); });
-    addSingle(168, [this] { NextState(121); });
+    addSingle(168, [this] { NextState(122); });
+    addSingle(122, [this] {
+        // A line that came back before the restore ended: the key-up and the items that
+        // gave up while it was away are tried once more, each with its value from before
+        // the calibration; everything the radio confirmed is left alone.
+        if (!m_restoreAgain && LineLostDuringRun() && !RadioGuard::HeldLine().LineLost() &&
+            (m_keyUpUnconfirmed || !m_unrestored.empty())) {
+            m_restoreAgain = true;
+            EmptyPhase1OriginalValues();
+            NextState(m_keyUpUnconfirmed ? 189 : 153); // the key-up comes back to 153
+            return;
+        }
+        NextState(121);
+    });
     addSingle(121, [this] { Finish(); });
 }

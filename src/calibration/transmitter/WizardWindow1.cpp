@@ -522,6 +522,10 @@ void WizardWindow1::NotifyComplete() {
         UserDialogs::MsgBox(engine.NotPutBackText());
 }
 
+void WizardWindow1::Warn(const QString& text) {
+    UserDialogs::Notice(text);
+}
+
 void WizardWindow1::closeEvent(QCloseEvent* e) {
     // During a run the window kit refuses the close (closing in the middle of a run would
     // leave the radio keyed or changed) and cancels the run instead.

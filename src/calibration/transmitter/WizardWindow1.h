@@ -87,6 +87,8 @@ public:
     void AppendSummaryText(const QString& text) override;
     void AppendText(const QString& text) override;
     void NotifyComplete() override;
+    // On screen at once, without holding the run: its restore goes on behind the box.
+    void Warn(const QString& text) override;
     // The bullet colours of the welcome page (black for an installed option, grey without).
     static QColor BulletColour(const QWidget* bullet);
 

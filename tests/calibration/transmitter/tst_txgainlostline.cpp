@@ -15,6 +15,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -24,28 +25,44 @@ const QString MayStillTransmit = QStringLiteral(
     "The Z6 did not confirm that it stopped transmitting: it may still be transmitting. Switch it to receive "
     "on the radio.");
 
-// The message of a run whose key-up and restore met a line that stayed away.
+// The warning on screen the moment the key-up's tries are spent over a line that is away.
+const QString KeyUpWarning =
+    MayStillTransmit +
+    QStringLiteral(" The serial line to the Z6 is down. The wizard goes on putting back the "
+                   "Z6's settings and then names any it could not.");
+
+// The message of a run whose key-up and restore met a line that stayed away: the settings
+// named as the owner sets them, with their values before the run, and the serial command
+// modes, which only a command sets, with the commands that put them back.
 QString leftChangedText(const QString& names) {
     return MayStillTransmit +
            QStringLiteral(" These settings were not put back as they were before the calibration: ") + names +
            QStringLiteral(
-               ". The serial line to the Z6 was lost during the calibration: check the cable, then "
-               "press Calibrate again while this wizard is open to put them back, or set them on "
-               "the radio.");
+               ", extended command set (was off), Z4 mode (was 1), auto-information (was 2). The "
+               "serial line to the Z6 is still down: check the cable, then press Calibrate again "
+               "while this wizard is open to put them back, or set them on the radio. The extended "
+               "command set, Z4 mode and auto-information are modes of the radio's serial "
+               "commands, not set on its panel: with this wizard closed, send \"Z60;Z41;AI2;\" "
+               "from the Command Tester tab.");
 }
 // What a 5 W run leaves changed when the line is cut while it keys the radio on 1.9 MHz:
 // everything it changed up to there, but not the RIT it only read.
 const QString AllLeftChanged = leftChangedText(QStringLiteral(
-    "antenna connector, antenna tuner (menu 023), power, VFO A frequency, XIT, tune power (menu "
-    "058), command mode Z6, command mode Z4, tech mode (menu 072), TX ALC (menu 078), "
-    "auto-information (AI)"));
+    "antenna (was ANT2), antenna tuner (menu 023, was 0), power (was 100 W), VFO A frequency (was 14.025 "
+    "MHz), XIT (was on), tune power (menu 058, was 10), tech mode (menu 072, was OFF), TX ALC (menu 078, "
+    "was OFF)"));
+
+const QString InReceiveAndBack =
+    QStringLiteral("The Z6 is in receive, with its settings as they were before the calibration.");
+const QString LineBack =
+    QStringLiteral(" The serial line to the Z6 was lost during the calibration and works again.");
 
 // Cuts the line as `command` reaches the radio for the first time after the radio said it
-// transmits (the radio never hears it): the key-up's and the restore's commands. It keeps
-// every byte and hands on whole commands.
-SimRadio::RawReceiver cutOnceKeyed(const QByteArray& command) {
+// transmits (the radio never hears it): the key-up's and the restore's commands; or, not
+// `afterKeyed`, the first time at all. It keeps every byte and hands on whole commands.
+SimRadio::RawReceiver cutOnceKeyed(const QByteArray& command, bool afterKeyed = true) {
     auto buffer = std::make_shared<QByteArray>();
-    auto keyed = std::make_shared<bool>(false);
+    auto keyed = std::make_shared<bool>(!afterKeyed);
     auto done = std::make_shared<bool>(false);
     return [=](SimRadio& r, quint8 byte, SimOutput& out) {
         *buffer += char(byte);
@@ -77,6 +94,21 @@ struct LineStatus : RecordingSink {
         }
     }
     int count(const QString& part) const { return int(lines.filter(part).size()); }
+};
+
+// The page log, and the line back the moment the first step gives up over the cut (its
+// tries spent): the items after it find the line.
+struct BackAfterGiveUp : RecordingLog {
+    PtyRadio* radio = nullptr;
+    QStringList warnings;
+    void AppendText(const QString& text) override {
+        RecordingLog::AppendText(text);
+        if (radio && radio->isHungUp() && text.contains(QStringLiteral(": Unexpected response"))) {
+            QVERIFY(LineCut::back(*radio));
+            radio = nullptr;
+        }
+    }
+    void Warn(const QString& text) override { warnings << text; }
 };
 
 bool tuning(PtyRadio& radio) {
@@ -123,7 +155,13 @@ struct WizardOnCut : CutFixture {
             return false;
         f.radio->withRadio([](SimRadio& r) { r.setSerialNumber(1234); });
         w = std::make_unique<WizardWindow1>();
-        if (!w->Event_Open())
+        bool opened = false;
+        {
+            RealWaits real; // the option read waits what a loaded machine may take to answer
+            opened = w->Event_Open();
+        }
+        SerialPortService::SetWaitScaleForTests(scale);
+        if (!opened)
             return false;
         w->show();
         QTest::mouseClick(w->NextButton, Qt::LeftButton);
@@ -198,23 +236,95 @@ private slots:
         QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
     }
 
+    // The line is cut at one command of the key-up or the restore, stays away until that
+    // item's tries are spent and comes back before the restore ends: the key-up is the
+    // first thing the line carries again, the items after the cut find the line, and the
+    // items that gave up over it are tried once more, so the radio ends in receive with
+    // every setting as before, and the page says so.
+    void cutOutlastsAnItem_data() {
+        QTest::addColumn<QByteArray>("cutAt");
+        QTest::addColumn<QString>("gaveUp");
+        QTest::newRow("key-up") << QByteArray("RX;") << "StopTune";
+        QTest::newRow("antenna, the first item") << QByteArray("AN2;") << "RestoreAntenna";
+        QTest::newRow("power") << QByteArray("PC100;") << "RestorePower";
+        QTest::newRow("frequency") << QByteArray("FA00014025000;") << "RestoreFrequency";
+        QTest::newRow("tech mode menu") << QByteArray("MN072;") << "RestoreTechMode";
+    }
+    void cutOutlastsAnItem() {
+        QFETCH(QByteArray, cutAt);
+        QFETCH(QString, gaveUp);
+        CutFixture t;
+        QVERIFY(t.startCut(cutAt));
+        BackAfterGiveUp log;
+        log.radio = t.f.radio.get();
+        t.engine = std::make_unique<TxGainEngine>(&log);
+        t.engine->m_strOptions = QStringLiteral("OM-APXSR---------;");
+        QVERIFY(t.cancelWhenKeyed());
+        QVERIFY2(!log.radio, qPrintable("never cut: " + t.commands().join(' ')));
+        QVERIFY2(log.page.filter(QRegularExpression('^' + gaveUp + ": Unexpected response")).size() == 1,
+                 qPrintable(log.page.join('\n')));
+        QVERIFY(!tuning(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+        QVERIFY2(t.engine->NotPutBackText().isEmpty(), qPrintable(t.engine->NotPutBackText()));
+        QVERIFY(t.engine->NotPutBack().empty());
+        QCOMPARE(log.summary.mid(log.summary.size() - 2),
+                 (QStringList{InReceiveAndBack + LineBack, QStringLiteral("5 watt calibration failed.")}));
+        if (gaveUp == QLatin1String("StopTune")) {
+            QCOMPARE(log.warnings, QStringList{KeyUpWarning});
+            QVERIFY(log.page.contains(
+                QStringLiteral("The Z6 has now confirmed that it stopped transmitting: it is in receive.")));
+            // Nothing was put back on the radio while it may have transmitted: the line
+            // back carries the key-up first.
+            const QStringList c = t.commands();
+            const int antenna = int(c.indexOf(QStringLiteral("AN2;"))); // the first item put back
+            QVERIFY2(antenna >= 2, qPrintable(c.join(' ')));
+            QCOMPARE(c.mid(antenna - 2, 2), (QStringList{"RX;", "TQ;"}));
+        } else {
+            QVERIFY(log.warnings.isEmpty());
+        }
+    }
+
+    // A cut before the run changed anything, that stays: the restore's items give up, but
+    // none of them was changed, so the run ends saying the radio is in receive with its
+    // settings as before, and that the line is still down.
+    void cutStaysBeforeAnyChange() {
+        CutFixture t;
+        QVERIFY(t.startCut(QByteArray()));
+        t.f.radio->withRadio([](SimRadio& r) {
+            r.autoInfo = "0"; // already as the run needs it: not changed
+            r.setInterceptor("cut", cutOnceKeyed("FA;", false));
+        });
+        t.before = t.now();
+        QVERIFY(t.run(TxGain::Watts5));
+        QVERIFY(t.f.radio->isHungUp());
+        QVERIFY(t.log.page.contains(QStringLiteral("RestoreZ6: Unexpected response '' to 'Z6;'.")));
+        QCOMPARE(t.log.summary.mid(t.log.summary.size() - 2),
+                 (QStringList{InReceiveAndBack + " The serial line to the Z6 is still down.",
+                              QStringLiteral("5 watt calibration failed.")}));
+        QVERIFY(t.engine->NotPutBack().empty());
+        QVERIFY(LineCut::back(*t.f.radio));
+        COMPARE_SETTINGS(t.now(), t.before);
+    }
+
     // A line that stays away: one message says the radio may still transmit and names every
     // setting the run changed; once the line is back the next run keys the radio up and
     // puts back the settings noted before the first run, not the values the first one left.
-    // A next run that fails before its first frequency (its first read; the transverter
-    // output the 1 mW run left on XVTR OUT) still does.
+    // A next run that fails before its first frequency (its first read) still does, and the
+    // transverter output a 1 mW run left on XVTR OUT goes back before the next run checks
+    // it, so that run goes ahead.
     void cutStaysThenNextRun_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("nextFailsEarly");
         QTest::newRow("next run whole") << int(TxGain::Watts5) << AllLeftChanged << false;
         QTest::newRow("next run fails at its first read") << int(TxGain::Watts5) << AllLeftChanged << true;
-        QTest::newRow("1 mW, next run fails at the transverter check")
+        QTest::newRow("1 mW, next run passes the transverter check")
             << int(TxGain::Milliwatt)
             << leftChangedText(QStringLiteral(
-                   "transverter output (menu 051), VFO A frequency, XIT, tune power (menu 058), command mode "
-                   "Z6, command mode Z4, tech mode (menu 072), TX ALC (menu 078), auto-information (AI)"))
-            << true;
+                   "transverter output (menu 051, was nor), VFO A frequency (was 14.025 MHz), XIT (was on), "
+                   "tune power (menu 058, was 10), tech mode (menu 072, was OFF), TX ALC (menu 078, was "
+                   "OFF)"))
+            << false;
     }
     void cutStaysThenNextRun() {
         QFETCH(int, kind);
@@ -274,11 +384,14 @@ private slots:
         QVERIFY(!tuning(*t.f.radio));
         COMPARE_SETTINGS(t.now(), t.before);
         QVERIFY2(t.f.dialogs.isEmpty(), qPrintable(t.f.dialogTexts().join('|')));
-        QCOMPARE(t.w->CalibrateSummaryText->toPlainText(), QStringLiteral("5 watt calibration failed.\n"));
+        QCOMPARE(t.w->CalibrateSummaryText->toPlainText(),
+                 InReceiveAndBack + LineBack + "\n5 watt calibration failed.\n");
     }
 
-    // A cut while the radio transmits that outlasts the run: one message, in a box and on
-    // both logs, says the radio may still transmit and names what is not put back. Once the
+    // A cut while the radio transmits that outlasts the run. The moment the key-up's tries
+    // are spent a box that does not hold the run says the radio may still transmit, while
+    // the restore's items still have all their tries before them; at the end one message,
+    // in a box and on both logs, says it again and names what is not put back. Once the
     // line is back, Calibrate again puts every setting back and ends in receive; a close
     // instead reads the serial number for the summary file over the line found again.
     void wizardCutStays_data() {
@@ -291,9 +404,30 @@ private slots:
         WizardOnCut t;
         QVERIFY(t.open());
         t.w->engine.m_strTxGainSummary = QStringLiteral("01900 LP 26\n");
+        // What the page showed, and whether the run still ran, as each box came.
+        QStringList pageAtBox;
+        QList<bool> runningAtBox;
+        UserDialogs::setHandler([&](const DialogRequest& r) {
+            t.f.dialogs << r;
+            pageAtBox << t.w->Calibrate5WattText->toPlainText();
+            runningAtBox << t.w->engine.Running();
+            return 0;
+        });
         QVERIFY(t.calibrateAndCut());
         QTRY_VERIFY_WITH_TIMEOUT(!t.w->engine.Running(), 60000);
-        QCOMPARE(t.f.dialogTexts(), QStringList{AllLeftChanged});
+        QCOMPARE(t.f.dialogTexts(), (QStringList{KeyUpWarning, AllLeftChanged}));
+        QVERIFY(!t.f.dialogs[0].waits); // the run goes on behind it
+        QVERIFY(t.f.dialogs[1].waits);
+        QCOMPARE(runningAtBox, (QList<bool>{true, false})); // the warning came while the run went on
+        QVERIFY(pageAtBox[0].endsWith(KeyUpWarning + '\n'));
+        const QString page = t.w->Calibrate5WattText->toPlainText();
+        const QStringList restoreFailures =
+            page.split('\n').filter(QRegularExpression(QStringLiteral("^Restore\\w+: Unexpected response")));
+        QCOMPARE(restoreFailures.size(), 12); // every setting the run noted, the RIT it only read too
+        for (const QString& line : restoreFailures) {
+            QVERIFY2(!pageAtBox[0].contains(line), qPrintable(line)); // not yet tried out at the warning
+            QVERIFY(page.indexOf(line) > page.indexOf(KeyUpWarning));
+        }
         QVERIFY(t.w->Calibrate5WattText->toPlainText().contains(AllLeftChanged +
                                                                 "\n5 watt calibration failed.\n"));
         QVERIFY(t.w->CalibrateSummaryText->toPlainText().endsWith(AllLeftChanged +

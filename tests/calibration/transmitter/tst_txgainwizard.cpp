@@ -52,7 +52,13 @@ class TstTxGainWizard : public QObject {
     // A wizard opened on the radio with its waits made short.
     std::unique_ptr<WizardWindow1> open(WizardWindow1::Hooks hooks = {}) {
         auto w = std::make_unique<WizardWindow1>(nullptr, hooks);
-        if (!w->Event_Open())
+        bool opened = false;
+        {
+            RealWaits real; // the option read waits what a loaded machine may take to answer
+            opened = w->Event_Open();
+        }
+        SerialPortService::SetWaitScaleForTests(0.02);
+        if (!opened)
             return nullptr;
         w->show();
         return w;

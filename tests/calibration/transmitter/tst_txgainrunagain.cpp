@@ -1,0 +1,218 @@
+// The transmitter gain calibration after a run that could not put everything back: a run
+// again in the open wizard puts back what the run before left before it checks the radio
+// against what a run needs; a wizard opened afresh, which knows nothing of an earlier run,
+// says what may have left a setting so and how the owner sets it back. And the words a
+// failed run ends with: the settings as the owner sets them, with their earlier values,
+// and that the radio is in receive with its settings back when it is.
+
+#include "TxCalFixture.h"
+
+#include "calibration/transmitter/WizardWindow1.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+namespace {
+
+const QString Options = QStringLiteral("OM-APXSR---------;");
+
+// The radio falls mute the moment it first says it transmits, and hears nothing more
+// until `muted` is cleared: a run that fails while keyed, with a line that stays up.
+SimRadio::RawReceiver muteOnceKeyed(std::shared_ptr<std::atomic<bool>> muted) {
+    auto buffer = std::make_shared<QByteArray>();
+    auto done = std::make_shared<bool>(false);
+    return [=](SimRadio& r, quint8 byte, SimOutput& out) {
+        *buffer += char(byte);
+        if (byte != ';')
+            return true;
+        const QByteArray cmd = *buffer;
+        buffer->clear();
+        if (*muted)
+            return true;
+        r.dispatch(cmd, out);
+        if (!*done && cmd == "TQ;" && r.txcal.tuning) {
+            *done = true;
+            *muted = true;
+        }
+        return true;
+    };
+}
+
+} // namespace
+
+class TstTxGainRunAgain : public QObject {
+    Q_OBJECT
+private slots:
+    // A 1 mW run that fails while keyed leaves the transverter output on XVTR OUT (menu
+    // 051 at TEST). Calibrate again in the open wizard puts it back before the run checks
+    // it, so that run goes ahead, and ends with menu 051 as before the first run and every
+    // other setting put back.
+    void milliwattAgainAfterAMute() {
+        RadioFixture f;
+        QTemporaryDir folder;
+        // Waits short enough for the mute's time-outs, long enough that a loaded machine's
+        // answers still come within them.
+        const double scale = 0.1;
+        SerialPortService::SetAnswerMarginForTests(0); // the simulated radio answers at once
+        RadioFixture::setMain();
+        Globals::m_TxGainFolderPath = folder.path() + QLatin1Char('/');
+        Globals::m_ANT = 1;
+        auto muted = std::make_shared<std::atomic<bool>>(false);
+        QVERIFY(f.start([&](SimRadio& r) {
+            r.optionString = Options.toLatin1();
+            r.autoInfo = "2";
+            r.setInterceptor("mute", muteOnceKeyed(muted));
+        }));
+        const RadioSettings before = f.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); });
+        QCOMPARE(before.transverter, 0); // "nor"
+        WizardWindow1 w;
+        {
+            RealWaits real; // the option read waits what a loaded machine may take to answer
+            QVERIFY(w.Event_Open());
+        }
+        SerialPortService::SetWaitScaleForTests(scale);
+        w.show();
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(w.NextButton, Qt::LeftButton);
+        QCOMPARE(w.Wizardpanel->currentIndex(), 7);
+
+        QTest::mouseClick(w.CalibrateMilliwattButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.engine.Running(), 60000);
+        QVERIFY(w.engine.Failed());
+        QVERIFY(*muted);
+        QCOMPARE(f.radio->withRadio([](SimRadio& r) { return r.txcal.transverter; }), 1); // TEST
+        QVERIFY(w.engine.NotPutBack().count(TxGainEngine::Transverter));
+        QVERIFY2(f.dialogTexts().join('|').contains(QStringLiteral("transverter output (menu 051, was nor)")),
+                 qPrintable(f.dialogTexts().join('|')));
+
+        *muted = false;
+        f.dialogs.clear();
+        w.CalibrateMilliwattText->clear();
+        QVERIFY(w.CalibrateMilliwattButton->isEnabled());
+        QTest::mouseClick(w.CalibrateMilliwattButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.engine.Running(), 60000);
+        const QString page = w.CalibrateMilliwattText->toPlainText();
+        QVERIFY2(!w.engine.Failed(), qPrintable(page));
+        QVERIFY(!page.contains(QStringLiteral("Calibration requires that Z6 Config:ZTV6 be 'nor'")));
+        QVERIFY(page.contains(QStringLiteral("1 milliwatt calibration succeeded.")));
+        QCOMPARE(page.count(QStringLiteral("Calibrating at ")), 11);
+        COMPARE_SETTINGS(f.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); }), before);
+        QVERIFY(w.engine.NotPutBack().empty());
+        QVERIFY2(f.dialogs.isEmpty(), qPrintable(f.dialogTexts().join('|')));
+        w.engine.m_strTxGainSummary.clear(); // no file for the close
+    }
+
+    // A wizard opened afresh cannot know that an earlier calibration left menu 051 so: it
+    // refuses as before, says what may have left it, and how the owner sets it back; it
+    // changes nothing it was not asked to.
+    void transverterNotNormal_data() {
+        QTest::addColumn<int>("transverter");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("TEST, as a run left it")
+            << 1
+            << "Menu 051 (transverter output) is at TEST: an earlier calibration that could not finish may "
+               "have left it so. Set menu 051 to \"nor\" on the radio, then press Calibrate again.";
+        QTest::newRow("OFF")
+            << 2
+            << "Set menu 051 (transverter output) to \"nor\" on the radio, then press Calibrate "
+               "again.";
+    }
+    void transverterNotNormal() {
+        QFETCH(int, transverter);
+        QFETCH(QString, advice);
+        TxCalFixture t;
+        t.scale = 0.1; // every reply in time on a loaded machine: only the check fails the run
+        QVERIFY(t.start([&](SimRadio& r) { r.txcal.transverter = transverter; }, Options.toLatin1()));
+        QVERIFY(t.run(TxGain::Milliwatt));
+        QVERIFY(t.engine->Failed());
+        const int refusal =
+            int(t.log.page.indexOf(QStringLiteral("Calibration requires that Z6 Config:ZTV6 be 'nor'")));
+        QVERIFY2(refusal > 0, qPrintable(t.log.page.join('\n')));
+        QCOMPARE(t.log.page.value(refusal + 1), advice);
+        QVERIFY(!t.log.summary.contains(advice)); // the refusal is the page's, as before
+        QVERIFY(!t.commands().contains(QStringLiteral("SWH16;")));
+        COMPARE_SETTINGS(t.now(), t.before);
+    }
+
+    // A failed run whose key-up and restore the radio confirmed says so before its
+    // failure line; a run that failed before it changed or keyed anything says nothing
+    // more than its failure.
+    void failureEndsWithWhatTheRadioHolds_data() {
+        QTest::addColumn<QByteArray>("unheard");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QStringList>("ending");
+        QTest::newRow("no power reading while keyed")
+            << QByteArray("DB;") << 6
+            << QStringList{"SamplePower: Unexpected response '' to 'DB;'.",
+                           "The Z6 is in receive, with its settings as they were before the calibration.",
+                           "5 watt calibration failed."};
+        QTest::newRow("first read unanswered")
+            << QByteArray("AI;") << 31
+            << QStringList{"GetAutoInfo: Unexpected response '' to 'AI;'.", "5 watt calibration failed."};
+    }
+    void failureEndsWithWhatTheRadioHolds() {
+        QFETCH(QByteArray, unheard);
+        QFETCH(int, times);
+        QFETCH(QStringList, ending);
+        TxCalFixture t;
+        t.scale = 0.1; // every reply in time on a loaded machine: only the deaf command fails
+        QVERIFY(t.start([&](SimRadio& r) { r.setInterceptor("deaf", deafTo(unheard, times)); }));
+        QVERIFY(t.run(TxGain::Watts5));
+        QCOMPARE(t.log.page.mid(t.log.page.size() - 1 - ending.size(), ending.size()), ending);
+        QCOMPARE(t.log.summary.mid(t.log.summary.size() - ending.size()), ending);
+        QVERIFY(t.engine->NotPutBackText().isEmpty());
+        COMPARE_SETTINGS(t.now(), t.before);
+    }
+
+    // The settings in the owner's words with the value the run noted before it changed
+    // them, from the radio's reply as it came; a reply that does not give the value names
+    // the setting alone.
+    void settingWithValue_data() {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("text");
+        using E = TxGainEngine;
+        QTest::newRow("antenna") << int(E::Antenna) << "AN1;"
+                                 << "antenna (was ANT1)";
+        QTest::newRow("power") << int(E::Power) << "PC005;"
+                               << "power (was 5 W)";
+        QTest::newRow("frequency, kHz") << int(E::Frequency) << "FA00014025000;"
+                                        << "VFO A frequency (was 14.025 MHz)";
+        QTest::newRow("frequency, Hz") << int(E::Frequency) << "FA00007150550;"
+                                       << "VFO A frequency (was 7.15055 MHz)";
+        QTest::newRow("XIT off") << int(E::Xit) << "XT0;"
+                                 << "XIT (was off)";
+        QTest::newRow("RIT on") << int(E::Rit) << "RT1;"
+                                << "RIT (was on)";
+        QTest::newRow("tuner menu") << int(E::Tuner) << "MP000;"
+                                    << "antenna tuner (menu 023, was 0)";
+        QTest::newRow("tune power menu") << int(E::TunePower) << "MP025;"
+                                         << "tune power (menu 058, was 25)";
+        QTest::newRow("tech mode display") << int(E::TechMode) << "DS@@@@@OFF"
+                                           << "tech mode (menu 072, was OFF)";
+        QTest::newRow("display with a lit decimal point")
+            << int(E::TxAlc) << QString::fromLatin1("DS@@@@@1\xb5@") << "TX ALC (menu 078)";
+        QTest::newRow("transverter") << int(E::Transverter) << QString()
+                                     << "transverter output (menu 051, was nor)";
+        QTest::newRow("extended command set") << int(E::Z6Mode) << "Z60;"
+                                              << "extended command set (was off)";
+        QTest::newRow("auto-information") << int(E::AutoInfo) << "AI2;"
+                                          << "auto-information (was 2)";
+        QTest::newRow("reply without a value") << int(E::Xit) << "XT;"
+                                               << "XIT";
+        QTest::newRow("damaged reply") << int(E::Power) << "PC1x0;"
+                                       << "power";
+    }
+    void settingWithValue() {
+        QFETCH(int, setting);
+        QFETCH(QString, kept);
+        QTEST(TxGainEngine::SettingWithValue(TxGainEngine::Setting(setting), kept), "text");
+    }
+};
+
+QTEST_MAIN(TstTxGainRunAgain)
+#include "tst_txgainrunagain.moc"
