@@ -139,6 +139,7 @@ struct TerminalPane {
     }
     // What Control+C puts on the clipboard with the whole pane selected.
     QString copied() const {
+        QApplication::clipboard()->clear();
         pane->selectAll();
         TextEditAids::Apply(pane, TextEditAids::Command::Copy);
         return QApplication::clipboard()->text();
