@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QMetaObject>
-#include <QPointer>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
