@@ -16,6 +16,10 @@
 // a 10 ms timer, the longest stall a user could see (target under 100 ms). The caret's
 // blink needs a real window with the focus: run it under Xvfb (xvfb-run -a
 // bench_terminal recall); the count of the pane's repaints while idle shows the blink.
+//
+// "paste [MB ...]" likewise, with the same texts put on the clipboard and pasted into the
+// empty transmit pane with Control+V; it also reports the pane's longest paragraph and
+// whether a copy of the whole pane gives back the text pasted.
 
 #include "PtyRadio.h"
 #include "app/EasyPrefs.h"
@@ -23,13 +27,16 @@
 #include "common/ServiceAccess.h"
 #include "mainwindow/Window1.h"
 #include "terminal/Terminal.h"
+#include "terminal/TextEditAids.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -93,15 +100,25 @@ Idle idleWithStalls(int ms) {
     return r;
 }
 
-int recallMode(Window1* w, const QList<int>& sizesMb) {
+int longestParagraph(const QTextDocument* doc) {
+    int longest = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        longest = qMax(longest, b.length() - 1);
+    return longest;
+}
+
+// Puts each text into the pane (a recalled memory 1, or a Control+V paste) and measures
+// the idle tab after it.
+int intoThePane(Window1* w, const QList<int>& sizesMb, bool paste) {
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w))
         std::fprintf(stderr, "the window is not active: the caret may not blink\n");
     PaintCounter counter;
     w->InputText->viewport()->installEventFilter(&counter);
     bool ok = true;
-    std::printf("memory 1 recalled, then 10 s idle on the Terminal tab "
-                "(targets: at most 1%% of a core above the empty pane's, no gap over 100 ms):\n");
+    std::printf("%s, then 10 s idle on the Terminal tab "
+                "(targets: at most 1%% of a core above the empty pane's, no gap over 100 ms):\n",
+                paste ? "pasted with Control+V" : "memory 1 recalled");
     const struct {
         const char* name;
         QString unit;
@@ -116,21 +133,36 @@ int recallMode(Window1* w, const QList<int>& sizesMb) {
             while (text.size() < mb * 1024 * 1024)
                 text += kind.unit;
             text.truncate(mb * 1024 * 1024);
-            w->mRTTYmemoriesCommandText[0] = text;
+            if (paste)
+                QApplication::clipboard()->setText(text);
+            else
+                w->mRTTYmemoriesCommandText[0] = text;
             QElapsedTimer clock;
             clock.start();
-            w->MemButton_Action(0);
+            if (paste)
+                QTest::keyClick(w->InputText, Qt::Key_V, Qt::ControlModifier);
+            else
+                w->MemButton_Action(0);
             runFor(1000); // the layout's later steps, the first paints
-            const double recallS = double(clock.elapsed()) / 1000.0 - 1.0;
+            const double inS = double(clock.elapsed()) / 1000.0 - 1.0;
             counter.paints = 0;
             const Idle idle = idleWithStalls(10000);
             const bool sizeOk = idle.share < empty.share + 0.01 && idle.longestMs < 100;
             ok = ok && sizeOk;
-            std::printf("%-7s %3d MB: recall %6.2f s; idle %6.2f%% of a core, longest gap %5lld ms, %3d "
-                        "repaints (empty pane: %.2f%%, %lld ms)  %s\n",
-                        kind.name, mb, recallS, idle.share * 100, static_cast<long long>(idle.longestMs),
-                        counter.paints, empty.share * 100, static_cast<long long>(empty.longestMs),
-                        sizeOk ? "ok" : "MISSED");
+            QString exact;
+            if (paste) {
+                QApplication::clipboard()->clear();
+                w->InputText->selectAll();
+                TextEditAids::Apply(w->InputText, TextEditAids::Command::Copy);
+                exact = QApplication::clipboard()->text() == text ? QStringLiteral(", copy exact")
+                                                                  : QStringLiteral(", copy DIFFERS");
+            }
+            std::printf("%-7s %3d MB: %s %6.2f s; idle %6.2f%% of a core, longest gap %5lld ms, %3d "
+                        "repaints (empty pane: %.2f%%, %lld ms); longest paragraph %d%s  %s\n",
+                        kind.name, mb, paste ? "paste" : "recall", inS, idle.share * 100,
+                        static_cast<long long>(idle.longestMs), counter.paints, empty.share * 100,
+                        static_cast<long long>(empty.longestMs), longestParagraph(w->InputText->document()),
+                        qPrintable(exact), sizeOk ? "ok" : "MISSED");
             std::fflush(stdout);
         }
     }
@@ -141,8 +173,9 @@ int recallMode(Window1* w, const QList<int>& sizesMb) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool recall = argc > 1 && QByteArray(argv[1]) == "recall";
-    if (!recall) // the recall figures need the caret's blink: a real window
+    const bool paste = argc > 1 && QByteArray(argv[1]) == "paste";
+    const bool recall = paste || (argc > 1 && QByteArray(argv[1]) == "recall");
+    if (!recall) // the recall and paste figures need the caret's blink: a real window
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home, prefs;
     qputenv("HOME", home.path().toLocal8Bit());
@@ -183,7 +216,7 @@ int main(int argc, char** argv) {
             sizes << QByteArray(argv[i]).toInt();
         if (sizes.isEmpty())
             sizes = {1, 4, 10};
-        const int rc = recallMode(w, sizes);
+        const int rc = intoThePane(w, sizes, paste);
         delete w;
         return rc;
     }

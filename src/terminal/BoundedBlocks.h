@@ -2,21 +2,28 @@
 // Paragraphs of bounded length in the transmit pane. Qt keeps none of its work on a
 // paragraph's layout: each time it is asked where a position is (the caret's every blink)
 // or paints a part of it, it breaks the whole paragraph into script runs and character
-// classes again. A recalled memory of one long paragraph then keeps the window busy for
-// as long as it is shown, a 10 MB one for most of each second, with stalls of seconds.
+// classes again. A recalled memory or a pasted text of one long paragraph then keeps the
+// window busy for as long as it is shown, a 10 MB one for most of each second, with
+// stalls of seconds.
 //
-// Text the program puts in the pane is therefore broken into paragraphs of at most
-// MaxBlock characters by soft breaks. A soft break shows as a line end and reads back as
-// what it stands for: a blank it replaced (a line that ends at a blank looks the same
-// as one wrapped there), or nothing where a run without blanks had to be broken. A
-// paragraph remembers what its leading break stands for; a break the user types is a
-// line end, and deleting a soft break joins its paragraphs again.
+// Text that enters the pane is therefore broken into paragraphs of at most MaxBlock
+// characters by soft breaks. A soft break shows as a line end and reads back as what it
+// stands for: a blank it replaced (a line that ends at a blank looks the same as one
+// wrapped there), or nothing where a run without blanks had to be broken. A break never
+// falls inside a character: not between the halves of a surrogate pair, nor, where the
+// text near it shows where one ends, before a combining mark. A paragraph remembers
+// what the break after it stands for (Qt keeps that with the paragraph whose break
+// survives when two are joined); a break the user types is a line end, and deleting a
+// soft break joins its paragraphs again.
 
 #include <QString>
+
+#include <functional>
 
 class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
+class QTextEdit;
 
 namespace BoundedBlocks {
 // Far longer than a line of the pane, and short enough that working out a paragraph
@@ -28,11 +35,20 @@ constexpr int MaxBlock = 4000;
 enum class Break { Hard, SoftBlank, SoftNothing };
 Break BreakBefore(const QTextDocument* doc, int blockNumber);
 
-// Inserts text (line ends as "\n") at the cursor as QTextCursor::insertText does, with
-// soft breaks where a paragraph would grow past MaxBlock; the cursor ends after it.
+// Inserts text at the cursor (replacing its selection) as QTextCursor::insertText does,
+// with soft breaks where a paragraph would grow past MaxBlock; the cursor ends after it.
+// Every line end ("\r\n", "\r", "\n", a paragraph separator) becomes one line end.
 void InsertText(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+// The same in the format QTextCursor::insertText(text) would give it.
+void InsertText(QTextCursor& cursor, const QString& text);
 
 // The text of [position, position + count) as QTextCursor::selectedText gives it (line
 // ends as QChar::ParagraphSeparator), with each soft break as what it stands for.
 QString Text(const QTextDocument* doc, int position, int count);
+
+// Keeps the pane's paragraphs bounded whatever else changes them (Qt's own keys joining
+// two paragraphs, an input method's text): once the event loop runs again, a paragraph
+// a change left longer than MaxBlock is broken again, never inside the first
+// keptPrefix() characters (the sent prefix).
+void Guard(QTextEdit* pane, std::function<int()> keptPrefix);
 } // namespace BoundedBlocks

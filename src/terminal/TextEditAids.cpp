@@ -87,14 +87,15 @@ struct View {
         c.setPosition(start + count, QTextCursor::KeepAnchor);
         area->setTextCursor(c);
     }
-    // Replaces the selection by text (inserts at the caret when nothing is selected).
+    // Replaces the selection by text (inserts at the caret when nothing is selected). A
+    // text area's paragraphs stay bounded, whatever the length of the text.
     void replaceSelection(const QString& text) {
         if (line) {
             line->insert(text);
             return;
         }
         QTextCursor c = area->textCursor();
-        c.insertText(text);
+        BoundedBlocks::InsertText(c, text);
         area->setTextCursor(c);
     }
     void selectAll() {
@@ -218,22 +219,30 @@ void Apply(QWidget* control, Command command) {
         }
         return;
     }
-    case Command::Paste: {
-        if (readOnly)
-            return;
-        QString text = clipboardText();
-        const TerminalKeys::Range r = editable();
-        if (o.maxLength > 0) {
-            const int room = qMax(0, o.maxLength - (v.length() - r.length));
-            text = text.left(room);
-        }
-        if (v.line) // a single-line field takes one line
-            text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
-        v.select(r.start, r.length);
-        v.replaceSelection(text);
+    case Command::Paste:
+        Insert(control, clipboardText());
         return;
     }
+}
+
+void Insert(QWidget* control, QString text) {
+    View v(control);
+    if (!v.valid())
+        return;
+    const Options& o = optionsOf(control);
+    if (v.readOnly(o))
+        return;
+    const int prefix = o.protectedPrefix ? o.protectedPrefix() : 0;
+    const TerminalKeys::Range r =
+        TerminalKeys::KeepOutOfPrefix(v.selectionStart(), v.selectionLength(), v.length(), prefix);
+    if (o.maxLength > 0) {
+        const int room = qMax(0, o.maxLength - (v.length() - r.length));
+        text = text.left(room);
     }
+    if (v.line) // a single-line field takes one line
+        text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+    v.select(r.start, r.length);
+    v.replaceSelection(text);
 }
 
 Enables MenuEnables(const QWidget* control, bool hasText) {

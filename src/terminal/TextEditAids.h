@@ -52,6 +52,10 @@ void Attach(QTextEdit* pane, const Options& options = {});
 // with default options).
 void Apply(QWidget* control, Command command);
 
+// Paste with a given text in place of the clipboard's, under the same rules: for a text
+// that Qt hands a control to put in itself (Shift+Insert, its paste()).
+void Insert(QWidget* control, QString text);
+
 // The chord of a letter (either case), if it is one of A, C, X, V.
 bool ChordCommand(QChar letter, Command& command);
 

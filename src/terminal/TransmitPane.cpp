@@ -1,6 +1,7 @@
 #include "terminal/TransmitPane.h"
 
 #include "terminal/BoundedBlocks.h"
+#include "terminal/TextEditAids.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -49,7 +50,10 @@ QMimeData* TransmitPane::createMimeDataFromSelection() const {
     return data;
 }
 
-void TransmitPane::insertFromMimeData(const QMimeData*) {
-    if (paste)
-        paste();
+// Qt brings here every text it would put in the pane itself (Shift+Insert, its paste()):
+// it goes in as the clipboard commands put it, kept out of the sent prefix and in
+// paragraphs of bounded length.
+void TransmitPane::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText())
+        TextEditAids::Insert(this, source->text());
 }

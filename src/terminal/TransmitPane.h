@@ -1,9 +1,10 @@
 #pragma once
 // The Terminal tab's transmit pane: a styled text area whose keys go to the terminal's
 // key handler first. Its sent prefix must never change under the terminal, so Qt's own
-// undo, drag-and-drop and middle-click paste are off; pasting goes through the
-// terminal's clipboard commands, which keep out of the prefix. What it gives other
-// programs (its selection, a copy) reads its soft breaks as what they stand for.
+// undo, drag-and-drop and middle-click paste are off; whatever Qt would paste goes
+// through the terminal's clipboard commands, which keep out of the prefix and keep the
+// pane's paragraphs bounded. What it gives other programs (its selection, a copy) reads
+// its soft breaks as what they stand for.
 
 #include <QTextEdit>
 
@@ -14,8 +15,6 @@ public:
     explicit TransmitPane(QWidget* parent = nullptr);
     // Returns true when it handled the key; false leaves it to the pane.
     std::function<bool(QKeyEvent*)> keyDown;
-    // Paste of a clipboard text, kept out of the sent prefix.
-    std::function<void()> paste;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -88,14 +88,6 @@ qint64 monotonicMs() {
     return clock.elapsed();
 }
 
-// Line ends as the pane holds them ("\n", paragraph breaks) and as the terminal's rules
-// read them (a carriage return, as the radio's own line end).
-QString toPaneText(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 QTextCharFormat colourFormat(Terminal::Rgb colour, const QFont& font) {
     QTextCharFormat f;
     f.setForeground(QColor::fromRgba(colour));
@@ -146,8 +138,7 @@ public:
         QTextCursor c = w->InputText->textCursor();
         c.movePosition(QTextCursor::End);
         // A memory may be one paragraph of megabytes: the pane keeps its paragraphs short.
-        BoundedBlocks::InsertText(c, toPaneText(text),
-                                  colourFormat(Terminal::m_charFormatNormal, w->InputText->font()));
+        BoundedBlocks::InsertText(c, text, colourFormat(Terminal::m_charFormatNormal, w->InputText->font()));
         w->InputText->setTextCursor(c);
         w->InputText->setTextColor(QColor::fromRgba(Terminal::m_charFormatNormal));
         w->InputText->ensureCursorVisible();
@@ -352,7 +343,9 @@ void Window1::ConnectTerminalTab() {
 
     auto* pane = static_cast<TransmitPane*>(InputText);
     pane->keyDown = [this](QKeyEvent* e) { return InputText_KeyDown(e); };
-    pane->paste = [this] { TextEditAids::Apply(InputText, TextEditAids::Command::Paste); };
+    // Whatever else changes the pane (Qt's Delete joining two paragraphs, an input method)
+    // leaves its paragraphs bounded too, the sent prefix untouched.
+    BoundedBlocks::Guard(InputText, [] { return Terminal::m_cpInputUnsent; });
     // The sent prefix may not shrink below what the pane holds.
     connect(InputText->document(), &QTextDocument::contentsChanged, this, [this] {
         Terminal::m_cpInputUnsent =
@@ -675,7 +668,7 @@ bool Window1::InputText_KeyDown(QKeyEvent* e) {
         f.setFont(InputText->font());
         if (black)
             f.setForeground(QColor::fromRgba(Terminal::ColourNormal));
-        c.insertText(text, f);
+        BoundedBlocks::InsertText(c, text, f); // a long line stays in bounded paragraphs
         InputText->setTextCursor(c);
     };
 

@@ -1,8 +1,12 @@
-// The transmit pane's paragraphs stay short however long the text the program puts in
-// it: a recalled memory of one long paragraph kept the window busy for as long as it was
-// shown (Qt works a paragraph out whole at each blink of the caret). The soft breaks that
-// bound them read back as what they stand for, in what is sent and in what is copied,
-// and the user's edits around them keep that.
+// The transmit pane's paragraphs stay short however text enters it: a recalled memory or
+// a paste of one long paragraph kept the window busy for as long as it was shown (Qt
+// works a paragraph out whole at each blink of the caret). The soft breaks that bound
+// them never cut a character, read back as what they stand for, in what is sent and in
+// what is copied, and the user's edits around them keep that.
+//
+// The sizes below are the bound's consequences written out (a paragraph holds at most
+// 4000 characters), not derived from BoundedBlocks::MaxBlock: a bound set wrong fails
+// them at once.
 
 #include "mainwindow/Window1Fixture.h"
 #include "terminal/BoundedBlocks.h"
@@ -10,14 +14,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 
 using BoundedBlocks::Break;
-using BoundedBlocks::MaxBlock;
 
 namespace {
+
+// The longest paragraph the pane may hold.
+constexpr int Bound = 4000;
 
 QString repeated(const QString& unit, qsizetype size) {
     QString s;
@@ -27,10 +34,26 @@ QString repeated(const QString& unit, qsizetype size) {
     return s;
 }
 
+const QString Words = QStringLiteral("CQ CQ DE Z6TEST "); // blanks at 2, 5, 8 and 15 of each 16
+const QString Emoji = QStringLiteral("\U0001F4E1");       // a surrogate pair
+
+// Each line end as `lineEnd`, as the pane reads them back.
+QString withLineEnds(QString text, QChar lineEnd) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QLatin1Char('\n'), lineEnd);
+}
+
 // The pane's whole text as sent and copied, line ends as "\n".
 QString readBack(const QTextDocument* doc) {
     return BoundedBlocks::Text(doc, 0, doc->characterCount() - 1)
         .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+QList<int> paragraphs(const QTextDocument* doc) {
+    QList<int> lengths;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        lengths << b.length() - 1;
+    return lengths;
 }
 
 int longestBlock(const QTextDocument* doc) {
@@ -40,10 +63,26 @@ int longestBlock(const QTextDocument* doc) {
     return longest;
 }
 
-int breaksOf(const QTextDocument* doc, Break kind) {
+// One letter per break: L a line end, B a soft break for a blank, N one for nothing.
+QString breaks(const QTextDocument* doc) {
+    QString s;
+    for (int i = 1; i < doc->blockCount(); ++i) {
+        const Break kind = BoundedBlocks::BreakBefore(doc, i);
+        s += kind == Break::Hard ? 'L' : kind == Break::SoftBlank ? 'B' : 'N';
+    }
+    return s;
+}
+
+// The soft breaks that fall inside a character: between the halves of a surrogate pair
+// or before a combining mark.
+int cutCharacters(const QTextDocument* doc) {
     int n = 0;
-    for (int i = 1; i < doc->blockCount(); ++i)
-        n += BoundedBlocks::BreakBefore(doc, i) == kind;
+    for (int i = 1; i < doc->blockCount(); ++i) {
+        const QString before = doc->findBlockByNumber(i - 1).text(), after = doc->findBlockByNumber(i).text();
+        if (BoundedBlocks::BreakBefore(doc, i) != Break::SoftNothing || before.isEmpty() || after.isEmpty())
+            continue;
+        n += (before.back().isHighSurrogate() && after.front().isLowSurrogate()) || after.front().isMark();
+    }
     return n;
 }
 
@@ -54,65 +93,164 @@ void insertAtEnd(QTextEdit& pane, const QString& text) {
     pane.setTextCursor(c);
 }
 
+void caretAt(QTextEdit* pane, int position) {
+    QTextCursor c = pane->textCursor();
+    c.setPosition(position);
+    pane->setTextCursor(c);
+}
+
+// The ways text enters the transmit pane.
+enum Route { ControlV, ShiftInsert, QtPaste, MenuPaste, Typed };
+
+// Types text as a keyboard does: one key for each character (a surrogate pair is one),
+// Return for each line end.
+void type(QWidget* pane, const QString& text) {
+    const QString lines = withLineEnds(text, QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i) == QLatin1Char('\n')) {
+            QTest::keyClick(pane, Qt::Key_Return);
+            continue;
+        }
+        const qsizetype n = lines.at(i).isHighSurrogate() && i + 1 < lines.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, pane, Qt::Key_unknown, lines.mid(i, n), Qt::NoModifier);
+        i += n - 1;
+    }
+}
+
+// The Terminal tab's pane, empty and enabled, with nothing sent.
+struct TerminalPane {
+    Window1Fixture fx;
+    Window1* w = fx.w;
+    QTextEdit* pane = w->InputText;
+
+    TerminalPane() {
+        w->LoadTerminalMemories();
+        w->m_DataMode = Terminal::RTTY;
+        w->ClearButton_Action();
+    }
+    QTextDocument* doc() const { return pane->document(); }
+    // What the pacing takes, six characters at a time as it sends, from the caret at the end.
+    QString taken() const {
+        caretAt(pane, doc()->characterCount() - 1);
+        QString all;
+        for (QString chunk; !(chunk = Terminal::ConsumeChars(Terminal::ChunkLimit)).isEmpty();)
+            all += chunk;
+        return all;
+    }
+    // What Control+C puts on the clipboard with the whole pane selected.
+    QString copied() const {
+        QApplication::clipboard()->clear();
+        pane->selectAll();
+        TextEditAids::Apply(pane, TextEditAids::Command::Copy);
+        return QApplication::clipboard()->text();
+    }
+};
+
+QAction* entry(QMenu& menu, const QString& caption) {
+    for (QAction* a : menu.actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
 } // namespace
 
 class TestBoundedBlocks : public QObject {
     Q_OBJECT
 
 private slots:
-    // What was inserted reads back whole and paragraphs stay within the bound; a run
-    // without blanks is broken inside only where no blank is near.
-    void insertedTextReadsBackWhole_data() {
+    void cleanup() { TextEditAids::ChooseHook = nullptr; }
+
+    // Where the breaks fall, what each stands for, and that the text reads back whole.
+    void insertedText_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("softNothing");
-        const QString words = repeated(QStringLiteral("CQ CQ DE Z6TEST "), 50 * MaxBlock);
-        QTest::newRow("words") << QString() << words << 0;
+        QTest::addColumn<QList<int>>("lengths"); // of every paragraph after the insert
+        QTest::addColumn<QString>("kinds");      // of every break after it
+
+        // Blanks at 3999 and 7999 are the last in reach of each paragraph.
+        QTest::newRow("words") << QString() << repeated(Words, 10000) << QList<int>{3999, 3999, 2000} << "BB";
         QTest::newRow("one run without blanks")
-            << QString() << QString(3 * MaxBlock + 7, QLatin1Char('X')) << 3;
-        QTest::newRow("blanks only") << QString() << QString(3 * MaxBlock, QLatin1Char(' ')) << 0;
-        QTest::newRow("exactly the bound") << QString() << QString(MaxBlock, QLatin1Char('X')) << 0;
+            << QString() << QString(12007, 'X') << QList<int>{4000, 4000, 4000, 7} << "NNN";
+        QTest::newRow("blanks only") << QString() << QString(12000, ' ') << QList<int>{4000, 4000, 3998}
+                                     << "BB";
+        QTest::newRow("exactly the bound") << QString() << QString(4000, 'X') << QList<int>{4000} << "";
         QTest::newRow("one over the bound, blank first")
-            << QString() << QLatin1Char(' ') + QString(MaxBlock, QLatin1Char('X')) << 1;
+            << QString() << QLatin1Char(' ') + QString(4000, 'X') << QList<int>{4000, 1} << "N";
         QTest::newRow("blank just past the bound")
-            << QString() << QString(MaxBlock, QLatin1Char('X')) + QStringLiteral(" Y") << 0;
+            << QString() << QString(4000, 'X') + QStringLiteral(" Y") << QList<int>{4000, 1} << "B";
         QTest::newRow("lines of words and runs")
             << QString()
-            << (words.left(2 * MaxBlock + 3) + QLatin1Char('\n') + QString(MaxBlock + 1, QLatin1Char('R')) +
-                QStringLiteral("\n\n") + words.left(MaxBlock + 9))
-            << 1;
+            << (repeated(Words, 8003) + '\n' + QString(4001, 'R') + "\n\n" + repeated(Words, 4009))
+            << QList<int>{3999, 3999, 3, 4000, 1, 0, 3999, 9} << "BBLNLLB";
+        QTest::newRow("line ends of every kind")
+            << QString() << QStringLiteral("CQ\r\nDE\rZ6\nK\u2029") + QString(4001, 'X')
+            << QList<int>{2, 2, 2, 1, 4000, 1} << "LLLLN";
+        // The pairs begin at odd places: the 4000th character is the first half of one.
+        QTest::newRow("a run of emoji")
+            << QString() << QLatin1Char('X') + Emoji.repeated(3000) << QList<int>{3999, 2002} << "N";
+        QTest::newRow("a run of accented letters")
+            << QString() << QLatin1Char('X') + QStringLiteral("e\u0301").repeated(3000)
+            << QList<int>{3999, 2002} << "N";
+        // No character ends near the bound: the cut falls inside it.
+        QTest::newRow("one letter of many marks")
+            << QString() << QLatin1Char('e') + QString(5000, QChar(0x0301)) << QList<int>{4000, 1001} << "N";
         QTest::newRow("appended to a paragraph near the bound, a blank in reach")
-            << QString(MaxBlock - 5, QLatin1Char('A')) << QStringLiteral("BC DEFGH") << 0;
+            << QString(3995, 'A') << QStringLiteral("BC DEFGH") << QList<int>{3997, 5} << "B";
         QTest::newRow("appended to a paragraph near the bound, no blank in reach")
-            << QString(MaxBlock - 2, QLatin1Char('A')) << QStringLiteral("BCD EFG") << 1;
+            << QString(3998, 'A') << QStringLiteral("BCD EFG") << QList<int>{4000, 5} << "N";
+        QTest::newRow("an emoji appended to a paragraph one short of the bound")
+            << QString(3999, 'A') << Emoji << QList<int>{3999, 2} << "N";
         QTest::newRow("appended to a paragraph over the bound")
-            << QString(MaxBlock + 5, QLatin1Char('A')) << QStringLiteral("BCD") << 1;
+            << QString(4005, 'A') << QStringLiteral("BCD") << QList<int>{4005, 3} << "N";
         QTest::newRow("line ends at both ends")
-            << QStringLiteral("x\n") << QStringLiteral("\n") + words + "\n"
-            << 0;
+            << QStringLiteral("x\n") << QStringLiteral("\n") + repeated(Words, 10000) + "\n"
+            << QList<int>{1, 0, 3999, 3999, 2000, 0} << "LLBBL";
     }
-    void insertedTextReadsBackWhole() {
+    void insertedText() {
         QFETCH(QString, before);
         QFETCH(QString, text);
         QTextEdit pane;
         pane.setPlainText(before);
-        const int longestBefore = longestBlock(pane.document());
         insertAtEnd(pane, text);
         QTextDocument* doc = pane.document();
-        QCOMPARE(readBack(doc), before + text);
-        QVERIFY2(longestBlock(doc) <= qMax(MaxBlock, longestBefore),
-                 qPrintable(QString::number(longestBlock(doc))));
-        QTEST(breaksOf(doc, Break::SoftNothing), "softNothing");
-        // The line ends the text brought stay line ends.
-        QCOMPARE(breaksOf(doc, Break::Hard), int((before + text).count(QLatin1Char('\n'))));
+        QCOMPARE(readBack(doc), withLineEnds(before + text, QLatin1Char('\n')));
+        QTEST(paragraphs(doc), "lengths");
+        QTEST(breaks(doc), "kinds");
         QCOMPARE(pane.textCursor().position(), doc->characterCount() - 1);
+    }
+
+    // Text put into a paragraph, not at its end: what followed the caret follows the text,
+    // in paragraphs as bounded, the text before the caret as it was.
+    void insertedInsideAParagraph_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("lengths");
+        QTest::addColumn<QString>("kinds");
+        QTest::newRow("one character, a blank after it")
+            << QStringLiteral("Z") << QList<int>{2001, 1999} << "B";
+        QTest::newRow("a long run") << QString(6000, 'Z') << QList<int>{4000, 4000, 1999} << "NB";
+        QTest::newRow("a line end") << QStringLiteral("\n") << QList<int>{2000, 2000} << "L";
+    }
+    void insertedInsideAParagraph() {
+        QFETCH(QString, text);
+        QTextEdit pane;
+        // 2000 letters, a blank, 1999 letters: a paragraph at the bound.
+        const QString line = QString(2000, 'A') + ' ' + QString(1999, 'B');
+        insertAtEnd(pane, line);
+        QTextCursor c(pane.document());
+        c.setPosition(2000);
+        BoundedBlocks::InsertText(c, text, QTextCharFormat());
+        QString expected = line;
+        QCOMPARE(readBack(pane.document()), expected.insert(2000, text));
+        QTEST(paragraphs(pane.document()), "lengths");
+        QTEST(breaks(pane.document()), "kinds");
+        QCOMPARE(c.position(), 2000 + int(text.size()) + int(breaks(pane.document()).count('N')));
     }
 
     // A range that starts or ends at a break, as the pacing takes six characters at a time.
     void rangesAcrossBreaksReadBackExactly() {
         QTextEdit pane;
-        const QString text = repeated(QStringLiteral("RY RY 73 "), 3 * MaxBlock) + QLatin1Char('\n') +
-                             QString(2 * MaxBlock + 1, QLatin1Char('N'));
+        const QString text = repeated(QStringLiteral("RY RY 73 "), 12000) + '\n' + QString(8001, 'N');
         insertAtEnd(pane, text);
         QString joined;
         const int length = pane.document()->characterCount() - 1;
@@ -121,80 +259,150 @@ private slots:
         QCOMPARE(joined.replace(QChar::ParagraphSeparator, QLatin1Char('\n')), text);
     }
 
+    // Every way text enters the Terminal tab's pane keeps its paragraphs bounded and its
+    // characters whole; the pacing takes exactly the text, and a copy gives it back.
+    void textEntersThePane_data() {
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QString>("text");
+        const struct {
+            const char* name;
+            QString text;
+        } texts[] = {
+            {"words", repeated(Words, 9000)},
+            {"one run without blanks", QString(9001, 'X')},
+            {"a run of emoji", QLatin1Char('X') + Emoji.repeated(4500)},
+            {"CRLF lines",
+             repeated(QStringLiteral("CQ CQ DE Z6TEST\r\n"), 3000) + QString(4100, 'Q') + "\r\nK"},
+            {"exactly the bound", QString(4000, 'X')},
+            {"one over the bound", QString(4001, 'X')},
+        };
+        const struct {
+            const char* name;
+            Route route;
+        } routes[] = {{"Control+V", ControlV},
+                      {"Shift+Insert", ShiftInsert},
+                      {"Qt's paste", QtPaste},
+                      {"menu Paste", MenuPaste},
+                      {"typed", Typed}};
+        for (const auto& r : routes)
+            for (const auto& t : texts)
+                QTest::addRow("%s, %s", r.name, t.name) << int(r.route) << t.text;
+    }
+    void textEntersThePane() {
+        QFETCH(int, route);
+        QFETCH(QString, text);
+        TerminalPane t;
+        QApplication::clipboard()->setText(text);
+        switch (Route(route)) {
+        case ControlV:
+            QTest::keyClick(t.pane, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case ShiftInsert:
+            QTest::keyClick(t.pane, Qt::Key_Insert, Qt::ShiftModifier);
+            break;
+        case QtPaste:
+            t.pane->paste();
+            break;
+        case MenuPaste:
+            TextEditAids::ChooseHook = [](QMenu& m) { return entry(m, QStringLiteral("Paste")); };
+            TextEditAids::ShowMenu(t.pane, QPoint());
+            break;
+        case Typed:
+            type(t.pane, text);
+            break;
+        }
+        QVERIFY2(longestBlock(t.doc()) <= Bound, qPrintable(QString::number(longestBlock(t.doc()))));
+        QCOMPARE(cutCharacters(t.doc()), 0);
+        QCOMPARE(t.copied(), withLineEnds(text, QLatin1Char('\n')));
+        QCOMPARE(t.taken(), withLineEnds(text, QLatin1Char('\r')));
+    }
+
     // Edits next to a soft blank change what is read as they change what is shown: Return
     // is a line end, a character typed at a paragraph's start follows the blank, and
-    // Backspace there deletes the blank and joins the paragraphs.
+    // Backspace there deletes the blank and joins the paragraphs, which are then broken
+    // again where they grew too long. The break before the first paragraph joined stays
+    // what it was.
     void editsAtABreak_data() {
-        QTest::addColumn<int>("offset"); // from the start of the second paragraph
+        QTest::addColumn<int>("paragraph"); // 1: after the line end, 2: after the first soft blank
+        QTest::addColumn<int>("offset");    // from its start (-1: the end of the one before)
+        QTest::addColumn<int>("key");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("Return inside a paragraph") << 2 << "\n";
-        QTest::newRow("Return at a paragraph's start") << 0 << "\n";
-        QTest::newRow("Return at a paragraph's end") << -1 << "\n";
-        QTest::newRow("typed at a paragraph's start") << 0 << "Z";
-        QTest::newRow("typed at a paragraph's end") << -1 << "Z";
-        QTest::newRow("Backspace at a paragraph's start") << 0 << "\b";
-        QTest::newRow("Backspace after a paragraph's first character") << 1 << "\b";
+        QTest::newRow("Return inside a paragraph") << 2 << 2 << int(Qt::Key_Return) << "\n";
+        QTest::newRow("Return at a paragraph's start") << 2 << 0 << int(Qt::Key_Return) << "\n";
+        QTest::newRow("Return at a paragraph's end") << 2 << -1 << int(Qt::Key_Return) << "\n";
+        QTest::newRow("typed at a paragraph's start") << 2 << 0 << int(Qt::Key_Z) << "Z";
+        QTest::newRow("typed at a paragraph's end") << 2 << -1 << int(Qt::Key_Z) << "Z";
+        QTest::newRow("Backspace after a paragraph's first character")
+            << 2 << 1 << int(Qt::Key_Backspace) << "";
+        QTest::newRow("Backspace at the start of the paragraph after the line end")
+            << 1 << 0 << int(Qt::Key_Backspace) << "";
+        // The paragraphs joined begin after a line end and after a soft blank.
+        QTest::newRow("Backspace at a paragraph's start") << 2 << 0 << int(Qt::Key_Backspace) << "";
+        QTest::newRow("Delete at a paragraph's end") << 2 << -1 << int(Qt::Key_Delete) << "";
+        QTest::newRow("Backspace joining two paragraphs after soft blanks")
+            << 3 << 0 << int(Qt::Key_Backspace) << "";
     }
     void editsAtABreak() {
+        QFETCH(int, paragraph);
         QFETCH(int, offset);
+        QFETCH(int, key);
         QFETCH(QString, typed);
-        QTextEdit pane;
-        QString text = repeated(QStringLiteral("CQ DE Z6TEST "), 3 * MaxBlock);
-        insertAtEnd(pane, text);
-        QTextDocument* doc = pane.document();
-        QCOMPARE(BoundedBlocks::BreakBefore(doc, 1), Break::SoftBlank);
+        TerminalPane t;
+        QString text = QStringLiteral("73\n") + repeated(QStringLiteral("CQ DE Z6TEST "), 12000);
+        t.w->mRTTYmemoriesCommandText[0] = text;
+        t.w->MemButton_Action(0);
+        QVERIFY(breaks(t.doc()).startsWith(QStringLiteral("LBB")));
         // A soft blank takes the place of its blank: positions are the text's.
-        const int at = doc->findBlockByNumber(1).position() + offset;
-        QTextCursor c(doc);
-        c.setPosition(at);
-        pane.setTextCursor(c);
-        if (typed == "\n") {
-            QTest::keyClick(&pane, Qt::Key_Return);
-            text.insert(at, QLatin1Char('\n'));
-        } else if (typed == "\b") {
-            QTest::keyClick(&pane, Qt::Key_Backspace);
+        const int at = t.doc()->findBlockByNumber(paragraph).position() + offset;
+        caretAt(t.pane, at);
+        if (key == Qt::Key_Backspace) {
             text.remove(at - 1, 1);
+            QTest::keyClick(t.pane, Qt::Key_Backspace);
+        } else if (key == Qt::Key_Delete) {
+            text.remove(at, 1);
+            QTest::keyClick(t.pane, Qt::Key_Delete);
         } else {
-            QTest::keyClicks(&pane, typed);
             text.insert(at, typed);
+            QTest::sendKeyEvent(QTest::Click, t.pane, Qt::Key(key), typed == "\n" ? QString() : typed,
+                                Qt::NoModifier);
         }
-        QCOMPARE(readBack(doc), text);
+        QCOMPARE(readBack(t.doc()), text);
+        QTRY_VERIFY2(longestBlock(t.doc()) <= Bound, qPrintable(QString::number(longestBlock(t.doc()))));
+        QCOMPARE(readBack(t.doc()), text);
+        QCOMPARE(t.taken(), withLineEnds(text, QLatin1Char('\r')));
     }
 
     // The recalled memory in the Terminal tab: its paragraphs bounded, and the pacing,
     // taking six characters at a time as it sends, takes exactly the memory's text; the
     // pane's copy and its selection for other programs give that text too.
     void recalledMemoryIsSentAndCopiedExactly() {
-        Window1Fixture fx;
-        Window1* w = fx.w;
-        w->LoadTerminalMemories();
-        w->m_DataMode = Terminal::RTTY;
-        const QString memory = repeated(QStringLiteral("CQ CQ CQ DE Z6TEST "), 4 * MaxBlock) +
-                               QLatin1Char('\r') + QString(MaxBlock + 10, QLatin1Char('Q')) +
-                               QStringLiteral(" K");
-        w->mRTTYmemoriesCommandText[0] = memory;
-        w->MemButton_Action(0);
-        QTextDocument* doc = w->InputText->document();
-        QVERIFY2(longestBlock(doc) <= MaxBlock, qPrintable(QString::number(longestBlock(doc))));
-        QVERIFY(doc->blockCount() > 4);
+        TerminalPane t;
+        const QString memory = repeated(QStringLiteral("CQ CQ CQ DE Z6TEST "), 16000) + QLatin1Char('\r') +
+                               QString(4010, 'Q') + QStringLiteral(" K");
+        t.w->mRTTYmemoriesCommandText[0] = memory;
+        t.w->MemButton_Action(0);
+        QCOMPARE(paragraphs(t.doc()), (QList<int>{3998, 3999, 3998, 3999, 2, 4000, 12}));
+        QCOMPARE(breaks(t.doc()), QStringLiteral("BBBBLN"));
 
-        w->InputText->selectAll();
-        TextEditAids::Apply(w->InputText, TextEditAids::Command::Copy);
-        QString expectedCopy = memory;
-        QCOMPARE(QApplication::clipboard()->text(),
-                 expectedCopy.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        QCOMPARE(t.copied(), withLineEnds(memory, QLatin1Char('\n')));
         QApplication::clipboard()->clear();
-        w->InputText->copy(); // Qt's own copy, as for the selection other programs paste
-        QCOMPARE(QApplication::clipboard()->text(), expectedCopy);
+        t.pane->copy(); // Qt's own copy, as for the selection other programs paste
+        QCOMPARE(QApplication::clipboard()->text(), withLineEnds(memory, QLatin1Char('\n')));
+        QCOMPARE(t.taken(), memory);
+        QCOMPARE(Terminal::m_cpInputUnsent, t.doc()->characterCount() - 1);
+    }
 
-        QTextCursor end = w->InputText->textCursor();
-        end.movePosition(QTextCursor::End);
-        w->InputText->setTextCursor(end);
-        QString taken;
-        for (QString chunk; !(chunk = Terminal::ConsumeChars(Terminal::ChunkLimit)).isEmpty();)
-            taken += chunk;
-        QCOMPARE(taken, memory);
-        QCOMPARE(Terminal::m_cpInputUnsent, doc->characterCount() - 1);
+    // A paragraph that grows past the bound by other means (an input method's text, Qt's
+    // own editing) is broken again once the event loop runs, never inside the sent prefix.
+    void otherChangesAreBoundedOutsideTheSentPrefix() {
+        TerminalPane t;
+        const QString text = QString(4500, 'S') + QString(2500, 'U');
+        QTextCursor c(t.doc());
+        c.insertText(text); // as Qt puts text in itself
+        Terminal::m_cpInputUnsent = 4500;
+        QTRY_COMPARE(paragraphs(t.doc()), (QList<int>{4500, 2500}));
+        QCOMPARE(readBack(t.doc()), text);
+        QCOMPARE(t.taken(), text.mid(4500));
     }
 };
 

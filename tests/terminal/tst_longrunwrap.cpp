@@ -1,4 +1,4 @@
-// The panes' wrapping: a run of characters without a blank longer than LongRunWrap::LongRun,
+// The panes' wrapping: a run of characters without a blank longer than 1000,
 // however it was put together, makes the pane wrap anywhere (laying such a run out at
 // word boundaries takes time growing with the square of its length); words keep wrapping
 // at their blanks, and an emptied pane wraps at words again.
@@ -16,7 +16,9 @@ private slots:
     void mode_data() {
         QTest::addColumn<QStringList>("inserts"); // each appended at the end
         QTest::addColumn<bool>("anywhere");
-        const int n = LongRunWrap::LongRun;
+        // The longest run that still wraps at words, written out rather than taken from
+        // LongRunWrap::LongRun, so that a wrong limit fails these rows.
+        const int n = 1000;
         QTest::newRow("words") << QStringList{QStringLiteral("CQ DE Z6TEST ").repeated(2000)} << false;
         QTest::newRow("run at the limit") << QStringList{QString(n, QLatin1Char('X'))} << false;
         QTest::newRow("run one longer") << QStringList{QString(n + 1, QLatin1Char('X'))} << true;

@@ -162,6 +162,22 @@ private slots:
         QCOMPARE(f.text(), QStringLiteral("12abc"));
     }
 
+    // The memory editors' fields take a long pasted text whole, in one line: the text
+    // areas' bounded paragraphs are no business of theirs.
+    void longPasteIntoAField() {
+        QLineEdit f;
+        TextEditAids::Attach(&f);
+        f.setText(QStringLiteral("<>"));
+        f.setCursorPosition(1);
+        const QString lines = QStringLiteral("CQ CQ DE Z6TEST\r\n").repeated(600) + QString(9000, 'X') +
+                              "\n" + QStringLiteral("\U0001F4E1").repeated(3000);
+        setClipboard(lines);
+        TextEditAids::Apply(&f, TextEditAids::Command::Paste);
+        QString oneLine = lines;
+        QCOMPARE(f.text(),
+                 "<" + oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace('\n', ' ') + ">");
+    }
+
     void menuEntries() {
         setClipboard(QStringLiteral("XY"));
         std::unique_ptr<QWidget> p(make(Pane, QStringLiteral("hello world"), 0, 5));
