@@ -218,7 +218,8 @@ void Window1::ProcessCommandMacro(int n) {
         QString refused;
         RadioMacros::StorableText(command, &refused);
         const QString why = QStringLiteral("Macro %1 not sent: ").arg(n + 1) +
-                            RadioMacros::RefusedText(refused) + QStringLiteral(" Edit it with Edit Macros.");
+                            RadioMacros::RefusedText(refused, QStringLiteral("in its command")) +
+                            QStringLiteral(" Edit it with Edit Macros.");
         Globals::SetStatusText(why, false);
         // Said where the button was pressed too: in the transcript, where its echo would be,
         // on a line of its own.
