@@ -271,8 +271,7 @@ private slots:
         w->TabPanel1->setCurrentIndex(4);
         type(w->TesterField, "FA" + Euro + "00007000000");
         QTest::keyClick(w->TesterField, Qt::Key_Semicolon);
-        QTest::qWait(60);
-        QCOMPARE(radio->receivedBytes(), QByteArray("FA00007000000;"));
+        QTRY_COMPARE(radio->receivedBytes(), QByteArray("FA00007000000;"));
     }
 
     // A command an earlier version kept with such characters is not sent at all, and the
@@ -280,9 +279,9 @@ private slots:
     void macroButtonWithUnstorableCommand() {
         w->TabPanel1->setCurrentIndex(4);
         w->mCommandMacroCommandText[2] = "FA" + WideSemi;
+        const qint64 sent = SerialPortService::instance().BytesWritten();
         QTest::mouseClick(w->CommandMacroButton[2], Qt::LeftButton);
-        QTest::qWait(60);
-        QCOMPARE(radio->receivedBytes(), QByteArray());
+        QCOMPARE(SerialPortService::instance().BytesWritten(), sent); // nothing went to the line
         QVERIFY2(Globals::m_StatusMsg.startsWith("Macro 3 not sent: Not taken: " + WideSemi +
                                                  " (U+FF1B) in its command"),
                  qPrintable(Globals::m_StatusMsg));
@@ -370,12 +369,12 @@ private slots:
         // The user's own eight-character label is not cut unseen: the write refuses it.
         CommandMacroWin1* e = openEditor();
         QCOMPARE(e->MacroField[10]->text(), QStringLiteral("My radio"));
+        const qint64 sent = SerialPortService::instance().BytesWritten();
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
         QCOMPARE(fx->messages,
                  QStringList{"Macro Caption Length Error!\n\nCaption 11 is too long, must be no "
                              "longer than 7 characters"});
-        QTest::qWait(60);
-        QCOMPARE(radio->receivedBytes(), QByteArray());
+        QCOMPARE(SerialPortService::instance().BytesWritten(), sent); // nothing went to the line
     }
 
     // A preferences file can hold any character: the editor shows what it can store and
@@ -458,7 +457,9 @@ private slots:
         QVERIFY2(line->contentsRect().contains(needed), qPrintable(line->text()));
 
         // Asked, by code and field, and answered Cancel: nothing is written.
+        const qint64 sent = SerialPortService::instance().BytesWritten();
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
+        QCOMPARE(SerialPortService::instance().BytesWritten(), sent);
         QCOMPARE(asked.size(), 1);
         const DialogRequest& q = asked.first();
         QCOMPARE(q.kind, DialogRequest::Question);
