@@ -163,7 +163,9 @@ void Window1::ConnectTesterPage() {
     TesterField->installEventFilter(new TesterKeys(this, TesterField));
     // What the radio cannot take is never sent as other bytes: it is not taken at all.
     StorableTextValidator::Attach(TesterField, [](const QString& refused) {
-        Globals::SetStatusText(QStringLiteral("Command Tester: ") + RadioMacros::RefusedText(refused), false);
+        Globals::SetStatusText(QStringLiteral("Command Tester: ") +
+                                   RadioMacros::RefusedText(refused, QStringLiteral("in the command")),
+                               false);
     });
     for (IndexedButton* b : CommandMacroButton)
         connect(b, &QPushButton::clicked, this, [this, b] { CommandMacroButton_Action(b->Index); });

@@ -263,6 +263,10 @@ private slots:
         if (line) {
             QVERIFY(said.startsWith(QLatin1String("Macro 4: ")));
             QCOMPARE(losses(said).value(4).section(QLatin1Char(' '), 0, 0), field);
+        } else {
+            QVERIFY2(said.startsWith(QLatin1String("Command Tester: Not taken: ")) &&
+                         said.contains(QLatin1String(" in the command (")),
+                     qPrintable(said));
         }
     }
 
