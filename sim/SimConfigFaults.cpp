@@ -13,11 +13,16 @@ QByteArray dec3(int v) {
     return QByteArray::number(v).rightJustified(3, '0');
 }
 
-void refuse(SimRadio& radio, const QByteArray& prefix, int times, const QByteArray& reply) {
+void refuse(SimRadio& radio, const QByteArray& prefix, int times, const QByteArray& reply, int taken = 0) {
     auto left = std::make_shared<int>(times);
-    radio.registerCommand(prefix, [left, reply](SimRadio& r, const QByteArray&, SimOutput& out) {
+    auto pass = std::make_shared<int>(taken);
+    radio.registerCommand(prefix, [left, pass, reply](SimRadio& r, const QByteArray&, SimOutput& out) {
         if (r.firmware != SimRadio::Firmware::Main || *left == 0)
             return false; // the ordinary handler takes it
+        if (*pass > 0) {
+            --*pass;
+            return false; // taken as usual
+        }
         if (*left > 0)
             --*left;
         out.send(reply);
@@ -29,6 +34,11 @@ void refuse(SimRadio& radio, const QByteArray& prefix, int times, const QByteArr
 
 void refuseEepromBlock(SimRadio& radio, int bank, int offset, int times, const QByteArray& reply) {
     refuse(radio, "EW" + pair(bank) + pair(offset), times, reply);
+}
+
+void refuseEepromBlockAfter(SimRadio& radio, int bank, int offset, int taken, int times,
+                            const QByteArray& reply) {
+    refuse(radio, "EW" + pair(bank) + pair(offset), times, reply, taken);
 }
 
 void damageEepromAck(SimRadio& radio, int bank, int offset, int times) {

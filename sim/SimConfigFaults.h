@@ -12,6 +12,10 @@
 // The next `times` "EW" commands for this bank and first offset are answered with `reply` and not
 // written (times < 0: every one).
 void refuseEepromBlock(SimRadio& radio, int bank, int offset, int times = -1, const QByteArray& reply = "?;");
+// The same once the first `taken` "EW" commands for this bank and first offset have been written as
+// usual: a radio that takes a block and then refuses to have it written again (a write-back).
+void refuseEepromBlockAfter(SimRadio& radio, int bank, int offset, int taken, int times = -1,
+                            const QByteArray& reply = "?;");
 // The next `times` "EW" commands for this bank and first offset are written as usual, but their
 // acknowledgement is damaged on its way back (one digit changed): the radio kept the write, the
 // program cannot know it (times < 0: every one).

@@ -223,7 +223,13 @@ bool applyWrites(const FilterView& v, bool blockPath, bool& changed, EepromWrite
         failure = QStringLiteral("the Z6 did not answer the write of the %1").arg(name);
     else
         failure = QStringLiteral("the Z6 did not take the %1").arg(name);
-    if (result.putBack)
+    // A put-back the radio refused leaves what it read back, which is what it held already.
+    if (result.putBackRefused)
+        failure += result.outcome == EepromWriter::Outcome::NotWritten
+                       ? QStringLiteral("; it refused the write-back of the earlier values too, so it "
+                                        "holds what it held")
+                       : QStringLiteral("; it refused the write-back of the earlier values too");
+    else if (result.putBack)
         failure += QStringLiteral("; the earlier values were written back");
     return false;
 }
@@ -261,7 +267,9 @@ bool ApplyChanges(const FilterView& view, bool& changed, QString& failure, Eepro
     if (step.lineLost()) {
         // Neither the restart nor the sensing of the radio runs over a cut line: it would
         // only take the radio for silent. The next Apply writes what is still pending.
-        failure = QStringLiteral("the serial line to the Z6 was lost");
+        failure = ok ? QStringLiteral("the Z6 was not restarted to take them up: the serial line to "
+                                      "the Z6 was lost. Switch the Z6 off and on again so that it does")
+                     : QStringLiteral("the serial line to the Z6 was lost");
         return false;
     }
     // The MCU takes up what its EEPROM now holds; one that holds its earlier values needs
@@ -270,7 +278,10 @@ bool ApplyChanges(const FilterView& view, bool& changed, QString& failure, Eepro
         return ok;
     ResetMcuAndWait();
     if (ok && !RadioState::Refresh(10)) {
-        failure = QStringLiteral("the Z6 did not answer after its restart");
+        // The EEPROM holds the new values (each read back as written); whether the MCU took
+        // them up is what the silence leaves open.
+        failure = QStringLiteral("not confirmed after the restart: the Z6 did not answer after it "
+                                 "restarted to take them up");
         ok = false;
     }
     return ok;
@@ -281,6 +292,10 @@ bool ApplyChanges(const FilterView& view, bool& changed, QString& failure, Eepro
 namespace FilterApply {
 
 QString FailureLine(const QString& failure, EepromWriter::Outcome outcome) {
+    if (outcome == EepromWriter::Outcome::Written)
+        return QStringLiteral("Crystal filters written and acknowledged (the Z6 read them back as "
+                              "written), but ") +
+               failure + QLatin1Char('.');
     if (outcome == EepromWriter::Outcome::MayBePartial)
         return QStringLiteral("Crystal filters may be only partly updated: ") + failure +
                QStringLiteral(

@@ -24,10 +24,14 @@ namespace FilterApply {
 // answered again in its main firmware. `changed` tells whether anything differed from the
 // cache. On failure `failure` says what went wrong, for the status log.
 // `outcome` (when given) says what the radio holds after a write: Written, NotWritten (its
-// earlier values, also when nothing was sent) or MayBePartial.
+// earlier values, also when nothing was sent) or MayBePartial. A write read back whole whose
+// restart was not confirmed (the radio silent after it, or the line lost before it) is
+// Written and false.
 bool ApplyChanges(const FilterView& view, bool& changed, QString& failure,
                   EepromWriter::Outcome* outcome = nullptr);
-// The status line of a failed apply, worded by what the radio now holds.
+// The status line of a failed apply, worded by what the radio now holds: not updated (its
+// earlier values, with whether a write-back was made or refused), maybe partly updated, or
+// written and read back but not confirmed by the restart that takes the values up.
 QString FailureLine(const QString& failure, EepromWriter::Outcome outcome);
 
 // The MCU reset with the wait the radio needs before it answers again.

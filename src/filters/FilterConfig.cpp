@@ -36,6 +36,22 @@ QString updateFailedText(const RadioGuard::Step& step, const QString& button) {
                ? RadioGuard::LineLostText(QStringLiteral("the write of the crystal filters"), button)
                : UpdateFailedText;
 }
+
+// The box of a failed write, with what the radio now holds below it (the status line).
+void tellUpdateFailed(const RadioGuard::Step& step, const QString& button, const QString& holds) {
+    DialogRequest r;
+    r.kind = DialogRequest::Message;
+    r.message = updateFailedText(step, button);
+    r.explanation = holds;
+    UserDialogs::ask(r);
+}
+
+// Cancel (or Escape, or the close box) during a write does not stop it part way: the window
+// closes when the write has ended, and an owner who took Cancel for "discard" learns what
+// the radio now holds.
+const QString CancelTooLateText =
+    QStringLiteral("Cancel came while the new crystal filters were being written, and a write under way "
+                   "is not stopped part way.");
 } // namespace
 
 FilterArrows::FilterArrows(int index, QWidget* parent) : QWidget(parent), index(index) {
@@ -651,17 +667,36 @@ bool FilterConfig::IsValidConfiguration() {
 
 bool FilterConfig::ApplyChanges() {
     const BusyScope busyScope(this, WritingText);
+    m_applyChanged = false;
+    m_applyLine.clear();
     if (!IsValidConfiguration())
         return false;
     bool changed = false;
     QString failure;
     EepromWriter::Outcome outcome = EepromWriter::Outcome::NotWritten;
     const bool ok = FilterApply::ApplyChanges(View(), changed, failure, &outcome);
+    m_applyChanged = changed;
     if (!ok && !failure.isEmpty())
-        Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
+        m_applyLine = FilterApply::FailureLine(failure, outcome);
     else if (ok && changed)
-        Globals::SetStatusText(QStringLiteral("Crystal filter configuration written to the Z6."), false);
+        m_applyLine = QStringLiteral("Crystal filter configuration written to the Z6.");
+    if (!m_applyLine.isEmpty())
+        Globals::SetStatusText(m_applyLine, false);
     return ok;
+}
+
+void FilterConfig::tellWrittenThoughCancelled() {
+    if (!m_closer.ClosePending() || !m_applyChanged)
+        return;
+    const QString text = CancelTooLateText + QStringLiteral(" The Z6 now holds the new crystal filters.");
+    Globals::SetStatusText(text, false);
+    UserDialogs::MsgBox(text);
+}
+
+QString FilterConfig::failedApplyDetail() const {
+    if (!m_closer.ClosePending())
+        return m_applyLine;
+    return m_applyLine.isEmpty() ? CancelTooLateText : m_applyLine + QLatin1Char(' ') + CancelTooLateText;
 }
 
 void FilterConfig::Ok_Action() {
@@ -676,10 +711,11 @@ void FilterConfig::Ok_Action() {
     }
     Ok->setEnabled(false);
     if (ApplyChanges()) {
+        tellWrittenThoughCancelled();
         accept();
         return;
     }
-    UserDialogs::MsgBox(updateFailedText(step, QStringLiteral("Ok")));
+    tellUpdateFailed(step, QStringLiteral("Ok"), failedApplyDetail());
     Ok->setEnabled(true);
     OnControlChange();
 }
@@ -694,9 +730,6 @@ void FilterConfig::Apply_Action() {
         return;
     const BusyScope whole(this); // the write, its message and the read that follows
     Apply->setEnabled(false);
-    bool changed = false;
-    QString failure;
-    EepromWriter::Outcome outcome = EepromWriter::Outcome::NotWritten;
     bool ok = false;
     {
         // Busy from here: a click the event loop delivers now must not start a second apply.
@@ -704,17 +737,18 @@ void FilterConfig::Apply_Action() {
         QCoreApplication::processEvents();
         if (!IsValidConfiguration())
             return;
-        ok = FilterApply::ApplyChanges(View(), changed, failure, &outcome);
+        ok = ApplyChanges();
     }
     if (!ok) {
-        if (!failure.isEmpty())
-            Globals::SetStatusText(FilterApply::FailureLine(failure, outcome), false);
-        UserDialogs::MsgBox(updateFailedText(step, QStringLiteral("Apply")));
+        tellUpdateFailed(step, QStringLiteral("Apply"), failedApplyDetail());
         OnControlChange(); // what the radio did not take is still pending
         return;
     }
-    if (changed)
-        Globals::SetStatusText(QStringLiteral("Crystal filter configuration written to the Z6."), false);
+    if (m_closer.ClosePending()) {
+        // The window closes as this handler ends; there is nothing more to show in it.
+        tellWrittenThoughCancelled();
+        return;
+    }
     if (!ChangeReceiver(m_iReceiver)) {
         reject();
         return;

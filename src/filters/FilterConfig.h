@@ -152,6 +152,12 @@ private:
         bool shows;
     };
     void showBusyText(const QString& text);
+    // After a write that a close request came during (the window then closes): a write that
+    // changed the radio says so in the status log and a box.
+    void tellWrittenThoughCancelled();
+    // What a failed write's box says below its headline: what the radio holds, and that a
+    // close request came too late to stop it.
+    QString failedApplyDetail() const;
     void CreateControls();
     template <class T> T* add(T* widget, QWidget* parent, int x, int y, int w, int h);
     QLabel* addLabel(const char* text, QWidget* parent, int x, int y, int w, int h, Qt::Alignment align);
@@ -165,6 +171,8 @@ private:
     QList<QWidget*> m_controls;
     int m_busy = 0;
     OperationCloser m_closer{this, &operation};
-    bool m_filtersOk = false;   // the block read of this opening succeeded
-    bool m_txFiltersOk = false; // the three transmit byte reads of this opening succeeded
+    bool m_filtersOk = false;    // the block read of this opening succeeded
+    bool m_txFiltersOk = false;  // the three transmit byte reads of this opening succeeded
+    bool m_applyChanged = false; // the last apply had something to write
+    QString m_applyLine;         // and its status line (empty: nothing was sent)
 };

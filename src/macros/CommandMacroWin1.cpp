@@ -64,7 +64,9 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setModal(false);
-    setFixedSize(606, 640); // below the panel: the buttons, and the notice of refused characters
+    // Below the panel: the buttons, and under them the notice of refused characters, the
+    // window's width so that each character it names can stand with its code.
+    setFixedSize(606, 690);
 
     TabPanel1 = new QTabWidget(this);
     TabPanel1->setGeometry(12, 14, 584, 558);
@@ -111,10 +113,13 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
         MacroCommand[i]->setGeometry(131, top, 445, 22);
         for (int k = 0; k < 2; ++k) {
             MacroLineEdit* field = k == 0 ? MacroField[i] : MacroCommand[i];
-            StorableTextValidator::Attach(field, [this, i](const QString& refused) {
+            StorableTextValidator::Attach(field, [this, i, k](const QString& refused) {
                 if (m_filling)
                     return; // a fill names all its macros at once
-                m_lastRefused = QStringLiteral("Macro %1: ").arg(i + 1) + RadioMacros::RefusedText(refused);
+                m_lastRefused =
+                    QStringLiteral("Macro %1: ").arg(i + 1) +
+                    RadioMacros::RefusedText(refused, k == 0 ? QStringLiteral("from the label")
+                                                             : QStringLiteral("from the command"));
                 showRefused();
             });
             // The user's own edit ends what the field lost as it was loaded.
@@ -133,7 +138,7 @@ CommandMacroWin1::CommandMacroWin1() : QDialog(Window1::exists() ? Window1::inst
     RefusedCharactersText->setObjectName(QStringLiteral("RefusedCharactersText"));
     RefusedCharactersText->setWordWrap(true);
     RefusedCharactersText->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
-    RefusedCharactersText->setGeometry(12, 575, 346, 62);
+    RefusedCharactersText->setGeometry(12, 614, 582, 72);
     RefusedCharactersText->hide();
 
     auto button = [this](QWidget* parent, const char* caption, int left, int top, int width) {
@@ -263,11 +268,14 @@ QVector<int> CommandMacroWin1::macrosWithLoss(int count) const {
 }
 
 QString CommandMacroWin1::lostCharacters(int i) const {
-    // Label and command together, each character once (a blank keeps a pair whole).
-    QString refused;
-    RadioMacros::StorableText(m_labelLoss.at(i).given + QLatin1Char(' ') + m_commandLoss.at(i).given,
-                              &refused);
-    return RadioMacros::ShownCharacters(refused);
+    // Each character by its code, and which of the two fields lost it.
+    QStringList parts;
+    if (m_labelLoss.at(i).stands())
+        parts << RadioMacros::NamedCharacters(m_labelLoss.at(i).refused) + QStringLiteral(" from the label");
+    if (m_commandLoss.at(i).stands())
+        parts << RadioMacros::NamedCharacters(m_commandLoss.at(i).refused) +
+                     QStringLiteral(" from the command");
+    return parts.join(QStringLiteral(", "));
 }
 
 void CommandMacroWin1::showRefused() {
@@ -287,9 +295,9 @@ void CommandMacroWin1::showRefused() {
                         .arg(lostCharacters(i));
             numbers << QString::number(i + 1);
         }
-        const QString edit = one ? QStringLiteral(" Edit it before Write to Z6.")
-                                 : QStringLiteral(" Edit them before Write to Z6.");
-        full = each.join(QStringLiteral(", ")) + QStringLiteral(" (") + RadioMacros::StorableRule() +
+        const QString edit = one ? QStringLiteral(" Edit it, or Write to Z6 asks to write it as shown.")
+                                 : QStringLiteral(" Edit them, or Write to Z6 asks to write them as shown.");
+        full = each.join(QStringLiteral("; ")) + QStringLiteral(" (") + RadioMacros::StorableRule() +
                QStringLiteral("), left out as loaded.") + edit;
         brief = (one ? QStringLiteral("Macro %1 lost characters the Z6 cannot store as it was loaded.")
                      : QStringLiteral("Macros %1 lost characters the Z6 cannot store as they were loaded."))
@@ -346,7 +354,7 @@ void CommandMacroWin1::LoadZ6Macros() {
 
 void CommandMacroWin1::StoreZ6Macros() {
     SaveMacros();
-    if (!VerifyNothingLost())
+    if (!ConfirmWriteAsShown())
         return;
     FillEmptyCaptions();
     UpcaseCaptions();
@@ -374,7 +382,7 @@ void CommandMacroWin1::SaveMacros() {
         w->mCommandMacroButtonText[i] = kept(MacroField[i], m_labelLoss.at(i));
         w->mCommandMacroCommandText[i] = kept(MacroCommand[i], m_commandLoss.at(i));
         if (i < w->CommandMacroButton.size())
-            w->CommandMacroButton[i]->setText(w->mCommandMacroButtonText.at(i));
+            w->CommandMacroButton[i]->setText(RadioMacros::ButtonCaption(w->mCommandMacroButtonText.at(i)));
     }
 }
 
@@ -409,22 +417,42 @@ bool CommandMacroWin1::VerifyCaptionLengths() {
 }
 
 // A macro that lost characters as it was loaded is not the macro that was stored (two
-// commands can run into one): it is refused here rather than written cut, until the user
-// has edited it. Nothing is sent.
-bool CommandMacroWin1::VerifyNothingLost() {
+// commands can run into one): it is not written cut unasked. The user is told which
+// characters each macro lost, by their codes, and may write the macros as their fields
+// show them; the shown text is then theirs, in the main window too. Otherwise nothing is
+// sent.
+bool CommandMacroWin1::ConfirmWriteAsShown() {
     const QVector<int> lost = macrosWithLoss(RadioMacros::Count);
     if (lost.isEmpty())
         return true;
     QStringList each;
     for (int i : lost)
-        each << QStringLiteral("%1 (%2)").arg(i + 1).arg(lostCharacters(i));
-    UserDialogs::MsgBox(
-        QStringLiteral("Macro Character Error!\n\nThese macros held characters the Z6 cannot store, which "
-                       "were left out as they were loaded: %1. Their fields do not show them as they were "
-                       "stored. Check and edit each of them, then press Write to Z6 again. Nothing was "
-                       "written to the Z6.")
-            .arg(each.join(QStringLiteral(", "))));
-    return false;
+        each << QStringLiteral("%1acro %2: %3")
+                    .arg(each.isEmpty() ? QLatin1Char('M') : QLatin1Char('m'))
+                    .arg(i + 1)
+                    .arg(lostCharacters(i));
+    const bool one = lost.size() == 1;
+    DialogRequest q;
+    q.kind = DialogRequest::Question;
+    q.message = (one ? QStringLiteral("Macro Character Warning!\n\nThis macro held characters the Z6 "
+                                      "cannot store, which were left out as it was loaded. %1.")
+                     : QStringLiteral("Macro Character Warning!\n\nThese macros held characters the Z6 "
+                                      "cannot store, which were left out as they were loaded. %1."))
+                    .arg(each.join(QStringLiteral("; ")));
+    q.explanation = one ? QStringLiteral("Write it to the Z6 as its fields show it now, without those "
+                                         "characters? Cancel writes nothing.")
+                        : QStringLiteral("Write them to the Z6 as their fields show them now, without those "
+                                         "characters? Cancel writes nothing.");
+    q.buttons = {QStringLiteral("Cancel"), QStringLiteral("Write as Shown")};
+    if (UserDialogs::ask(q) != 1)
+        return false;
+    for (int i : lost) {
+        m_labelLoss[i] = {};
+        m_commandLoss[i] = {};
+    }
+    showRefused();
+    SaveMacros(); // the main window keeps what is written
+    return true;
 }
 
 bool CommandMacroWin1::VerifyTextLengths() {

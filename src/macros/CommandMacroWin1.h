@@ -72,7 +72,9 @@ public:
     void UpcaseCaptions();
     bool VerifyCaptionLengths();
     bool VerifyTextLengths();
-    bool VerifyNothingLost();
+    // Macros 1-16 that lost characters as they were loaded and stand unedited: asks whether
+    // to write them as shown; true to go on (nothing lost, or the user agreed).
+    bool ConfirmWriteAsShown();
     void StartRequest(bool writing);
     void SetUIWaitCues(bool enable);
 
@@ -95,8 +97,8 @@ private:
     // What a field lost as the program filled it from stored macros (the preferences or the
     // radio): the text it was given and the characters the validator left out (empty:
     // nothing). It stands until the user edits the field or a read fills it again; while it
-    // stands, Save keeps the text as it was given and Write to Z6 refuses, so that a cut
-    // text is never stored unseen.
+    // stands, Save keeps the text as it was given and Write to Z6 asks before it writes the
+    // shown text, so that a cut text is never stored unseen.
     struct Loss {
         QString given;
         QString refused;
@@ -107,7 +109,8 @@ private:
     // The macros (0-31) below `count` with a standing loss, in order.
     QVector<int> macrosWithLoss(int count) const;
     void fill(int i, const QString& label, const QString& command);
-    QString lostCharacters(int i) const; // what macro i lost, as the user can see it
+    // What macro i lost, by code and field: "é (U+00E9) from the label, U+00A0 from the command".
+    QString lostCharacters(int i) const;
     void showRefused();
     QString m_lastRefused; // the line about the last characters typed or pasted
     bool m_filling = false;

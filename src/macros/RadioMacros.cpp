@@ -6,6 +6,8 @@
 #include "radio/RadioGuard.h"
 #include "radio/SaveRestoreZ6Config.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace RadioMacros {
@@ -169,22 +171,48 @@ QString StorableText(const QString& text, QString* refused) {
     return kept;
 }
 
-QString ShownCharacters(const QString& refused) {
-    QString shown;
-    for (QChar c : refused)
-        shown += c.isPrint() || c.isSurrogate()
-                     ? QString(c)
-                     : QStringLiteral("U+") +
-                           QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    return shown;
+QString NamedCharacter(const QString& one) {
+    if (one.isEmpty())
+        return QString();
+    const char32_t code = one.size() > 1 && one.at(0).isHighSurrogate() && one.at(1).isLowSurrogate()
+                              ? QChar::surrogateToUcs4(one.at(0), one.at(1))
+                              : one.at(0).unicode();
+    const QString name =
+        QStringLiteral("U+%1").arg(uint(code), code > 0xffff ? 5 : 4, 16, QLatin1Char('0')).toUpper();
+    // A character with a face of its own is shown too; a blank, a control, a format or a
+    // combining character (which would lean on its neighbour) is named by its code alone.
+    const QChar::Category cat = QChar::category(code);
+    const bool faceless = !QChar::isPrint(code) || QChar::isSpace(code) || cat == QChar::Mark_NonSpacing ||
+                          cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+    return faceless ? name : one + QStringLiteral(" (") + name + QLatin1Char(')');
+}
+
+QString NamedCharacters(const QString& refused) {
+    QStringList names;
+    for (int i = 0; i < refused.size(); ++i) {
+        QString one(refused.at(i));
+        if (refused.at(i).isHighSurrogate() && i + 1 < refused.size() && refused.at(i + 1).isLowSurrogate())
+            one.append(refused.at(++i));
+        names << NamedCharacter(one);
+    }
+    if (names.size() < 2)
+        return names.join(QString());
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 QString StorableRule() {
     return QStringLiteral("the Z6 stores only plain ASCII letters, digits, blanks and punctuation");
 }
 
-QString RefusedText(const QString& refused) {
-    return QStringLiteral("Not taken: %1 (%2).").arg(ShownCharacters(refused), StorableRule());
+QString RefusedText(const QString& refused, const QString& where) {
+    return QStringLiteral("Not taken: %1%2 (%3).")
+        .arg(NamedCharacters(refused), where.isEmpty() ? QString() : QLatin1Char(' ') + where,
+             StorableRule());
+}
+
+QString ButtonCaption(const QString& label) {
+    return StorableText(label);
 }
 
 QString DefaultLabel(int n) {

@@ -43,13 +43,23 @@ bool IsStorable(const QString& text);
 // `text` without the characters the radio cannot store; `refused` (when given) gets the
 // ones left out, each once, in the order met.
 QString StorableText(const QString& text, QString* refused = nullptr);
-// Refused characters as the user can see them: each as it is, a control character (which
-// has no face) by its code, "U+001B".
-QString ShownCharacters(const QString& refused);
+// A refused character as the user can find it whatever the window's font draws: by its
+// code, after its face where it has one ("； (U+FF1B)"); a blank, a control character or
+// a combining mark by its code alone ("U+00A0"). `one` is one character (a surrogate
+// pair for one beyond the basic plane, "U+1F600").
+QString NamedCharacter(const QString& one);
+// The refused characters named so, in order: "é (U+00E9), ； (U+FF1B) and U+00A0".
+QString NamedCharacters(const QString& refused);
 // Why characters are refused: "the Z6 stores only plain ASCII ...".
 QString StorableRule();
-// The one line that says why characters were refused.
-QString RefusedText(const QString& refused);
+// The one line that says which characters were refused, and where (`where`, e.g. "from
+// the label"; empty: nothing said): "Not taken: é (U+00E9) from the label (the Z6 ...).".
+QString RefusedText(const QString& refused, const QString& where = QString());
+
+// A macro button's caption for `label`: what the editor's label field shows of it, the
+// characters a macro can hold ("Caf" for a stored "Café"), so that the button and the
+// editor never show two texts for one macro.
+QString ButtonCaption(const QString& label);
 
 // The label macro n (1-32) has until the user gives it one. Those the radio stores (1-16)
 // fit its record, seven characters, all different: "Macro 1" .. "Macro 9", "Macro10" ..

@@ -163,7 +163,9 @@ void Window1::ConnectTesterPage() {
     TesterField->installEventFilter(new TesterKeys(this, TesterField));
     // What the radio cannot take is never sent as other bytes: it is not taken at all.
     StorableTextValidator::Attach(TesterField, [](const QString& refused) {
-        Globals::SetStatusText(QStringLiteral("Command Tester: ") + RadioMacros::RefusedText(refused), false);
+        Globals::SetStatusText(QStringLiteral("Command Tester: ") +
+                                   RadioMacros::RefusedText(refused, QStringLiteral("in the command")),
+                               false);
     });
     for (IndexedButton* b : CommandMacroButton)
         connect(b, &QPushButton::clicked, this, [this, b] { CommandMacroButton_Action(b->Index); });
@@ -218,7 +220,8 @@ void Window1::ProcessCommandMacro(int n) {
         QString refused;
         RadioMacros::StorableText(command, &refused);
         const QString why = QStringLiteral("Macro %1 not sent: ").arg(n + 1) +
-                            RadioMacros::RefusedText(refused) + QStringLiteral(" Edit it with Edit Macros.");
+                            RadioMacros::RefusedText(refused, QStringLiteral("in its command")) +
+                            QStringLiteral(" Edit it with Edit Macros.");
         Globals::SetStatusText(why, false);
         // Said where the button was pressed too: in the transcript, where its echo would be,
         // on a line of its own.

@@ -30,7 +30,7 @@ void Window1::LoadCommandMacros() {
     for (int n = 1; n <= MacroCount; ++n)
         mCommandMacroCommandText.append(EasyPrefs::GetPrefString(commandKey(n), QString()));
     for (int i = 0; i < CommandMacroButton.size() && i < mCommandMacroButtonText.size(); ++i)
-        CommandMacroButton[i]->setText(mCommandMacroButtonText.at(i));
+        CommandMacroButton[i]->setText(RadioMacros::ButtonCaption(mCommandMacroButtonText.at(i)));
 }
 
 void Window1::StoreCommandMacros() {

@@ -157,6 +157,8 @@ bool blockPass(QVector<Piece>& pieces, Pass& pass, int& at) {
         // A damaged or missing acknowledgement does not mean the radio left the block
         // alone: its read-back tells. A radio that did not answer gets one short try.
         const bool unanswered = EepromBlocks::LastWriteUnanswered();
+        if (pass.putBack && !unanswered)
+            r.putBackRefused = true;
         QByteArray back;
         if (readBlock(p.bank, p.offset, quint8(data.size()), back, unanswered ? 1 : 6)) {
             p.known = true;
@@ -409,6 +411,7 @@ Result Write(const QVector<Change>& changes, const Options& options) {
             int backAt = -1;
             r.putBack = blocks ? blockPass(pieces, back, backAt) : bytePass(pieces, back, backAt);
             r.lineLost = r.lineLost || scratch.lineLost;
+            r.putBackRefused = scratch.putBackRefused;
         }
         bool allOld = true;
         for (const Piece& p : pieces)
@@ -424,7 +427,9 @@ Result Write(const QVector<Change>& changes, const Options& options) {
                            .arg(ConfigFile::Address(r.failedBank, r.failedOffset),
                                 r.silent ? QStringLiteral("got no answer from the Z6")
                                          : QStringLiteral("did not take its new value"));
-        if (r.putBack)
+        if (r.putBackRefused)
+            r.detail += QStringLiteral("; the Z6 refused the write-back of the earlier values");
+        else if (r.putBack)
             r.detail += QStringLiteral("; the earlier values were written back");
     }
 

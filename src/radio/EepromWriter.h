@@ -97,6 +97,9 @@ struct Result {
     bool cancelled = false; // stopped by `cancelled`
     bool silent = false;    // the radio stopped answering (no reply at all)
     bool putBack = false;   // a put-back was made and read back whole
+    // A block of the put-back was refused (not acknowledged): what it reads back is what the
+    // radio held already, not what the put-back wrote, even where `putBack` is true.
+    bool putBackRefused = false;
     // The first address that did not take its new value (or could not be read back);
     // -1 when none failed (written, or stopped before anything went wrong).
     int failedBank = -1;

@@ -460,8 +460,71 @@ private slots:
         const QString log = f.sink.lines.join(QLatin1Char('\n'));
         QCOMPARE(log.contains(QLatin1String("Crystal filter configuration written to the Z6.")), !refused);
         QCOMPARE(log.contains(QLatin1String("Crystal filters not updated")), refused);
-        QCOMPARE(messages(), refused ? QStringList{QStringLiteral("There was a problem updating filters")}
-                                     : QStringList{});
+        // Closing is not discarding: the owner is told what the write that went on did.
+        const QString tooLate = QStringLiteral("Cancel came while the new crystal filters were being "
+                                               "written, and a write under way is not stopped part way.");
+        QCOMPARE(f.dialogs.size(), 1);
+        const DialogRequest& told = f.dialogs.first();
+        if (refused) {
+            QCOMPARE(told.message, QStringLiteral("There was a problem updating filters"));
+            QVERIFY2(told.explanation.startsWith(QLatin1String("Crystal filters not updated: ")) &&
+                         told.explanation.contains(QLatin1String("so it holds what it held")) &&
+                         told.explanation.endsWith(tooLate),
+                     qPrintable(told.explanation));
+        } else {
+            const QString written = tooLate + QStringLiteral(" The Z6 now holds the new crystal filters.");
+            QCOMPARE(told.message, written);
+            QVERIFY(f.sink.lines.contains(written));
+        }
+    }
+
+    // Cancel during Ok: the same words once the write has ended; the window then closes as
+    // Ok closes it.
+    void cancelDuringOkSaysWhatWasWritten() {
+        auto w = open(460);
+        QVERIFY(w);
+        w->FLGain[1]->setText(QStringLiteral("2"));
+        w->OnControlChange();
+        const qint64 before = f.radio->receivedTotal();
+        whenReady(
+            w.get(), [&] { return w->busy() && f.radio->receivedTotal() > before; },
+            [&] { QTest::mouseClick(w->PushButton1, Qt::LeftButton); });
+        w->Ok->click();
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(int(eeprom(*f.radio, 3, 33)), 2);
+        QCOMPARE(messages(),
+                 QStringList{QStringLiteral("Cancel came while the new crystal filters were being "
+                                            "written, and a write under way is not stopped part "
+                                            "way. The Z6 now holds the new crystal filters.")});
+    }
+
+    // A write the radio took but whose restart it never answered is not told as "not
+    // updated": the box says the values were written and read back, and not confirmed.
+    void silentAfterTheRestartIsToldAsWritten_data() {
+        QTest::addColumn<bool>("viaOk");
+        QTest::newRow("Ok") << true;
+        QTest::newRow("Apply") << false;
+    }
+    void silentAfterTheRestartIsToldAsWritten() {
+        QFETCH(bool, viaOk);
+        auto w = open(460);
+        QVERIFY(w);
+        f.radio->withRadio([](SimRadio& r) { stopAnsweringAfter(r, "LDD20000"); });
+        w->FLGain[1]->setText(QStringLiteral("2"));
+        w->OnControlChange();
+        (viaOk ? w->Ok : w->Apply)->click();
+        QVERIFY(w->isVisible());
+        QCOMPARE(int(eeprom(*f.radio, 3, 33)), 2);
+        QCOMPARE(restarts(*f.radio), 1);
+        QCOMPARE(f.dialogs.size(), 1);
+        QCOMPARE(f.dialogs.first().message, QStringLiteral("There was a problem updating filters"));
+        const QString said = f.dialogs.first().explanation;
+        QVERIFY2(said.startsWith(QLatin1String("Crystal filters written and acknowledged")) &&
+                     said.contains(QLatin1String("not confirmed after the restart")),
+                 qPrintable(said));
+        QVERIFY(f.sink.lines.contains(said));
+        QVERIFY(!w->IsChangedControl()); // the cache holds what the radio read back
     }
 
     void escapeCancels() {

@@ -1,7 +1,9 @@
 // What the crystal filter apply tells against what the radio holds, on both transports: a
 // block kept behind damaged acknowledgements is written, a lost byte write is found by its
-// read-back and sent again, a put-back covers the failing block, and the cache follows the
-// radio so that Apply again writes what is still pending.
+// read-back and sent again, a put-back covers the failing block and is told as refused when
+// the radio refused it, a write the radio took but whose restart it never answered is told
+// as written and unconfirmed, and the cache follows the radio so that Apply again writes
+// what is still pending.
 
 #include "FilterFixture.h"
 
@@ -61,42 +63,81 @@ class TestFilterWrite : public QObject {
 private slots:
     void cleanup() { RadioState::ClearFilterCache(); }
 
-    // The fault is set up after the cache was read. `holds`: which of the two edits the
-    // radio holds afterwards ("both", "none", "gain"); the cache must hold the same. When
-    // `again` is set, a second apply with the same values must complete the write.
+    // The fault is set up after the cache was read. `holds`: which of the three edits the
+    // radio holds afterwards ("gain", "bandwidth", "tx"); the cache must hold the same.
+    // `line` is a part of the status line and `notLine` what it must not say (a write-back
+    // claimed that the radio refused). When `again` is set, a second apply with the same
+    // values must complete the write.
     void applyOutcome_data() {
         QTest::addColumn<int>("revision");
         QTest::addColumn<RadioSetup>("fault");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<Outcome>("outcome");
-        QTest::addColumn<QString>("holds");
+        QTest::addColumn<QStringList>("holds");
         QTest::addColumn<QString>("failure"); // a part of the failure text
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("notLine");
         QTest::addColumn<bool>("again");
+        const QStringList all{"gain", "bandwidth", "tx"}, none;
 
         QTest::newRow("blocks: every acknowledgement damaged, the radio kept the block")
             << 460 << RadioSetup([](SimRadio& r) { damageEepromAck(r, 3, 0); }) << true << Outcome::Written
-            << "both"
+            << all << ""
+            << ""
             << "" << false;
         QTest::newRow("blocks: kept, but not read back: put back with the failing block")
             << 460 << RadioSetup([](SimRadio& r) { refuseEepromRead(r, 3, 0, 6); }) << false
-            << Outcome::NotWritten << "none"
-            << "the earlier values were written back" << true;
-        QTest::newRow("blocks: a transmit byte refused: the filter block goes back too")
+            << Outcome::NotWritten << none << "the earlier values were written back"
+            << "Crystal filters not updated: "
+            << "refused" << true;
+        QTest::newRow("blocks: a transmit byte refused, the write-back taken")
             << 460 << RadioSetup([](SimRadio& r) { refuseEepromBlock(r, 0, 0x5C, 3); }) << false
-            << Outcome::NotWritten << "none"
-            << "transmit filter byte 5c" << true;
+            << Outcome::NotWritten << none << "transmit filter byte 5c"
+            << "Crystal filters not updated: the Z6 did not take the transmit filter byte 5c; the earlier "
+               "values were written back."
+            << "refused" << true;
+        QTest::newRow("blocks: the filter block refused, and its write-back too: it holds what it held")
+            << 460 << RadioSetup([](SimRadio& r) { refuseEepromBlock(r, 3, 0); }) << false
+            << Outcome::NotWritten << none << "the Z6 did not take the filter block"
+            << "Crystal filters not updated: the Z6 did not take the filter block; it refused the "
+               "write-back of the earlier values too, so it holds what it held."
+            << "written back" << false;
+        QTest::newRow("blocks: a transmit byte refused, the filter block's write-back refused")
+            << 460 << RadioSetup([](SimRadio& r) {
+                   refuseEepromBlock(r, 0, 0x5C);
+                   refuseEepromBlockAfter(r, 3, 0, 1);
+               })
+            << false << Outcome::MayBePartial << QStringList{"gain", "bandwidth"} << "transmit filter byte 5c"
+            << "Crystal filters may be only partly updated: the Z6 did not take the transmit filter byte "
+               "5c; it refused the write-back of the earlier values too."
+            << "written back" << false;
+        QTest::newRow("blocks: written and acknowledged, silent after the restart")
+            << 460 << RadioSetup([](SimRadio& r) { stopAnsweringAfter(r, "LDD20000"); }) << false
+            << Outcome::Written << all << "restart"
+            << "Crystal filters written and acknowledged (the Z6 read them back as written), but not "
+               "confirmed after the restart: the Z6 did not answer after it restarted to take them up."
+            << "not updated" << false;
+        QTest::newRow("bytes: written and read back, silent after the restart")
+            << 382 << RadioSetup([](SimRadio& r) { stopAnsweringAfter(r, "LDD20000"); }) << false
+            << Outcome::Written << all << "restart"
+            << "Crystal filters written and acknowledged (the Z6 read them back as written), but not "
+               "confirmed after the restart"
+            << "not updated" << false;
         QTest::newRow("bytes: one byte of a write lost on the line, sent again")
             << 382 << RadioSetup([](SimRadio& r) { loseByteOfCommand(r, "LDPW003.003", 1); }) << true
-            << Outcome::Written << "both"
+            << Outcome::Written << all << ""
+            << ""
             << "" << false;
         QTest::newRow("bytes: every write of the first byte lost")
             << 382 << RadioSetup([](SimRadio& r) { loseByteOfCommand(r, "LDPW003.032", 3); }) << false
-            << Outcome::NotWritten << "none"
-            << "gain of filter 1" << true;
+            << Outcome::NotWritten << none << "gain of filter 1"
+            << "Crystal filters not updated: "
+            << "written back" << true;
         QTest::newRow("bytes: the second byte lost, the first kept")
             << 382 << RadioSetup([](SimRadio& r) { loseByteOfCommand(r, "LDPW003.003", 3); }) << false
-            << Outcome::MayBePartial << "gain"
-            << "bandwidth of filter 4" << true;
+            << Outcome::MayBePartial << QStringList{"gain"} << "bandwidth of filter 4"
+            << "Crystal filters may be only partly updated: "
+            << "written back" << true;
     }
 
     void applyOutcome() {
@@ -104,8 +145,10 @@ private slots:
         QFETCH(RadioSetup, fault);
         QFETCH(bool, ok);
         QFETCH(Outcome, outcome);
-        QFETCH(QString, holds);
+        QFETCH(QStringList, holds);
         QFETCH(QString, failure);
+        QFETCH(QString, line);
+        QFETCH(QString, notLine);
         QFETCH(bool, again);
         const bool blocks = revision >= 383;
         QVERIFY(start(f, revision));
@@ -121,11 +164,10 @@ private slots:
         QCOMPARE(got, outcome);
         QVERIFY2(why.contains(failure), qPrintable(why));
 
-        const bool gainNew = holds != QLatin1String("none");
-        const bool bandwidthNew = holds == QLatin1String("both");
-        QCOMPARE(eeprom(*f.radio, 3, GainOffset), gainNew ? NewGain : Block[GainOffset]);
-        QCOMPARE(eeprom(*f.radio, 3, BandwidthOffset), bandwidthNew ? NewBandwidth : Block[BandwidthOffset]);
-        QCOMPARE(eeprom(*f.radio, 0, 0x5C), bandwidthNew ? NewTxAm : TxAm);
+        QCOMPARE(eeprom(*f.radio, 3, GainOffset), holds.contains("gain") ? NewGain : Block[GainOffset]);
+        QCOMPARE(eeprom(*f.radio, 3, BandwidthOffset),
+                 holds.contains("bandwidth") ? NewBandwidth : Block[BandwidthOffset]);
+        QCOMPARE(eeprom(*f.radio, 0, 0x5C), holds.contains("tx") ? NewTxAm : TxAm);
         // The cache says what the radio holds, so the editor shows what is still pending.
         QCOMPARE(RadioState::GetFilter(0, 0)->m_cLossCompensation, eeprom(*f.radio, 3, GainOffset));
         QCOMPARE(RadioState::GetFilter(0, 3)->m_bBandwidth, eeprom(*f.radio, 3, BandwidthOffset));
@@ -137,11 +179,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.radio->withRadio([](SimRadio& r) { return r.hiddenMode; }), 2000);
 
         if (!ok) {
-            const QString line = FilterApply::FailureLine(why, got);
-            QVERIFY2(line.startsWith(outcome == Outcome::MayBePartial
-                                         ? QStringLiteral("Crystal filters may be only partly updated: ")
-                                         : QStringLiteral("Crystal filters not updated: ")),
-                     qPrintable(line));
+            const QString said = FilterApply::FailureLine(why, got);
+            QVERIFY2(said.contains(line), qPrintable(said));
+            QVERIFY2(!said.contains(notLine), qPrintable(said));
         }
         if (again) {
             QString why2;

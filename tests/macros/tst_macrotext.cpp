@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 const QString Euro = QString(QChar(0x20ac));
 const QString AMacron = QString(QChar(0x100));   // its low 8 bits are 0: the record's end
@@ -27,9 +29,48 @@ const QString EAcute = QString(QChar(0xe9));
 
 using Named = QMap<int, QString>; // macro number: the characters named
 
-// The macros the editor's line names as having lost characters on loading, each with the
-// characters it names ("Macro 1: Not taken: X, macro 3: Y (the Z6 ..."), or with none when
-// a long list names only the numbers ("Macros 1, 3 lost characters ...").
+// The character codes a text names, in order: "U+00E9 U+FF1B".
+QString codes(const QString& text) {
+    QStringList out;
+    const QRegularExpression re(QStringLiteral("U\\+[0-9A-F]{4,5}"));
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        out << it.next().captured(0);
+    return out.join(QLatin1Char(' '));
+}
+
+// The codes of `characters`, worked out here: "U+00E9 U+1F4FB".
+QString codesOf(const QString& characters) {
+    QStringList out;
+    for (char32_t c : characters.toUcs4())
+        out << QStringLiteral("U+%1").arg(uint(c), c > 0xffff ? 5 : 4, 16, QLatin1Char('0')).toUpper();
+    return out.join(QLatin1Char(' '));
+}
+
+// What each macro lost as a text names it, "Macro 1: Not taken: ； (U+FF1B) from the
+// command; macro 2: é (U+00E9) from the label, ...", as "macro number: field and codes"
+// ({1: "command U+FF1B"}, {2: "label U+00E9"}; both fields: "label U+20AC, command U+0009").
+Named losses(const QString& text) {
+    Named out;
+    const QRegularExpression macro(QStringLiteral("[Mm]acro (\\d+): (?:Not taken: )?"));
+    const QRegularExpression field(QStringLiteral("(.*?) from the (label|command)"));
+    QVector<QRegularExpressionMatch> at;
+    for (auto it = macro.globalMatch(text); it.hasNext();)
+        at << it.next();
+    for (int k = 0; k < at.size(); ++k) {
+        const qsizetype from = at[k].capturedEnd(0);
+        const qsizetype to = k + 1 < at.size() ? at[k + 1].capturedStart(0) : text.size();
+        QStringList parts;
+        for (auto it = field.globalMatch(text.mid(from, to - from)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            parts << m.captured(2) + QLatin1Char(' ') + codes(m.captured(1));
+        }
+        out.insert(at[k].captured(1).toInt(), parts.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+// The macros the editor's line names as having lost characters on loading (as `losses`),
+// or with nothing each when a long list names only the numbers ("Macros 1, 3 lost ...").
 Named namedAsLost(const QString& line) {
     Named out;
     const QRegularExpression brief(QStringLiteral("^Macros? ([0-9, ]+) lost characters"));
@@ -38,24 +79,7 @@ Named namedAsLost(const QString& line) {
             out.insert(n.toInt(), QString());
         return out;
     }
-    const QString first = line.section(QLatin1Char('('), 0, 0);
-    const QRegularExpression re(QStringLiteral("[Mm]acro (\\d+): (?:Not taken: )?([^, ]+)"));
-    for (auto it = re.globalMatch(first); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out.insert(m.captured(1).toInt(), m.captured(2));
-    }
-    return out;
-}
-
-// The macros a refused write names: "... loaded: 1 (X), 3 (Y). ...".
-Named namedInRefusal(const QString& message) {
-    Named out;
-    const QRegularExpression re(QStringLiteral("(\\d+) \\(([^)]+)\\)"));
-    for (auto it = re.globalMatch(message); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out.insert(m.captured(1).toInt(), m.captured(2));
-    }
-    return out;
+    return losses(line.section(QStringLiteral(" (the Z6 stores"), 0, 0));
 }
 
 // The macros of `m` the radio stores (1-16), or the others.
@@ -73,6 +97,8 @@ class TestMacroText : public QObject {
     PtyRadio* radio = nullptr;
     Window1Fixture* fx = nullptr;
     Window1* w = nullptr;
+    QVector<DialogRequest> asked; // every box and question, in order
+    int answer = 0;               // the button a question gets (0: Cancel, the first)
 
     void startRadio(qint64 revision) {
         delete radio;
@@ -116,6 +142,13 @@ private slots:
     void init() {
         fx = new Window1Fixture;
         w = fx->w;
+        asked.clear();
+        answer = 0;
+        UserDialogs::setHandler([this](const DialogRequest& r) {
+            fx->messages << r.message;
+            asked << r;
+            return r.buttons.isEmpty() ? 0 : answer;
+        });
         w->LoadCommandMacros(); // no preferences file: the defaults
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -151,8 +184,31 @@ private slots:
         QCOMPARE(RadioMacros::IsStorable(text), refused.isEmpty());
     }
 
+    // A refused character is named so that the user can find it whatever the window's font
+    // draws: by its code, after its face where it has one.
+    void namedByCode_data() {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("full-width semicolon") << WideSemi << WideSemi + " (U+FF1B)";
+        QTest::newRow("no-break space") << QString(QChar(0xa0)) << "U+00A0";
+        QTest::newRow("tab") << "\t"
+                             << "U+0009";
+        QTest::newRow("Latin-1 letter") << EAcute << EAcute + " (U+00E9)";
+        QTest::newRow("outside the basic plane")
+            << QString::fromUtf8("\xF0\x9F\x93\xBB") << QString::fromUtf8("\xF0\x9F\x93\xBB") + " (U+1F4FB)";
+        QTest::newRow("combining acute, alone") << QString(QChar(0x301)) << "U+0301";
+        QTest::newRow("zero-width joiner") << QString(QChar(0x200d)) << "U+200D";
+        QTest::newRow("three") << EAcute + WideSemi + QChar(0xa0)
+                               << EAcute + " (U+00E9), " + WideSemi + " (U+FF1B) and U+00A0";
+    }
+    void namedByCode() {
+        QFETCH(QString, refused);
+        QFETCH(QString, named);
+        QCOMPARE(RadioMacros::NamedCharacters(refused), named);
+    }
+
     // Every way into every field: the field keeps only what the radio stores, and one line
-    // names what was not taken.
+    // names what was not taken, by code, and which field did not take it.
     void refusedOnEntry_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("how");
@@ -201,10 +257,17 @@ private slots:
             QVERIFY2(said.isEmpty(), qPrintable(said));
             return;
         }
-        QVERIFY2(said.contains(QStringLiteral("Not taken: ") + refused), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Not taken: ") + refused.left(1)), qPrintable(said));
+        QCOMPARE(codes(said), codesOf(refused));
         QVERIFY(said.contains(QLatin1String("plain ASCII")));
-        if (line)
+        if (line) {
             QVERIFY(said.startsWith(QLatin1String("Macro 4: ")));
+            QCOMPARE(losses(said).value(4).section(QLatin1Char(' '), 0, 0), field);
+        } else {
+            QVERIFY2(said.startsWith(QLatin1String("Command Tester: Not taken: ")) &&
+                         said.contains(QLatin1String(" in the command (")),
+                     qPrintable(said));
+        }
     }
 
     // A typed command in the tester reaches the radio as the field shows it.
@@ -212,8 +275,7 @@ private slots:
         w->TabPanel1->setCurrentIndex(4);
         type(w->TesterField, "FA" + Euro + "00007000000");
         QTest::keyClick(w->TesterField, Qt::Key_Semicolon);
-        QTest::qWait(60);
-        QCOMPARE(radio->receivedBytes(), QByteArray("FA00007000000;"));
+        QTRY_COMPARE(radio->receivedBytes(), QByteArray("FA00007000000;"));
     }
 
     // A command an earlier version kept with such characters is not sent at all, and the
@@ -221,10 +283,11 @@ private slots:
     void macroButtonWithUnstorableCommand() {
         w->TabPanel1->setCurrentIndex(4);
         w->mCommandMacroCommandText[2] = "FA" + WideSemi;
+        const qint64 sent = SerialPortService::instance().BytesWritten();
         QTest::mouseClick(w->CommandMacroButton[2], Qt::LeftButton);
-        QTest::qWait(60);
-        QCOMPARE(radio->receivedBytes(), QByteArray());
-        QVERIFY2(Globals::m_StatusMsg.startsWith("Macro 3 not sent: Not taken: " + WideSemi),
+        QCOMPARE(SerialPortService::instance().BytesWritten(), sent); // nothing went to the line
+        QVERIFY2(Globals::m_StatusMsg.startsWith("Macro 3 not sent: Not taken: " + WideSemi +
+                                                 " (U+FF1B) in its command"),
                  qPrintable(Globals::m_StatusMsg));
         // Said on the tab as well, where the button was pressed, on a line of its own.
         const QStringList shown = w->TesterTermField->toPlainText().split('\n');
@@ -310,12 +373,12 @@ private slots:
         // The user's own eight-character label is not cut unseen: the write refuses it.
         CommandMacroWin1* e = openEditor();
         QCOMPARE(e->MacroField[10]->text(), QStringLiteral("My radio"));
+        const qint64 sent = SerialPortService::instance().BytesWritten();
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
         QCOMPARE(fx->messages,
                  QStringList{"Macro Caption Length Error!\n\nCaption 11 is too long, must be no "
                              "longer than 7 characters"});
-        QTest::qWait(60);
-        QCOMPARE(radio->receivedBytes(), QByteArray());
+        QCOMPARE(SerialPortService::instance().BytesWritten(), sent); // nothing went to the line
     }
 
     // A preferences file can hold any character: the editor shows what it can store and
@@ -334,34 +397,40 @@ private slots:
     }
 
     // Preferences whose macros hold characters the radio cannot store: the editor names
-    // every such macro with what it lost, before anything is written; Write to Z6 refuses
-    // while a loss stands, sends nothing and keeps the stored macros whole; the Command
-    // Tester's refusal of such a macro shows on its tab. Once the user has edited them,
-    // the same button writes what the fields show.
+    // every such macro with what it lost, by code and field, before anything is written;
+    // Write to Z6 asks before it writes such a macro as shown, and Cancel sends nothing and
+    // keeps the stored macros whole; the Command Tester's refusal of such a macro shows on
+    // its tab. Once the user has edited them, the same button writes what the fields show
+    // without asking.
     void loadedLossesAreNamed_data() {
         QTest::addColumn<QByteArray>("prefs");
         QTest::addColumn<Named>("lost");    // in the editor
-        QTest::addColumn<Named>("refused"); // by the Command Tester's buttons
+        QTest::addColumn<Named>("refused"); // by the Command Tester's buttons: the codes
         const QByteArray semicolon = "Macro1Command\nFA00014070000" + WideSemi.toUtf8() + "MD3;\n";
-        QTest::newRow("one macro") << semicolon << Named{{1, WideSemi}} << Named{{1, WideSemi}};
+        QTest::newRow("one macro") << semicolon << Named{{1, "command U+FF1B"}} << Named{{1, "U+FF1B"}};
         QTest::newRow("two macros, a label among them")
             << semicolon + "Macro2Button\nCaf" + EAcute.toUtf8() + "\n"
-            << Named{{1, WideSemi}, {2, EAcute}} << Named{{1, WideSemi}};
-        QTest::newRow("three macros, as reported") << semicolon + "Macro2Command\nMD" + EAcute.toUtf8() +
-                                                          "3;\nMacro3Command\n" + AMacron.toUtf8() + "FA;\n"
-                                                   << Named{{1, WideSemi}, {2, EAcute}, {3, AMacron}}
-                                                   << Named{{1, WideSemi}, {2, EAcute}, {3, AMacron}};
+            << Named{{1, "command U+FF1B"}, {2, "label U+00E9"}} << Named{{1, "U+FF1B"}};
+        QTest::newRow("a blank the font shows as a blank")
+            << "Macro1Command\nFA;" + QString(QChar(0xa0)).toUtf8() + "FB;\n"
+            << Named{{1, "command U+00A0"}} << Named{{1, "U+00A0"}};
+        QTest::newRow("three macros, as reported")
+            << semicolon + "Macro2Command\nMD" + EAcute.toUtf8() + "3;\nMacro3Command\n" + AMacron.toUtf8() +
+                   "FA;\n"
+            << Named{{1, "command U+FF1B"}, {2, "command U+00E9"}, {3, "command U+0100"}}
+            << Named{{1, "U+FF1B"}, {2, "U+00E9"}, {3, "U+0100"}};
         QTest::newRow("label and command of one macro, and one beyond the radio's sixteen")
             << "Macro16Button\nT" + Euro.toUtf8() + "\nMacro16Command\nFA;\tFB;" + Euro.toUtf8() +
                    "\nMacro20Command\nMD" + AMacron.toUtf8() + ";\n"
-            << Named{{16, Euro + "U+0009"}, {20, AMacron}} << Named{{16, "U+0009" + Euro}};
+            << Named{{16, "label U+20AC, command U+0009 U+20AC"}, {20, "command U+0100"}}
+            << Named{{16, "U+0009 U+20AC"}};
         QByteArray all;
-        Named each;
+        Named each, some;
         for (int n = 1; n <= 16; ++n) {
             all += "Macro" + QByteArray::number(n) + "Command\nFA;" + EAcute.toUtf8() + "\n";
-            each.insert(n, EAcute);
+            each.insert(n, "command U+00E9");
         }
-        QTest::newRow("every macro the radio stores") << all << each << Named{{1, EAcute}, {16, EAcute}};
+        QTest::newRow("every macro the radio stores") << all << each << Named{{1, "U+00E9"}, {16, "U+00E9"}};
     }
     void loadedLossesAreNamed() {
         QFETCH(QByteArray, prefs);
@@ -380,43 +449,53 @@ private slots:
         QVERIFY(line->isVisible());
         const Named named = namedAsLost(line->text());
         QCOMPARE(named.keys(), lost.keys());
-        if (!named.first().isEmpty()) // a long list names the numbers only
+        // Only a list too long for the line names the numbers alone (the question names all).
+        if (lost.size() < 16)
             QCOMPARE(named, lost);
-        QVERIFY2(line->text().contains(QLatin1String("before Write to Z6")), qPrintable(line->text()));
+        else
+            QVERIFY2(named.first().isEmpty(), qPrintable(line->text()));
+        QVERIFY2(line->text().contains(QLatin1String("Write to Z6 asks to write")), qPrintable(line->text()));
         // The whole line reads where it stands.
         const QRect needed =
             line->fontMetrics().boundingRect(line->contentsRect(), Qt::TextWordWrap, line->text());
         QVERIFY2(line->contentsRect().contains(needed), qPrintable(line->text()));
 
+        // Asked, by code and field, and answered Cancel: nothing is written.
+        const qint64 sent = SerialPortService::instance().BytesWritten();
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
-        QCOMPARE(fx->messages.size(), 1);
-        QVERIFY2(fx->messages.first().startsWith(QLatin1String("Macro Character Error!")),
-                 qPrintable(fx->messages.first()));
-        QCOMPARE(namedInRefusal(fx->messages.first()), stored(lost));
-        QTest::qWait(60);
-        QCOMPARE(radio->receivedBytes(), QByteArray());
+        QCOMPARE(SerialPortService::instance().BytesWritten(), sent);
+        QCOMPARE(asked.size(), 1);
+        const DialogRequest& q = asked.first();
+        QCOMPARE(q.kind, DialogRequest::Question);
+        QCOMPARE(q.buttons, QStringList({"Cancel", "Write as Shown"}));
+        QVERIFY2(q.message.startsWith(QLatin1String("Macro Character Warning!")), qPrintable(q.message));
+        QCOMPARE(losses(q.message), stored(lost));
+        QVERIFY2(q.explanation.contains(QLatin1String("Cancel writes nothing")), qPrintable(q.explanation));
+        QCOMPARE(radio->receivedBytes(), QByteArray()); // the write runs inside the click: none came
         // The copy the main window keeps (and the preferences file gets) is not cut either.
         QCOMPARE(w->mCommandMacroButtonText, storedLabels);
         QCOMPARE(w->mCommandMacroCommandText, storedCommands);
+        QVERIFY(line->isVisible());
 
         QTest::mouseClick(e->CancelButton, Qt::LeftButton);
         MacroFixture::CloseEditor();
         w->TabPanel1->setCurrentIndex(4);
         for (auto it = refused.begin(); it != refused.end(); ++it) {
             QTest::mouseClick(w->CommandMacroButton[it.key() - 1], Qt::LeftButton);
-            const QString said =
-                QStringLiteral("Macro %1 not sent: Not taken: %2").arg(it.key()).arg(it.value());
-            QVERIFY2(w->TesterTermField->toPlainText().contains(said),
-                     qPrintable(w->TesterTermField->toPlainText()));
+            const QString prefix = QStringLiteral("Macro %1 not sent: Not taken: ").arg(it.key());
+            const QStringList said =
+                w->TesterTermField->toPlainText().split(QLatin1Char('\n')).filter(prefix);
+            QCOMPARE(said.size(), 1);
+            QCOMPARE(codes(said.first().section(QStringLiteral(" (the Z6"), 0, 0)), it.value());
+            QVERIFY2(said.first().contains(QLatin1String(" in its command (")), qPrintable(said.first()));
         }
-        QTest::qWait(60);
-        QCOMPARE(radio->receivedBytes(), QByteArray());
+        QCOMPARE(radio->receivedBytes(), QByteArray()); // a button's send is written at once
 
         // The user edits each named macro of the sixteen: its name leaves the line, and the
-        // write goes.
+        // write goes without a question.
         e = openEditor();
         QVERIFY(e);
-        fx->messages.clear();
+        asked.clear();
         const QList<int> edited = stored(lost).keys();
         for (int n : edited) {
             e->MacroField[n - 1]->selectAll();
@@ -428,15 +507,104 @@ private slots:
         QCOMPARE(namedAsLost(after->isVisible() ? after->text() : QString()).keys(),
                  stored(lost, false).keys());
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
-        QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messages.join('\n')));
+        QVERIFY(asked.isEmpty());
         for (int n : edited) {
             QCOMPARE(upTo0(record(n - 1).left(8)).trimmed(), QStringLiteral("M%1").arg(n).toLatin1());
             QCOMPARE(upTo0(record(n - 1).mid(8)), QStringLiteral("FA%1;").arg(n).toLatin1());
         }
     }
 
+    // An owner who wants exactly what the fields show ("Caf" for a stored "Café") writes
+    // it after the question, without retyping: the radio then holds the shown text, the
+    // main window and its button keep it, and the line no longer names the macro. Cancel
+    // writes nothing. On both transports.
+    void writeAsShownAfterTheQuestion_data() {
+        QTest::addColumn<qint64>("revision");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("blocks, Write as Shown") << qint64(460) << true;
+        QTest::newRow("blocks, Cancel") << qint64(460) << false;
+        QTest::newRow("single bytes, Write as Shown") << qint64(382) << true;
+        QTest::newRow("single bytes, Cancel") << qint64(382) << false;
+    }
+    void writeAsShownAfterTheQuestion() {
+        QFETCH(qint64, revision);
+        QFETCH(bool, yes);
+        startRadio(revision);
+        const QString cafe = "Caf" + EAcute, command = "FA;" + QString(QChar(0xa0)) + "FB;";
+        fx->writePrefs("Macro2Button\n" + cafe.toUtf8() + "\nMacro2Command\n" + command.toUtf8() + "\n");
+        w->LoadPreferences();
+        Globals::m_FirmwareStatus = QStringLiteral("Main");
+        Globals::m_dwMcuRevision = revision;
+        const QByteArray before = record(1);
+        CommandMacroWin1* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->MacroField[1]->text(), QStringLiteral("Caf"));
+        QCOMPARE(e->MacroCommand[1]->text(), QStringLiteral("FA;FB;"));
+        QCOMPARE(namedAsLost(e->RefusedCharactersText->text()), Named({{2, "label U+00E9, command U+00A0"}}));
+        answer = yes ? 1 : 0;
+        radio->clearReceived();
+        QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
+        QCOMPARE(asked.size(), 1); // the question; a write that went through is told in the status log
+        QCOMPARE(losses(asked.first().message), Named({{2, "label U+00E9, command U+00A0"}}));
+        if (!yes) {
+            QCOMPARE(radio->receivedBytes(), QByteArray());
+            QCOMPARE(record(1), before);
+            QCOMPARE(w->mCommandMacroButtonText.at(1), cafe);
+            QCOMPARE(w->mCommandMacroCommandText.at(1), command);
+            QVERIFY(e->RefusedCharactersText->isVisible());
+            return;
+        }
+        QCOMPARE(upTo0(record(1).left(8)).trimmed(), QByteArray("CAF"));
+        QCOMPARE(upTo0(record(1).mid(8)), QByteArray("FA;FB;"));
+        // Every other macro as the defaults give it.
+        QCOMPARE(upTo0(record(0).left(8)).trimmed(), QByteArray("MACRO 1"));
+        QCOMPARE(w->mCommandMacroButtonText.at(1), QStringLiteral("Caf"));
+        QCOMPARE(w->mCommandMacroCommandText.at(1), QStringLiteral("FA;FB;"));
+        QCOMPARE(w->CommandMacroButton[1]->text(), QStringLiteral("Caf"));
+        QVERIFY(e->RefusedCharactersText->isHidden());
+        // Written now, the macro is the user's: a second write asks nothing.
+        asked.clear();
+        QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
+        QVERIFY(std::none_of(asked.begin(), asked.end(),
+                             [](const DialogRequest& r) { return r.kind == DialogRequest::Question; }));
+    }
+
+    // The Command Tester's button shows a macro's label as the editor's field shows it:
+    // what the radio can store, from the preferences, after Save and after the editor's
+    // write.
+    void testerButtonShowsTheEditorsLabel_data() {
+        QTest::addColumn<int>("macro");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Latin-1 letter") << 2 << "Caf" + EAcute << "Caf";
+        QTest::newRow("full-width semicolon") << 5 << "A" + WideSemi + "B"
+                                              << "AB";
+        QTest::newRow("no-break space") << 7 << "A" + QString(QChar(0xa0)) + "B"
+                                        << "AB";
+        QTest::newRow("plain") << 3 << "FT8"
+                               << "FT8";
+        QTest::newRow("beyond the radio's sixteen") << 20 << "T" + Euro << "T";
+    }
+    void testerButtonShowsTheEditorsLabel() {
+        QFETCH(int, macro);
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        fx->writePrefs(QStringLiteral("Macro%1Button\n%2\n").arg(macro).arg(label).toUtf8());
+        w->LoadPreferences();
+        Globals::m_FirmwareStatus = QStringLiteral("Main");
+        Globals::m_AdvancedMode = true; // macros 17-32 shown in the editor
+        QPushButton* button = w->CommandMacroButton[macro - 1];
+        QCOMPARE(button->text(), shown);
+        CommandMacroWin1* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->MacroField[macro - 1]->text(), button->text());
+        QTest::mouseClick(e->SaveButton, Qt::LeftButton); // unedited: the stored label stays
+        QCOMPARE(w->mCommandMacroButtonText.at(macro - 1), label);
+        QCOMPARE(button->text(), shown);
+    }
+
     // A record the radio holds with bytes a macro cannot hold: "Read from Z6" names each
-    // such macro, and the write refuses it until the user has edited it.
+    // such macro by code and field, and the write asks before it writes it as shown.
     void readLossesAreNamed() {
         radio->withRadio([](SimRadio& r) {
             const QByteArray label = "AB\xe9", text = "FA;\x1b"
@@ -453,13 +621,12 @@ private slots:
         QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messages.join('\n')));
         QCOMPARE(e->MacroField[1]->text(), QStringLiteral("AB"));
         QCOMPARE(e->MacroCommand[4]->text(), QStringLiteral("FA;FB;"));
-        const Named lost{{2, EAcute}, {5, QStringLiteral("U+001B")}};
+        const Named lost{{2, "label U+00E9"}, {5, "command U+001B"}};
         QCOMPARE(namedAsLost(e->RefusedCharactersText->text()), lost);
         radio->clearReceived();
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
-        QCOMPARE(fx->messages.size(), 1);
-        QCOMPARE(namedInRefusal(fx->messages.first()), lost);
-        QTest::qWait(60);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(losses(asked.first().message), lost);
         QCOMPARE(radio->receivedBytes(), QByteArray());
     }
 };

@@ -305,8 +305,10 @@ private slots:
         QVERIFY(e);
         e->MacroCommand[0]->setText(QStringLiteral("FA00007000000;"));
         Globals::m_StatusMsg.clear();
+        const qint64 sent = SerialPortService::instance().BytesWritten(), got = radio->receivedTotal();
         QTest::mouseClick(writing ? e->StoreMacrosButton : e->LoadMacrosButton, Qt::LeftButton);
-        QTest::qWait(60);
+        // The transfer ends inside the click; its last bytes may still be on their way.
+        QTRY_VERIFY(radio->receivedTotal() - got >= SerialPortService::instance().BytesWritten() - sent);
         const bool hidden = radio->withRadio([](SimRadio& r) { return r.hiddenMode; });
         // The exits sent, a damaged one included ("Z6;" also asks the mode once at the start).
         const int exits = radio->receivedBytes().count("Z60;") + radio->receivedBytes().count("Z6;") - 1;

@@ -211,6 +211,13 @@ private slots:
         QCOMPARE(r.outcome, outcome);
         QCOMPARE(r.lineLost, lineLost);
         QCOMPARE(r.putBack, putBackDone);
+        // A block the radio refused to have written back reads back as it held it: that
+        // put-back is told as refused, not as written back.
+        const bool refusedBack =
+            blocks && putBack && QByteArray(QTest::currentDataTag()).contains("second piece refused");
+        QCOMPARE(r.putBackRefused, refusedBack);
+        if (putBackDone)
+            QCOMPARE(r.detail.contains(QLatin1String("refused the write-back")), refusedBack);
         QCOMPARE(r.cancelled, stopAfterFirst);
         if (failedPiece == -1) {
             QCOMPARE(r.failedBank, -1);
