@@ -214,6 +214,7 @@ bool PtyRadio::comeBack() {
         m_out.clear();
         m_in.clear();
         m_faults.hangupAfterRxBytes = -1;
+        m_faults.hangupAfterHeard.clear();
         m_faults.comeBackAfterMs = -1;
         // The link first: whoever finds the line back finds it through the link.
         linked = m_linkPath.isEmpty() || setLinkPath(m_linkPath);
@@ -404,6 +405,14 @@ void PtyRadio::handleByte(quint8 byte, qint64 usec, int baudSeen) {
     if (!accepted)
         return;
     const int index = m_rxCount++;
+    if (!m_faults.hangupAfterHeard.isEmpty() && m_faults.hangupAfterRxBytes < 0) {
+        m_heard.append(char(byte));
+        m_heard = m_heard.right(m_faults.hangupAfterHeard.size());
+        if (m_heard == m_faults.hangupAfterHeard) {
+            m_faults.hangupAfterRxBytes = m_rxCount + qMax(0, m_faults.hangupAfterHeardBytes);
+            m_heard.clear();
+        }
+    }
     const int hangupAt = m_faults.hangupAfterRxBytes;
     if (hangupAt >= 0 && index >= hangupAt) {
         m_hangupRequested = true; // the line is cut before this byte reaches the radio
@@ -666,6 +675,7 @@ void PtyRadio::setFaults(const Faults& faults) {
     m_replyCount = 0;
     m_outByteCount = 0;
     m_rxCount = 0;
+    m_heard.clear();
     if (faults.silent)
         m_out.clear();
 }

@@ -81,8 +81,13 @@ public:
         int corruptRxByteN = -1;     // a byte to the radio damaged on the line
         bool silent = false;         // the radio ignores everything and answers nothing
         int hangupAfterRxBytes = -1; // cut the line once this many bytes have reached the radio
-        int comeBackAfterMs = -1;    // after a cut, the line comes back by itself this much later
-        bool splitReplies = false;   // send each reply in 2 pieces with a gap
+        // Cut the line once the radio has heard `hangupAfterHeard` (the first time since
+        // setFaults) and `hangupAfterHeardBytes` bytes more: a cut at a place in a command,
+        // wherever the exchanges before it (a retry among them) put that command.
+        QByteArray hangupAfterHeard;
+        int hangupAfterHeardBytes = 0;
+        int comeBackAfterMs = -1;  // after a cut, the line comes back by itself this much later
+        bool splitReplies = false; // send each reply in 2 pieces with a gap
         int splitGapMs = 20;
         QByteArray unsolicited; // sent once, right after the next reply
     };
@@ -176,6 +181,7 @@ private:
     QByteArray m_sent;
     Faults m_faults;
     int m_replyCount = 0, m_outByteCount = 0, m_rxCount = 0;
+    QByteArray m_heard; // the last bytes heard, while hangupAfterHeard is looked for
     qint64 m_rxTotal = 0;
     bool m_pacing = false;
     Monitor m_monitor;

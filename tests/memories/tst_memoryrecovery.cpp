@@ -177,29 +177,20 @@ private slots:
         QTest::newRow("blocks") << qint64(460);
     }
     // M1 ("CQ CQ DE K" to "CQ") is written whole, then the line is cut inside the first
-    // command of M2 ("" to "TEST"). Where that command starts is found by the same Save on
-    // a line that stays. The message says the memories may hold part of the new text and
-    // names M1 as new, M2 as maybe part: the radio holds the new M1 and nothing of M2. Once
-    // the line is back, Save writes M2 alone.
+    // command of M2 ("" to "TEST"), found by what the radio hears (a late reply's retry
+    // moves it). The message says the memories may hold part of the new text and names M1
+    // as new, M2 as maybe part: the radio holds the new M1 and nothing of M2. Once the line
+    // is back, Save writes M2 alone.
     void cutInsideTheSecondMemory() {
         QFETCH(qint64, revision);
-        const QByteArray secondMemory = revision < 383 ? "LDPW005" : "EW05";
-        int at = -1;
-        {
-            LineCut uncut;
-            QVERIFY(startBehindLink(uncut, revision, QStringLiteral("CW memory editor")));
-            auto w = openCwEditor();
-            f.radio->clearReceived();
-            QTest::mouseClick(w->SaveButton, Qt::LeftButton);
-            QVERIFY(!w->isVisible());
-            at = int(f.received().indexOf(secondMemory));
-            QVERIFY(at > 0 && f.received().indexOf("04") < at);
-        }
         LineCut cut;
         QVERIFY(startBehindLink(cut, revision, QStringLiteral("CW memory editor")));
         auto w = openCwEditor();
         f.radio->clearReceived();
-        LineCut::cutAfter(*f.radio, at + 6);
+        if (revision < 383)
+            LineCut::cutAfterHeard(*f.radio, "LDPW005", 2);
+        else
+            LineCut::cutAfterHeard(*f.radio, "EW05", 2);
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
         QVERIFY(f.radio->isHungUp());
         QVERIFY(w->isVisible());
