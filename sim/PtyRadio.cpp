@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -349,13 +350,17 @@ void PtyRadio::readInput(qint64 now) {
     if (room == 0)
         return;
     quint8 buf[MaxReadChunk];
+    m_reading = true;
     const ssize_t n = ::read(m_master, buf, std::min<size_t>(room, sizeof buf));
-    if (n <= 0)
+    if (n <= 0) {
+        m_reading = false;
         return;
+    }
     const int baudSeen = currentLineBaud(); // the rate the program wrote them at
     std::lock_guard<std::mutex> lock(m_mutex);
     for (ssize_t i = 0; i < n; ++i)
         m_in.push_back(InByte{buf[i], baudSeen, now});
+    m_reading = false;
 }
 
 qint64 PtyRadio::nextInputDueNs() const {
@@ -667,6 +672,23 @@ bool PtyRadio::waitForSent(const QByteArray& needle, int ms) {
 
 bool PtyRadio::waitForIdle(int ms) {
     return waitUntil(m_mutex, m_changed, ms, [&] { return m_out.empty() && m_in.empty(); });
+}
+
+bool PtyRadio::atWork() const {
+    if (!m_running || m_hungUp || m_hangupRequested)
+        return false;
+    if (m_reading)
+        return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_master < 0)
+        return false;
+    int waiting = 0;
+    if (::ioctl(m_master, FIONREAD, &waiting) == 0 && waiting > 0)
+        return true;
+    const qint64 now = nowNs();
+    const qint64 in = nextInputDueNs();
+    const qint64 out = nextOutputDueNs();
+    return (in >= 0 && in <= now) || (out >= 0 && out <= now);
 }
 
 void PtyRadio::setFaults(const Faults& faults) {

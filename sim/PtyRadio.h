@@ -61,6 +61,10 @@ public:
     bool waitForReceivedCount(int acceptedBytes, int ms);
     bool waitForSent(const QByteArray& needle, int ms);
     bool waitForIdle(int ms); // nothing queued for output any more
+    // The radio still has work in hand: bytes on their way to it that it has not taken, or
+    // input or output whose time has come and that it has not yet handled (its thread held
+    // back). False while the line is cut, and for an answer that is not due yet.
+    bool atWork() const;
 
     // Replies (each SimOutput chunk) and output bytes are counted from 0 after setFaults(); received
     // bytes likewise (accepted ones only).
@@ -168,6 +172,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hangupRequested{false};
     std::atomic<bool> m_hungUp{false};
+    std::atomic<bool> m_reading{false}; // bytes taken off the line, not yet in m_in
     int m_master = -1;
     int m_slave = -1; // kept open so the line survives the program closing and reopening it
     int m_wakePipe[2] = {-1, -1};
