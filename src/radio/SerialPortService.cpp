@@ -467,6 +467,7 @@ bool SerialPortService::Request(const RadioRequest& request, QObject* context,
     p->done = std::move(done);
     p->complete = request.complete ? request.complete : [](const QByteArray& b) { return b.endsWith(';'); };
     p->timer.setSingleShot(true);
+    p->timer.setTimerType(Qt::PreciseTimer); // a time-out never ends before its time
     connect(&p->timer, &QTimer::timeout, this, [this] {
         // What reached the line in time counts, and a test's radio still at work is waited for.
         if (m_port.isOpen())
