@@ -519,9 +519,14 @@ void SerialPortService::finishRequest(RadioReply::Status status) {
     auto done = std::move(p->done);
     // The timer that may be calling this is deleted once its signal has returned.
     p->timer.disconnect();
-    Pending* raw = p.release();
+    Pending* raw = p.get();
+    m_finished.push_back(std::move(p));
     QMetaObject::invokeMethod(
-        this, [raw] { delete raw; }, Qt::QueuedConnection);
+        this,
+        [this, raw] {
+            std::erase_if(m_finished, [raw](const std::unique_ptr<Pending>& f) { return f.get() == raw; });
+        },
+        Qt::QueuedConnection);
     if (done && !contextGone)
         done(reply);
 }

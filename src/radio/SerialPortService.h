@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SerialPortService : public QObject {
     Q_OBJECT
@@ -190,6 +191,10 @@ private:
     bool m_reopenFailureLogged = false; // one status line for a line that stays away
     qint64 m_written = 0;
     std::unique_ptr<Pending> m_pending;
+    // Finished requests, deleted from the event loop once the timer signal that may have
+    // finished them has returned; kept here until then, so one still waiting when the
+    // program ends is not lost.
+    std::vector<std::unique_ptr<Pending>> m_finished;
     static inline int s_waitDepth = 0;
     static inline int s_linesLost = 0;
     static inline bool s_requestPending = false;
