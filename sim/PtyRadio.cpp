@@ -29,6 +29,8 @@ constexpr size_t InputHold = 4096; // bytes taken off the pseudo-terminal ahead 
 // Paced, the thread's own lateness on waking would show as the program's: the last stretch
 // before the deadline of the byte the program waits for is spun rather than slept.
 constexpr qint64 DeadlineSpinNs = 150'000;
+// Bytes put on the line reach the program's side within this (the kernel's hand-off).
+constexpr qint64 InFlightNs = 100'000'000;
 
 qint64 steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -563,6 +565,8 @@ void PtyRadio::writeOutput(qint64 now) {
     if (m_monitor && written > 0)
         m_monitor(false, buf.left(written));
     m_lastWriteNs = now;
+    if (written > 0)
+        m_lastSentNs = nowNs();
     if (m_pacing)
         m_txLineFreeNs = ends[taken - 1];
     if (hangupAfter)
@@ -674,7 +678,7 @@ bool PtyRadio::waitForIdle(int ms) {
     return waitUntil(m_mutex, m_changed, ms, [&] { return m_out.empty() && m_in.empty(); });
 }
 
-bool PtyRadio::atWork() const {
+bool PtyRadio::atWork(int sinceMs) const {
     if (!m_running || m_hungUp || m_hangupRequested)
         return false;
     if (m_reading)
@@ -688,7 +692,9 @@ bool PtyRadio::atWork() const {
     const qint64 now = nowNs();
     const qint64 in = nextInputDueNs();
     const qint64 out = nextOutputDueNs();
-    return (in >= 0 && in <= now) || (out >= 0 && out <= now);
+    const bool justSent = m_lastSentNs >= 0 && m_lastSentNs >= now - qint64(sinceMs) * 1'000'000 &&
+                          now - m_lastSentNs < InFlightNs;
+    return (in >= 0 && in <= now) || (out >= 0 && out <= now) || justSent;
 }
 
 void PtyRadio::setFaults(const Faults& faults) {

@@ -61,10 +61,11 @@ public:
     bool waitForReceivedCount(int acceptedBytes, int ms);
     bool waitForSent(const QByteArray& needle, int ms);
     bool waitForIdle(int ms); // nothing queued for output any more
-    // The radio still has work in hand: bytes on their way to it that it has not taken, or
+    // The radio still has work in hand: bytes on their way to it that it has not taken,
     // input or output whose time has come and that it has not yet handled (its thread held
-    // back). False while the line is cut, and for an answer that is not due yet.
-    bool atWork() const;
+    // back), or bytes it put on the line in the last `sinceMs` that may still be in the
+    // kernel's hands. False while the line is cut, and for an answer that is not due yet.
+    bool atWork(int sinceMs = 0) const;
 
     // Replies (each SimOutput chunk) and output bytes are counted from 0 after setFaults(); received
     // bytes likewise (accepted ones only).
@@ -193,6 +194,7 @@ private:
     std::deque<OutByte> m_out;
     std::deque<InByte> m_in;
     qint64 m_lastWriteNs = 0;
+    qint64 m_lastSentNs = -1; // when bytes last went onto the line
     // Paced: when the last byte each way finished on the line (the schedule's chain).
     qint64 m_rxLineFreeNs = 0, m_txLineFreeNs = 0;
 };

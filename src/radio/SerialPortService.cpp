@@ -279,7 +279,7 @@ struct WaitScope {
 };
 
 bool SerialPortService::HoldForFarEnd(int elapsedMs, int limitMs) {
-    return s_farEndBusy && elapsedMs < limitMs + FarEndMaxHoldMs && s_farEndBusy();
+    return s_farEndBusy && elapsedMs < limitMs + FarEndMaxHoldMs && s_farEndBusy(elapsedMs);
 }
 
 bool SerialPortService::WaitForData(int msTimeout) {

@@ -19,7 +19,7 @@ public:
         auto state = std::make_shared<State>();
         state->radio = &radio;
         state->mark();
-        SerialPortService::SetFarEndBusyForTests([state] { return state->busy(); });
+        SerialPortService::SetFarEndBusyForTests([state](int waitedMs) { return state->busy(waitedMs); });
     }
     ~RadioAtWork() { SerialPortService::SetFarEndBusyForTests(nullptr); }
     RadioAtWork(const RadioAtWork&) = delete;
@@ -37,12 +37,12 @@ private:
             lastTaken = -1;
             linesLost = SerialPortService::LinesLost();
         }
-        bool busy() {
+        bool busy(int waitedMs) {
             if (radio->isHungUp() || SerialPortService::LinesLost() != linesLost) {
                 mark(); // what was sent into the cut never arrives
-                return radio->atWork();
+                return radio->atWork(waitedMs);
             }
-            if (radio->atWork())
+            if (radio->atWork(waitedMs))
                 return true;
             // Bytes of ours the radio has not taken yet (in the port's buffer or the
             // kernel's). Bytes that never arrive (dropped with a port closed under them)
