@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +29,8 @@ constexpr size_t InputHold = 4096; // bytes taken off the pseudo-terminal ahead 
 // Paced, the thread's own lateness on waking would show as the program's: the last stretch
 // before the deadline of the byte the program waits for is spun rather than slept.
 constexpr qint64 DeadlineSpinNs = 150'000;
+// Bytes put on the line reach the program's side within this (the kernel's hand-off).
+constexpr qint64 InFlightNs = 100'000'000;
 
 qint64 steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -214,6 +217,7 @@ bool PtyRadio::comeBack() {
         m_out.clear();
         m_in.clear();
         m_faults.hangupAfterRxBytes = -1;
+        m_faults.hangupAfterHeard.clear();
         m_faults.comeBackAfterMs = -1;
         // The link first: whoever finds the line back finds it through the link.
         linked = m_linkPath.isEmpty() || setLinkPath(m_linkPath);
@@ -348,13 +352,17 @@ void PtyRadio::readInput(qint64 now) {
     if (room == 0)
         return;
     quint8 buf[MaxReadChunk];
+    m_reading = true;
     const ssize_t n = ::read(m_master, buf, std::min<size_t>(room, sizeof buf));
-    if (n <= 0)
+    if (n <= 0) {
+        m_reading = false;
         return;
+    }
     const int baudSeen = currentLineBaud(); // the rate the program wrote them at
     std::lock_guard<std::mutex> lock(m_mutex);
     for (ssize_t i = 0; i < n; ++i)
         m_in.push_back(InByte{buf[i], baudSeen, now});
+    m_reading = false;
 }
 
 qint64 PtyRadio::nextInputDueNs() const {
@@ -404,6 +412,14 @@ void PtyRadio::handleByte(quint8 byte, qint64 usec, int baudSeen) {
     if (!accepted)
         return;
     const int index = m_rxCount++;
+    if (!m_faults.hangupAfterHeard.isEmpty() && m_faults.hangupAfterRxBytes < 0) {
+        m_heard.append(char(byte));
+        m_heard = m_heard.right(m_faults.hangupAfterHeard.size());
+        if (m_heard == m_faults.hangupAfterHeard) {
+            m_faults.hangupAfterRxBytes = m_rxCount + qMax(0, m_faults.hangupAfterHeardBytes);
+            m_heard.clear();
+        }
+    }
     const int hangupAt = m_faults.hangupAfterRxBytes;
     if (hangupAt >= 0 && index >= hangupAt) {
         m_hangupRequested = true; // the line is cut before this byte reaches the radio
@@ -549,6 +565,8 @@ void PtyRadio::writeOutput(qint64 now) {
     if (m_monitor && written > 0)
         m_monitor(false, buf.left(written));
     m_lastWriteNs = now;
+    if (written > 0)
+        m_lastSentNs = nowNs();
     if (m_pacing)
         m_txLineFreeNs = ends[taken - 1];
     if (hangupAfter)
@@ -660,12 +678,32 @@ bool PtyRadio::waitForIdle(int ms) {
     return waitUntil(m_mutex, m_changed, ms, [&] { return m_out.empty() && m_in.empty(); });
 }
 
+bool PtyRadio::atWork(int sinceMs) const {
+    if (!m_running || m_hungUp || m_hangupRequested)
+        return false;
+    if (m_reading)
+        return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_master < 0)
+        return false;
+    int waiting = 0;
+    if (::ioctl(m_master, FIONREAD, &waiting) == 0 && waiting > 0)
+        return true;
+    const qint64 now = nowNs();
+    const qint64 in = nextInputDueNs();
+    const qint64 out = nextOutputDueNs();
+    const bool justSent = m_lastSentNs >= 0 && m_lastSentNs >= now - qint64(sinceMs) * 1'000'000 &&
+                          now - m_lastSentNs < InFlightNs;
+    return (in >= 0 && in <= now) || (out >= 0 && out <= now) || justSent;
+}
+
 void PtyRadio::setFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults = faults;
     m_replyCount = 0;
     m_outByteCount = 0;
     m_rxCount = 0;
+    m_heard.clear();
     if (faults.silent)
         m_out.clear();
 }

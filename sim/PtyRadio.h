@@ -61,6 +61,11 @@ public:
     bool waitForReceivedCount(int acceptedBytes, int ms);
     bool waitForSent(const QByteArray& needle, int ms);
     bool waitForIdle(int ms); // nothing queued for output any more
+    // The radio still has work in hand: bytes on their way to it that it has not taken,
+    // input or output whose time has come and that it has not yet handled (its thread held
+    // back), or bytes it put on the line in the last `sinceMs` that may still be in the
+    // kernel's hands. False while the line is cut, and for an answer that is not due yet.
+    bool atWork(int sinceMs = 0) const;
 
     // Replies (each SimOutput chunk) and output bytes are counted from 0 after setFaults(); received
     // bytes likewise (accepted ones only).
@@ -81,8 +86,13 @@ public:
         int corruptRxByteN = -1;     // a byte to the radio damaged on the line
         bool silent = false;         // the radio ignores everything and answers nothing
         int hangupAfterRxBytes = -1; // cut the line once this many bytes have reached the radio
-        int comeBackAfterMs = -1;    // after a cut, the line comes back by itself this much later
-        bool splitReplies = false;   // send each reply in 2 pieces with a gap
+        // Cut the line once the radio has heard `hangupAfterHeard` (the first time since
+        // setFaults) and `hangupAfterHeardBytes` bytes more: a cut at a place in a command,
+        // wherever the exchanges before it (a retry among them) put that command.
+        QByteArray hangupAfterHeard;
+        int hangupAfterHeardBytes = 0;
+        int comeBackAfterMs = -1;  // after a cut, the line comes back by itself this much later
+        bool splitReplies = false; // send each reply in 2 pieces with a gap
         int splitGapMs = 20;
         QByteArray unsolicited; // sent once, right after the next reply
     };
@@ -163,6 +173,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hangupRequested{false};
     std::atomic<bool> m_hungUp{false};
+    std::atomic<bool> m_reading{false}; // bytes taken off the line, not yet in m_in
     int m_master = -1;
     int m_slave = -1; // kept open so the line survives the program closing and reopening it
     int m_wakePipe[2] = {-1, -1};
@@ -176,12 +187,14 @@ private:
     QByteArray m_sent;
     Faults m_faults;
     int m_replyCount = 0, m_outByteCount = 0, m_rxCount = 0;
+    QByteArray m_heard; // the last bytes heard, while hangupAfterHeard is looked for
     qint64 m_rxTotal = 0;
     bool m_pacing = false;
     Monitor m_monitor;
     std::deque<OutByte> m_out;
     std::deque<InByte> m_in;
     qint64 m_lastWriteNs = 0;
+    qint64 m_lastSentNs = -1; // when bytes last went onto the line
     // Paced: when the last byte each way finished on the line (the schedule's chain).
     qint64 m_rxLineFreeNs = 0, m_txLineFreeNs = 0;
 };

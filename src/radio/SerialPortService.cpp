@@ -14,6 +14,10 @@
 namespace {
 // After a re-open: how long the radio's answer to the resynchronising ";" is waited for.
 constexpr int ResyncQuietMs = 30, ResyncMaxMs = 200;
+// A test's simulated radio still at work holds a wait this much past the moment it was
+// last seen at work (what it has just written is still on its way through the kernel),
+// and at most this much past the wait's own end (a radio thread that never finishes).
+constexpr int FarEndSliceMs = 20, FarEndMaxHoldMs = 5000;
 } // namespace
 
 SerialPortService& SerialPortService::instance() {
@@ -30,6 +34,7 @@ struct SerialPortService::Pending {
     std::function<bool(const QByteArray&)> complete;
     QByteArray bytes;
     QElapsedTimer clock;
+    int limitMs = 0;
     QTimer timer;
 };
 
@@ -273,11 +278,16 @@ struct WaitScope {
     WaitScope& operator=(const WaitScope&) = delete;
 };
 
+bool SerialPortService::HoldForFarEnd(int elapsedMs, int limitMs) {
+    return s_farEndBusy && elapsedMs < limitMs + FarEndMaxHoldMs && s_farEndBusy(elapsedMs);
+}
+
 bool SerialPortService::WaitForData(int msTimeout) {
     if (!beginExchange())
         return false;
     const WaitScope inWait;
     const qint64 before = m_port.bytesAvailable();
+    const int limit = msTimeout;
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -285,9 +295,16 @@ bool SerialPortService::WaitForData(int msTimeout) {
             return true;
         if (m_lineLost)
             return false;
-        const int left = msTimeout - static_cast<int>(t.elapsed());
-        if (left <= 0)
-            return false;
+        int left = msTimeout - static_cast<int>(t.elapsed());
+        if (left <= 0) {
+            // What reached the line in time counts, however late this thread woke up.
+            if (m_port.isOpen() && m_port.waitForReadyRead(0) && m_port.bytesAvailable() > before)
+                return true;
+            if (!HoldForFarEnd(static_cast<int>(t.elapsed()), limit))
+                return false;
+            msTimeout = static_cast<int>(t.elapsed()) + FarEndSliceMs;
+            left = FarEndSliceMs;
+        }
         // Returns the moment bytes arrive; the slice only bounds how long the window
         // goes without its own events.
         m_port.waitForReadyRead(qMin(left, 10));
@@ -304,7 +321,9 @@ bool SerialPortService::WaitForTerminator(char terminator, int msTimeout) {
         const QByteArray data = LookAhead();
         if (!data.isEmpty() && data.endsWith(terminator))
             return true;
-        const int left = msTimeout - static_cast<int>(t.elapsed());
+        int left = msTimeout - static_cast<int>(t.elapsed());
+        if (left <= 0 && HoldForFarEnd(static_cast<int>(t.elapsed()), msTimeout))
+            left = FarEndSliceMs;
         if (left <= 0 || !WaitForData(left))
             return !LookAhead().isEmpty() && LookAhead().endsWith(terminator);
     }
@@ -352,7 +371,9 @@ bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
         into += ReadAll();
         if (done(into))
             return true;
-        const int left = limit - static_cast<int>(t.elapsed());
+        int left = limit - static_cast<int>(t.elapsed());
+        if (left <= 0 && HoldForFarEnd(static_cast<int>(t.elapsed()), limit))
+            left = FarEndSliceMs;
         if (left <= 0)
             return false;
         if (!WaitForData(left) && !usable()) {
@@ -375,7 +396,9 @@ bool SerialPortService::ReadThrough(QByteArray& into, char terminator, int nomin
             return true;
         }
         into += Read(static_cast<int>(ahead.size()));
-        const int left = limit - static_cast<int>(t.elapsed());
+        int left = limit - static_cast<int>(t.elapsed());
+        if (left <= 0 && HoldForFarEnd(static_cast<int>(t.elapsed()), limit))
+            left = FarEndSliceMs;
         if (left <= 0)
             return false;
         if (!WaitForData(left) && !usable() && BytesAvailable() == 0)
@@ -390,7 +413,9 @@ QByteArray SerialPortService::ReadByteWithin(int limit) {
     for (;;) {
         if (BytesAvailable() > 0)
             return Read(1);
-        const int left = limit - static_cast<int>(t.elapsed());
+        int left = limit - static_cast<int>(t.elapsed());
+        if (left <= 0 && HoldForFarEnd(static_cast<int>(t.elapsed()), limit))
+            left = FarEndSliceMs;
         if (left <= 0 || !usable())
             return QByteArray();
         const int quiet = QuietWaitMs - static_cast<int>(t.elapsed());
@@ -442,13 +467,25 @@ bool SerialPortService::Request(const RadioRequest& request, QObject* context,
     p->done = std::move(done);
     p->complete = request.complete ? request.complete : [](const QByteArray& b) { return b.endsWith(';'); };
     p->timer.setSingleShot(true);
-    connect(&p->timer, &QTimer::timeout, this, [this] { finishRequest(RadioReply::TimedOut); });
+    p->timer.setTimerType(Qt::PreciseTimer); // a time-out never ends before its time
+    connect(&p->timer, &QTimer::timeout, this, [this] {
+        // What reached the line in time counts, and a test's radio still at work is waited for.
+        if (m_port.isOpen())
+            m_port.waitForReadyRead(0);
+        if (m_pending && !m_pending->complete(m_pending->bytes + LookAhead()) &&
+            HoldForFarEnd(static_cast<int>(m_pending->clock.elapsed()), m_pending->limitMs)) {
+            m_pending->timer.start(FarEndSliceMs);
+            return;
+        }
+        finishRequest(RadioReply::TimedOut);
+    });
     Flush(); // a byte left over from earlier must not lead the reply
     m_pending = std::move(p);
     s_requestPending = true;
     m_pending->clock.start();
-    m_pending->timer.start(
-        AnswerTimeoutMs(request.timeoutMs, static_cast<int>(request.command.size()) + request.replyBytes));
+    m_pending->limitMs =
+        AnswerTimeoutMs(request.timeoutMs, static_cast<int>(request.command.size()) + request.replyBytes);
+    m_pending->timer.start(m_pending->limitMs);
     Write(request.command);
     return true;
 }
@@ -482,9 +519,14 @@ void SerialPortService::finishRequest(RadioReply::Status status) {
     auto done = std::move(p->done);
     // The timer that may be calling this is deleted once its signal has returned.
     p->timer.disconnect();
-    Pending* raw = p.release();
+    Pending* raw = p.get();
+    m_finished.push_back(std::move(p));
     QMetaObject::invokeMethod(
-        this, [raw] { delete raw; }, Qt::QueuedConnection);
+        this,
+        [this, raw] {
+            std::erase_if(m_finished, [raw](const std::unique_ptr<Pending>& f) { return f.get() == raw; });
+        },
+        Qt::QueuedConnection);
     if (done && !contextGone)
         done(reply);
 }

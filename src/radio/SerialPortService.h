@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SerialPortService : public QObject {
     Q_OBJECT
@@ -83,6 +84,13 @@ public:
     // program's own).
     static void SetWaitScaleForTests(double scale) { s_scaleOverride = scale; }
     static void SetAnswerMarginForTests(int ms) { s_marginOverride = ms; }
+    // Tests whose simulated radio runs in a thread of the same process: `busy(waitedMs)`
+    // says whether it still has work in hand (bytes of ours not yet taken, an answer due and
+    // not yet on the line, or one it sent during the last `waitedMs` that has not arrived).
+    // A shortened wait that ends while it has goes on until it is done, so a loaded machine
+    // that holds that thread back does not turn a prompt answer into a time-out; a radio
+    // that is silent, or whose answer is not due yet, ends it as before. Empty in the program.
+    static void SetFarEndBusyForTests(std::function<bool(int)> busy) { s_farEndBusy = std::move(busy); }
     // True while a request started by Request waits for its reply.
     static bool RequestPending() { return s_requestPending; }
     // True while one of the waits runs: whatever the event loop runs meanwhile is in the
@@ -183,10 +191,18 @@ private:
     bool m_reopenFailureLogged = false; // one status line for a line that stays away
     qint64 m_written = 0;
     std::unique_ptr<Pending> m_pending;
+    // Finished requests, deleted from the event loop once the timer signal that may have
+    // finished them has returned; kept here until then, so one still waiting when the
+    // program ends is not lost.
+    std::vector<std::unique_ptr<Pending>> m_finished;
     static inline int s_waitDepth = 0;
     static inline int s_linesLost = 0;
     static inline bool s_requestPending = false;
     static inline double s_scaleOverride = -1.0;
     static inline int s_marginOverride = -1;
+    static inline std::function<bool(int)> s_farEndBusy;
+    // Whether a wait that reached its end after `elapsedMs` goes on: the simulated radio of
+    // a test is still at work (see SetFarEndBusyForTests).
+    static bool HoldForFarEnd(int elapsedMs, int limitMs);
     friend struct WaitScope;
 };

@@ -42,6 +42,15 @@ struct LineCut {
         faults.comeBackAfterMs = backAfterMs;
         radio.setFaults(faults);
     }
+    // Cuts the line once the radio has heard `heard` and `bytes` bytes after it, wherever
+    // the exchanges before it put that place (a retry of a late reply adds bytes).
+    static void cutAfterHeard(PtyRadio& radio, const QByteArray& heard, int bytes = 0, int backAfterMs = -1) {
+        PtyRadio::Faults faults;
+        faults.hangupAfterHeard = heard;
+        faults.hangupAfterHeardBytes = bytes;
+        faults.comeBackAfterMs = backAfterMs;
+        radio.setFaults(faults);
+    }
     // The line back (the radio kept its state); false when it was never cut.
     static bool back(PtyRadio& radio) {
         if (!radio.isHungUp())

@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "app/Progress.h"
 #include "app/UserDialogs.h"
+#include "common/RadioAtWork.h"
 #include "common/ServiceAccess.h"
 #include "radio/RadioGuard.h"
 #include "radio/SerialPortService.h"
@@ -69,6 +70,7 @@ struct RecordingProgress : ProgressSink {
 
 struct RadioFixture {
     std::unique_ptr<PtyRadio> radio;
+    std::unique_ptr<RadioAtWork> atWork; // the program's waits see the radio at work
     RecordingSink sink;
     RecordingSink& status = sink; // the loader tests' name for it
     QVector<DialogRequest> dialogs;
@@ -111,6 +113,7 @@ struct RadioFixture {
         port.SetBaudRate(portBaud);
         port.SetPort(radio->slavePath());
         const bool opened = port.Open();
+        atWork = std::make_unique<RadioAtWork>(*radio);
         if (holdOperation)
             hold();
         return opened;
@@ -120,6 +123,7 @@ struct RadioFixture {
     }
     virtual void stop() {
         letGo();
+        atWork.reset();
         port.Close();
         radio.reset();
         Globals::setStatusSink(nullptr);

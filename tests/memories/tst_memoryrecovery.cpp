@@ -68,8 +68,8 @@ private slots:
         wfx.reset();
     }
 
-    // Byte 6 is inside the first "LDPW" (after "Z6H;") or the first "EW": the radio never
-    // took a byte of the new text in the Save that hit the cut.
+    // The cut falls inside the first "LDPW" or the first "EW" (cutInTheFirstWrite): the
+    // radio never took a byte of the new text in the Save that hit the cut.
     void saveAgainAfterACut_data() {
         QTest::addColumn<int>("tool");
         QTest::addColumn<qint64>("revision");
@@ -120,7 +120,7 @@ private slots:
         const QByteArray cwBefore = pageBytes(*f.radio, 4, 240, 11);
         const QByteArray bannerBefore = pageBytes(*f.radio, 131, 224, 6);
 
-        LineCut::cutAfter(*f.radio, 6);
+        cutInTheFirstWrite(revision);
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(f.radio->isHungUp());
         QVERIFY(window->isVisible());
@@ -154,6 +154,15 @@ private slots:
 
     // The simulated radio at `revision`, reached through a link that survives a cut, with
     // the line held for `holder` as its launcher holds it.
+    // Cuts the line inside the first write command of the next Save, found by what the
+    // radio hears (a retry of a late reply before it adds bytes).
+    void cutInTheFirstWrite(qint64 revision) {
+        if (revision < 383)
+            LineCut::cutAfterHeard(*f.radio, "LDPW");
+        else
+            LineCut::cutAfterHeard(*f.radio, "EW", 4);
+    }
+
     bool startBehindLink(LineCut& cut, qint64 revision, const QString& holder) {
         if (!f.start(load))
             return false;
@@ -177,29 +186,20 @@ private slots:
         QTest::newRow("blocks") << qint64(460);
     }
     // M1 ("CQ CQ DE K" to "CQ") is written whole, then the line is cut inside the first
-    // command of M2 ("" to "TEST"). Where that command starts is found by the same Save on
-    // a line that stays. The message says the memories may hold part of the new text and
-    // names M1 as new, M2 as maybe part: the radio holds the new M1 and nothing of M2. Once
-    // the line is back, Save writes M2 alone.
+    // command of M2 ("" to "TEST"), found by what the radio hears (a late reply's retry
+    // moves it). The message says the memories may hold part of the new text and names M1
+    // as new, M2 as maybe part: the radio holds the new M1 and nothing of M2. Once the line
+    // is back, Save writes M2 alone.
     void cutInsideTheSecondMemory() {
         QFETCH(qint64, revision);
-        const QByteArray secondMemory = revision < 383 ? "LDPW005" : "EW05";
-        int at = -1;
-        {
-            LineCut uncut;
-            QVERIFY(startBehindLink(uncut, revision, QStringLiteral("CW memory editor")));
-            auto w = openCwEditor();
-            f.radio->clearReceived();
-            QTest::mouseClick(w->SaveButton, Qt::LeftButton);
-            QVERIFY(!w->isVisible());
-            at = int(f.received().indexOf(secondMemory));
-            QVERIFY(at > 0 && f.received().indexOf("04") < at);
-        }
         LineCut cut;
         QVERIFY(startBehindLink(cut, revision, QStringLiteral("CW memory editor")));
         auto w = openCwEditor();
         f.radio->clearReceived();
-        LineCut::cutAfter(*f.radio, at + 6);
+        if (revision < 383)
+            LineCut::cutAfterHeard(*f.radio, "LDPW005", 2);
+        else
+            LineCut::cutAfterHeard(*f.radio, "EW05", 2);
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
         QVERIFY(f.radio->isHungUp());
         QVERIFY(w->isVisible());
@@ -242,7 +242,7 @@ private slots:
         LineCut cut;
         QVERIFY(startBehindLink(cut, revision, QStringLiteral("CW memory editor")));
         auto w = openCwEditor();
-        LineCut::cutAfter(*f.radio, 6);
+        cutInTheFirstWrite(revision);
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
         QVERIFY(f.radio->isHungUp());
         QCOMPARE(f.dialogTexts().size(), 1);

@@ -8,12 +8,16 @@
 #include "radio/SerialPortService.h"
 
 #include "PtyRadio.h"
+#include "common/RadioAtWork.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 class TestSerialPortService : public QObject {
     Q_OBJECT
@@ -228,6 +232,37 @@ private slots:
                                     .arg(expected)));
         }
         QVERIFY(got.isEmpty());
+        SerialPortService::SetWaitScaleForTests(-1.0);
+    }
+
+    // A shortened wait sees the simulated radio's state: a radio whose thread is held back
+    // (a loaded machine) still answers it, and one whose answer is not due yet ends it
+    // before that answer is sent.
+    void shortenedWaitSeesTheRadioAtWork() {
+        SerialPortService::SetWaitScaleForTests(0.01);
+        SerialPortService::SetAnswerMarginForTests(0);
+        RadioAtWork atWork(*m_radio);
+        std::atomic<bool> heldBack{false};
+        std::thread holder([&] {
+            m_radio->withRadio([&](SimRadio&) {
+                heldBack = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            });
+        });
+        while (!heldBack)
+            std::this_thread::yield();
+        line.Write(QByteArray("PING0;"));
+        QByteArray got;
+        const bool answered = line.ReadThrough(got, ';', 2000); // 20 ms
+        holder.join();
+        QVERIFY(answered);
+        QCOMPARE(got, QByteArray("PONG;"));
+
+        line.Write(QByteArray("PING400;"));
+        got.clear();
+        QVERIFY(!line.ReadThrough(got, ';', 2000));
+        QCOMPARE(m_radio->sentBytes(), QByteArray("PONG;")); // the second was not sent yet
+        SerialPortService::SetAnswerMarginForTests(-1);
         SerialPortService::SetWaitScaleForTests(-1.0);
     }
 

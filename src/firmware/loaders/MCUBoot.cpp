@@ -69,6 +69,10 @@ bool EnterDownloadMode(bool haveB) {
     const int identifyWait = LoaderLink::AnswerTimeoutMs(RadioLine::TicksToMs(IdentifyTicks), 6);
     if (p.WaitForTerminator(';', identifyWait))
         tcResponse = p.ReadAll();
+    // An echo later than a probe's wait was taken for the next probe's, and that one's own
+    // echo then comes ahead of the reply: no reply starts with ".".
+    while (tcResponse.startsWith('.'))
+        tcResponse.remove(0, 1);
     if (Globals::m_TraceMode)
         LoaderLink::TraceResponse(tcResponse, clock.ms());
     if (tcResponse.isEmpty())

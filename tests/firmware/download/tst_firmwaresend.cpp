@@ -4,6 +4,7 @@
 
 #include "app/Progress.h"
 #include "app/ProgressWin.h"
+#include "common/RadioAtWork.h"
 #include "common/ServiceAccess.h"
 #include "firmware/loaders/RevisionedFilename.h"
 #include "mainwindow/Window1Fixture.h"
@@ -95,6 +96,7 @@ void touch(const QString& path, const QByteArray& content) {
 class TestFirmwareSend : public QObject {
     Q_OBJECT
     std::unique_ptr<PtyRadio> radio;
+    std::unique_ptr<RadioAtWork> atWork; // the program's waits see the radio at work
     RecordingProgress progress;
 
     void startRadio(int portBaud = 38400) {
@@ -104,6 +106,7 @@ class TestFirmwareSend : public QObject {
         port.SetBaudRate(portBaud);
         port.SetPort(radio->slavePath());
         QVERIFY(port.Open());
+        atWork = std::make_unique<RadioAtWork>(*radio);
     }
     QString folderWith(Window1Fixture& fx, const QStringList& files) {
         const QString folder = fx.home.path() + "/fw/";
@@ -156,6 +159,7 @@ private slots:
     void cleanup() {
         Progress::SetCurrent(nullptr);
         Progress::SetFactory(nullptr);
+        atWork.reset();
         SerialPortService::instance().Close();
         radio.reset();
     }

@@ -5,6 +5,7 @@
 // operation ends as it would alone. Also the dispatcher under the automatic check, with
 // the Terminal or Command Tester tab in front.
 
+#include "common/RadioAtWork.h"
 #include "common/ServiceAccess.h"
 #include "mainwindow/Window1Fixture.h"
 #include "radio/RadioGuard.h"
@@ -93,6 +94,7 @@ const char* const kToolNames[ToolCount] = {"macro editor read",
 class TestRadioGuard : public QObject {
     Q_OBJECT
     std::unique_ptr<PtyRadio> radio;
+    std::unique_ptr<RadioAtWork> atWork; // the program's waits see the radio at work
     std::unique_ptr<FtpFixture> ftp;
 
     static QString log(Window1Fixture& fx) { return fx.w->StatusField->toPlainText(); }
@@ -110,6 +112,7 @@ class TestRadioGuard : public QObject {
         SerialPortService& port = SerialPortService::instance();
         port.SetPort(path);
         QVERIFY(port.Open());
+        atWork = std::make_unique<RadioAtWork>(*radio);
         const QString folder = fx.home.path() + QStringLiteral("/fw/");
         QDir().mkpath(folder);
         Globals::m_FolderPath = folder;
@@ -376,6 +379,7 @@ private slots:
             QSKIP("another part of the suite runs this case");
     }
     void cleanup() {
+        atWork.reset();
         SerialPortService::instance().Close();
         radio.reset();
     }

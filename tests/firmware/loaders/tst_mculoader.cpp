@@ -327,6 +327,31 @@ private slots:
         QCOMPARE(MCULoader::tcResponse, QByteArray("D"));
     }
 
+    // An echo later than its probe's wait ends the next probe, and that probe's own echo
+    // comes after the flush, ahead of the answer to "I;": the answer is still read as one.
+    void echoLaterThanItsProbe() {
+        QVERIFY(f.start([](SimRadio& r) {
+            auto probes = std::make_shared<int>(0);
+            // In place of the boot loader's own echo.
+            r.setInterceptor("boot loader echo", [probes](SimRadio& radio, quint8 byte, SimOutput& out) {
+                if (byte != '.' || radio.firmware != SimRadio::Firmware::BootLoader ||
+                    radio.loads.mcuBlockMode)
+                    return false;
+                const int probe = (*probes)++;
+                if (probe == 0)
+                    return true; // its echo comes only with the second probe's
+                out.send(".", 0);
+                if (probe == 1)
+                    out.send(".", 60);
+                return true;
+            });
+        }));
+        const McuImage m = makeMcuImage(4, 24);
+        prepare(m);
+        QVERIFY(MCULoader::Load());
+        f.radio->withRadio([&](SimRadio& r) { QCOMPARE(r.loads.mcuFlash, expectedFlash(m)); });
+    }
+
     void traceLines() {
         QVERIFY(f.start());
         Globals::m_TraceMode = true;
