@@ -88,6 +88,7 @@ private slots:
         w->LoadTerminalMemories(); // the defaults: "Macro 1" to "Macro 16", empty texts
     }
     void cleanup() {
+        Terminal::ClockMs = nullptr; // a case that stopped half-way may have left its own
         Window1::KeyStateHook = nullptr;
         TextEditAids::ChooseHook = nullptr;
         // Leaving the tab as a user would ends terminal mode and drops a poll awaiting its
@@ -221,22 +222,32 @@ private slots:
     }
 
     // PSK with a short time-out: the idle filler goes out once the filler interval has
-    // passed, and the time-out ends the transmission with one end-of-transmission.
+    // passed, and the time-out ends the transmission with one end-of-transmission. The
+    // terminal's clock is the test's, moved on only once the step before it is seen done,
+    // so a loaded machine that holds the window's timers back cannot let the time-out
+    // pass before the filler's turn.
     void idleFillAndStop() {
-        QElapsedTimer clock;
-        clock.start();
-        Terminal::ClockMs = [&clock] {
-            return quint32(1000 + clock.elapsed() * 4);
-        }; // time runs 4 times faster
+        quint32 now = 1000;
+        Terminal::ClockMs = [&now] { return now; };
         enter(389, w->PSKButton);
         Terminal::m_dwIdleTimeout = 6000;
         QTest::mouseClick(w->TransmitButton, Qt::LeftButton);
-        QTest::keyClicks(w->InputText, QStringLiteral("73"));
-        QTRY_VERIFY_WITH_TIMEOUT(!Terminal::m_fTransmitAllowed, 5000);
-        Terminal::ClockMs = nullptr;
+        // Each key goes out as it is typed when the line is free for it: a key typed while
+        // the text-buffer poll waits for its reply would wait for the poll and go out with
+        // the next one.
+        for (const QChar key : QStringLiteral("73")) {
+            QTRY_VERIFY(!RadioGuard::RequestPending());
+            QTest::keyClick(w->InputText, key.toLatin1());
+        }
+        QTRY_COMPARE(kyTexts(), (QVector<QByteArray>{"7", "3"}));
+        // The radio has echoed what was sent: the pane waits with nothing left to send.
+        QTRY_VERIFY(Terminal::m_strInput.isEmpty());
+        now += 3600; // past the filler interval of 3.5 s
+        QTRY_VERIFY(kyTexts().contains(QByteArray(" \x7f")));
+        QVERIFY(Terminal::m_fTransmitAllowed);
+        now += 6000;
+        QTRY_VERIFY(!Terminal::m_fTransmitAllowed);
         const QVector<QByteArray> texts = kyTexts();
-        QCOMPARE(texts.first(), QByteArray("7")); // each key goes out as it is typed
-        QVERIFY(texts.contains(QByteArray(" \x7f")));
         QCOMPARE(texts.last(), QByteArray("\x04"));
         QCOMPARE(texts.count(QByteArray("\x04")), 1);
         QCOMPARE(w->TransmitButton->text(), QStringLiteral("Transmit"));
