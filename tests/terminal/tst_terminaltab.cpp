@@ -240,8 +240,9 @@ private slots:
             QTest::keyClick(w->InputText, key.toLatin1());
         }
         QTRY_COMPARE(kyTexts(), (QVector<QByteArray>{"7", "3"}));
-        // The radio has echoed what was sent: the pane waits with nothing left to send.
-        QTRY_VERIFY(Terminal::m_strInput.isEmpty());
+        // The radio has echoed what was sent, and the idle check has marked when the pane
+        // was last busy: the filler interval counts from that mark.
+        QTRY_VERIFY(Terminal::m_strInput.isEmpty() && Terminal::m_dwTicksNonEmptyKyBuffer != 0);
         now += 3600; // past the filler interval of 3.5 s
         QTRY_VERIFY(kyTexts().contains(QByteArray(" \x7f")));
         QVERIFY(Terminal::m_fTransmitAllowed);
