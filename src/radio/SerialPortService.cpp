@@ -282,6 +282,12 @@ bool SerialPortService::HoldForFarEnd(int elapsedMs, int limitMs) {
     return s_farEndBusy && elapsedMs < limitMs + FarEndMaxHoldMs && s_farEndBusy(elapsedMs);
 }
 
+int SerialPortService::TimeLeft(const QElapsedTimer& t, int limitMs) {
+    const int elapsed = static_cast<int>(t.elapsed());
+    const int left = limitMs - elapsed;
+    return left <= 0 && HoldForFarEnd(elapsed, limitMs) ? FarEndSliceMs : left;
+}
+
 bool SerialPortService::WaitForData(int msTimeout) {
     if (!beginExchange())
         return false;
@@ -321,9 +327,7 @@ bool SerialPortService::WaitForTerminator(char terminator, int msTimeout) {
         const QByteArray data = LookAhead();
         if (!data.isEmpty() && data.endsWith(terminator))
             return true;
-        int left = msTimeout - static_cast<int>(t.elapsed());
-        if (left <= 0 && HoldForFarEnd(static_cast<int>(t.elapsed()), msTimeout))
-            left = FarEndSliceMs;
+        const int left = TimeLeft(t, msTimeout);
         if (left <= 0 || !WaitForData(left))
             return !LookAhead().isEmpty() && LookAhead().endsWith(terminator);
     }
@@ -371,9 +375,7 @@ bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
         into += ReadAll();
         if (done(into))
             return true;
-        int left = limit - static_cast<int>(t.elapsed());
-        if (left <= 0 && HoldForFarEnd(static_cast<int>(t.elapsed()), limit))
-            left = FarEndSliceMs;
+        const int left = TimeLeft(t, limit);
         if (left <= 0)
             return false;
         if (!WaitForData(left) && !usable()) {
@@ -396,9 +398,7 @@ bool SerialPortService::ReadThrough(QByteArray& into, char terminator, int nomin
             return true;
         }
         into += Read(static_cast<int>(ahead.size()));
-        int left = limit - static_cast<int>(t.elapsed());
-        if (left <= 0 && HoldForFarEnd(static_cast<int>(t.elapsed()), limit))
-            left = FarEndSliceMs;
+        const int left = TimeLeft(t, limit);
         if (left <= 0)
             return false;
         if (!WaitForData(left) && !usable() && BytesAvailable() == 0)
@@ -413,9 +413,7 @@ QByteArray SerialPortService::ReadByteWithin(int limit) {
     for (;;) {
         if (BytesAvailable() > 0)
             return Read(1);
-        int left = limit - static_cast<int>(t.elapsed());
-        if (left <= 0 && HoldForFarEnd(static_cast<int>(t.elapsed()), limit))
-            left = FarEndSliceMs;
+        const int left = TimeLeft(t, limit);
         if (left <= 0 || !usable())
             return QByteArray();
         const int quiet = QuietWaitMs - static_cast<int>(t.elapsed());

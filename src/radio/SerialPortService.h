@@ -204,5 +204,8 @@ private:
     // Whether a wait that reached its end after `elapsedMs` goes on: the simulated radio of
     // a test is still at work (see SetFarEndBusyForTests).
     static bool HoldForFarEnd(int elapsedMs, int limitMs);
+    // What is left of a wait of `limitMs` begun at `t`; at its end, one more slice while
+    // HoldForFarEnd holds it.
+    static int TimeLeft(const QElapsedTimer& t, int limitMs);
     friend struct WaitScope;
 };
