@@ -175,8 +175,8 @@ public:
     // cut before the restore or in an earlier item is opened again by the item's first
     // exchange, and a cut inside one item ends only that item. Then one status read checks
     // the switches. When the line was lost in an item and the radio answers again before
-    // the restore ends, the whole restore runs once more. What is not back is in m_notPutBack, what was never
-    // known in m_notKnown.
+    // the restore ends, the whole restore runs once more. What is not back is in
+    // m_notPutBack, what was never known in m_notKnown.
     void BeginRestore();
     // After the restore: which settings the radio may still hold as the wizard set them and
     // which it could not read before it changed them, in words for the radio's owner; empty

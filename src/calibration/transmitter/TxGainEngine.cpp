@@ -219,8 +219,7 @@ void TxGainEngine::ProbeKeyUp() {
         m_keyUpProbeAnswered = true;
         if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
             m_keyUpUnconfirmed = false;
-            AppendText(
-                QStringLiteral("The Z6 has now confirmed that it stopped transmitting: it is in receive."));
+            AppendText(KeyUpConfirmedText());
         }
     }
     // Over a line still away the probe costs no wait of its own: the step's tries keep
@@ -510,8 +509,7 @@ void TxGainEngine::ActionSetReceive(int s, const QString& name) {
         NextState(s + 1);
     } else if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
         if (m_keyUpUnconfirmed && m_warnedKeyUp)
-            AppendText(
-                QStringLiteral("The Z6 has now confirmed that it stopped transmitting: it is in receive."));
+            AppendText(KeyUpConfirmedText());
         m_keyUpUnconfirmed = false;
         NextState(s + 4);
     } else if (st == s + 1) {

@@ -238,6 +238,8 @@ private:
     // keeps the value noted before it, everything else starts empty.
     void ResetKept(Setting setting);
     static QString MayStillTransmitText();
+    // Said once a key-up that was warned of is confirmed after all.
+    static QString KeyUpConfirmedText();
     // The warning shown the moment a key-up's tries are spent.
     QString KeyUpWarningText() const;
     // What the owner is told about the line: still down, or lost and back; empty when the

@@ -130,6 +130,10 @@ QString TxGainEngine::MayStillTransmitText() {
         "Switch it to receive on the radio.");
 }
 
+QString TxGainEngine::KeyUpConfirmedText() {
+    return QStringLiteral("The Z6 has now confirmed that it stopped transmitting: it is in receive.");
+}
+
 bool TxGainEngine::LineLostDuringRun() const {
     return RadioGuard::LinesLost() != m_linesLostAtStart;
 }
