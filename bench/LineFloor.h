@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace LineFloor {
@@ -122,19 +123,71 @@ inline void PrintFloor(const Turnaround& t, double seconds, double leastSeconds,
 
 // Counts the times the line turned round: the radio spoke, then the program sent again. Fed
 // from the simulated line's traffic monitor (its thread), read once the line is idle.
+//
+// Given the line's clock, it also keeps each turn's gap: from the radio's last bytes of a reply
+// going onto the line to the program's next bytes reaching the radio. A turn of the bare loop and
+// one of the program pass through the same kernel and the same radio thread, so the difference of
+// their medians is the program's own time at each turn, which a loaded machine's outliers do not
+// move as they move a run's total.
 struct TurnCounter {
     std::atomic<int> turns{0};
     std::atomic<bool> radioSpoke{false};
-    void see(bool fromProgram) {
-        if (!fromProgram)
+    void see(bool fromProgram, qint64 nowUs = -1) {
+        if (!fromProgram) {
             radioSpoke = true;
-        else if (radioSpoke.exchange(false))
+            lastRadioUs = nowUs;
+        } else if (radioSpoke.exchange(false)) {
             ++turns;
+            if (nowUs >= 0 && lastRadioUs >= 0) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                gapsUs.push_back(nowUs - lastRadioUs);
+            }
+        }
     }
     int take() {
         radioSpoke = false;
+        takeGaps();
         return turns.exchange(0);
     }
+    // The turns' gaps since the last take, in milliseconds.
+    std::vector<double> takeGaps() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        std::vector<double> ms;
+        for (const qint64 us : gapsUs)
+            ms.push_back(double(us) / 1000.0);
+        gapsUs.clear();
+        return ms;
+    }
+
+private:
+    std::atomic<qint64> lastRadioUs{-1};
+    std::mutex mutex;
+    std::vector<qint64> gapsUs;
 };
+
+// The turns' gaps of a run: their middle, and the slow ones (over `slowMs`), which a paint
+// or a loaded machine makes and a median does not show.
+struct GapSummary {
+    int count = 0;
+    double medianMs = -1, sumMs = 0;
+    int slow = 0;
+    double slowSumMs = 0;
+};
+inline GapSummary Summarize(std::vector<double> v, double slowMs) {
+    GapSummary g;
+    g.count = int(v.size());
+    if (v.empty())
+        return g;
+    std::nth_element(v.begin(), v.begin() + qsizetype(v.size() / 2), v.end());
+    g.medianMs = v[v.size() / 2];
+    for (const double x : v) {
+        g.sumMs += x;
+        if (x > slowMs) {
+            ++g.slow;
+            g.slowSumMs += x;
+        }
+    }
+    return g;
+}
 
 } // namespace LineFloor

@@ -14,12 +14,16 @@
 // included. A second run on an unpaced line, whose replies come back at once, gives the
 // host's own work per exchange (one command and its reply): target under 1 ms on both
 // paths. Exit code 0 when every target is met; 1 when one is missed, each missed target
-// named in the output; 3 when a save or restore itself failed. "--host-only" runs the unpaced part alone (its
-// target only).
+// named in the output; 3 when a save or restore itself failed. "--host-only" runs the
+// unpaced part alone (its target only); "--single-byte" or "--block" one path alone;
+// "--no-windows" the core without the windows, which tells what painting adds.
 //
 // Each paced run also gets the floor that the pseudo-terminal itself puts under it: the time
 // a bare read/write loop, without the program, takes to turn the line round, times the run's
-// turns. The targets are judged on the plain ratio all the same.
+// turns; and the run's median turn beside the bare loop's, as the simulated radio saw both,
+// which is the program's own time at each turn, and the slow turns apart (on a loaded machine
+// they move a run's total, not its median). The targets are judged on the plain ratio all the
+// same.
 
 #include "app/Globals.h"
 #include "app/Progress.h"
@@ -43,6 +47,7 @@
 #include <memory>
 #include <sys/prctl.h>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -60,9 +65,10 @@ struct Result {
     double seconds = 0;
     double lineSeconds = 0;
     double fixedSeconds = 0;
-    double cpuSeconds = 0; // the program's own thread (the simulated radio has its own)
-    qint64 exchanges = 0;  // commands the radio received, each answered before the next
-    int turns = 0;         // times the line turned round: the radio answered, the program sent again
+    double cpuSeconds = 0;      // the program's own thread (the simulated radio has its own)
+    qint64 exchanges = 0;       // commands the radio received, each answered before the next
+    int turns = 0;              // times the line turned round: the radio answered, the program sent again
+    LineFloor::GapSummary gaps; // the turns, from the radio's reply to the program's next bytes
     bool ok = false;
     double ratio() const { return seconds / (lineSeconds + fixedSeconds); }
     // The time an exchange takes on a line that answers at once: host work plus the waits
@@ -97,6 +103,10 @@ void measureWaitCpu() {
 LineFloor::Turnaround g_turn;
 bool g_runsOk = true; // every save and restore did its work, however long it took
 LineFloor::TurnCounter g_turns;
+double g_bareGapMs = -1; // the bare loop's median turn, measured as the program's are
+// A turn longer than this held the next command back for a reason of its own (a paint, a
+// thread the machine did not run): each takes about half a millisecond.
+constexpr double SlowTurnMs = 2.0;
 
 template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     radio.clearReceived();
@@ -116,6 +126,7 @@ template <class F> Result timed(PtyRadio& radio, double fixedSeconds, F run) {
     const QByteArray received = radio.receivedBytes();
     const qint64 bytes = received.size() + radio.sentBytes().size();
     r.exchanges = received.count(';');
+    r.gaps = LineFloor::Summarize(g_turns.takeGaps(), SlowTurnMs);
     r.turns = g_turns.take();
     r.lineSeconds = bytes * 10.0 / Baud;
     r.fixedSeconds = fixedSeconds;
@@ -126,6 +137,11 @@ void print(const char* what, const Result& r) {
     std::printf("  %-8s %s  %7.3f s  line minimum %6.3f s + fixed waits %5.3f s  ratio %.3f\n", what,
                 r.ok ? "ok    " : "FAILED", r.seconds, r.lineSeconds, r.fixedSeconds, r.ratio());
     LineFloor::PrintFloor(g_turn, r.seconds, r.lineSeconds + r.fixedSeconds, r.turns, 11);
+    if (r.gaps.count > 0 && g_bareGapMs >= 0)
+        std::printf("%11smedian turn %.3f ms against the bare loop's %.3f: the program's own %.3f ms a turn; "
+                    "%d turns over %.0f ms took %.1f ms\n",
+                    "", r.gaps.medianMs, g_bareGapMs, r.gaps.medianMs - g_bareGapMs, r.gaps.slow, SlowTurnMs,
+                    r.gaps.slowSumMs);
 }
 
 constexpr double RatioTarget = 1.03;
@@ -176,10 +192,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // "--no-windows": the core alone, without the main window and the progress window, to
+    // tell the exchanges' own time from what painting the windows adds to it.
+    const bool windows = !app.arguments().contains(QStringLiteral("--no-windows"));
     // The windows the user sees during a save or restore.
-    Window1* main = Window1::instance();
-    main->show();
-    ProgressWin::Register();
+    Window1* main = windows ? Window1::instance() : nullptr;
+    if (windows) {
+        main->show();
+        ProgressWin::Register();
+    }
     measureWaitCpu();
     // The simulated line's thread inherits this: it then oversleeps its byte times less.
     prctl(PR_SET_TIMERSLACK, 1UL);
@@ -192,7 +213,13 @@ int main(int argc, char** argv) {
     });
     // "--host-only": only the unpaced runs (a quick look at the host's work).
     const bool hostOnly = app.arguments().contains(QStringLiteral("--host-only"));
-    for (int rev : {382, 383}) {
+    // "--single-byte", "--block": that path alone.
+    std::vector<int> revisions;
+    if (!app.arguments().contains(QStringLiteral("--block")))
+        revisions.push_back(382);
+    if (!app.arguments().contains(QStringLiteral("--single-byte")))
+        revisions.push_back(383);
+    for (int rev : revisions) {
         const QString path = QLatin1String(rev < 383 ? "single-byte" : "block");
         std::printf("%s path (firmware %s), %d baud:\n", qPrintable(path), rev < 383 ? "3.82" : "3.83", Baud);
         if (!hostOnly) {
@@ -202,7 +229,7 @@ int main(int argc, char** argv) {
             auto watch = std::make_shared<LineWatch>();
             PtyRadio* line = &radio;
             radio.setMonitor([watch, line](bool fromProgram, const QByteArray& bytes) {
-                g_turns.see(fromProgram);
+                g_turns.see(fromProgram, line->elapsedUs());
                 if (fromProgram)
                     return;
                 const qint64 now = line->elapsedUs();
@@ -215,7 +242,10 @@ int main(int argc, char** argv) {
             });
             if (!radio.start())
                 return 2;
+            g_turns.take();
             g_turn = LineFloor::Measure(radio.slavePath(), Baud);
+            radio.waitForIdle(1000);
+            g_bareGapMs = LineFloor::Summarize(g_turns.takeGaps(), SlowTurnMs).medianMs;
             LineFloor::PrintTurnaround(g_turn);
             if (!openOn(radio, rev))
                 return 2;
