@@ -18,6 +18,8 @@ constexpr int ResyncQuietMs = 30, ResyncMaxMs = 200;
 // last seen at work (what it has just written is still on its way through the kernel),
 // and at most this much past the wait's own end (a radio thread that never finishes).
 constexpr int FarEndSliceMs = 20, FarEndMaxHoldMs = 5000;
+// The longest a wait lets the window go without its own events.
+constexpr int EventsSliceMs = 10;
 } // namespace
 
 SerialPortService& SerialPortService::instance() {
@@ -288,7 +290,7 @@ int SerialPortService::TimeLeft(const QElapsedTimer& t, int limitMs) {
     return left <= 0 && HoldForFarEnd(elapsed, limitMs) ? FarEndSliceMs : left;
 }
 
-bool SerialPortService::WaitForData(int msTimeout) {
+bool SerialPortService::WaitForData(int msTimeout, bool replyUnderWay) {
     if (!beginExchange())
         return false;
     const WaitScope inWait;
@@ -296,6 +298,7 @@ bool SerialPortService::WaitForData(int msTimeout) {
     const int limit = msTimeout;
     QElapsedTimer t;
     t.start();
+    bool eventsJustRan = false;
     for (;;) {
         if (m_port.bytesAvailable() > before)
             return true;
@@ -311,11 +314,26 @@ bool SerialPortService::WaitForData(int msTimeout) {
             msTimeout = static_cast<int>(t.elapsed()) + FarEndSliceMs;
             left = FarEndSliceMs;
         }
+        // The window's own events run before the port is waited on, so a byte is handed to
+        // its reader the moment it arrives. Between two bytes of a reply under way they run
+        // only once the window has gone EventsSliceMs without them: a pass there (a paint
+        // takes longer than a byte's time) would hold back the reply's end, on which the next
+        // command waits.
+        int slice = qMin(left, EventsSliceMs);
+        if (QCoreApplication::instance() && !eventsJustRan) {
+            const qint64 since = m_eventsRan.isValid() ? m_eventsRan.elapsed() : EventsSliceMs;
+            if (!replyUnderWay || since >= EventsSliceMs) {
+                QCoreApplication::processEvents();
+                m_eventsRan.start();
+                eventsJustRan = true;
+                continue; // the port and the clock again, before the wait
+            }
+            slice = qMin(left, EventsSliceMs - static_cast<int>(since));
+        }
+        eventsJustRan = false;
         // Returns the moment bytes arrive; the slice only bounds how long the window
         // goes without its own events.
-        m_port.waitForReadyRead(qMin(left, 10));
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        m_port.waitForReadyRead(slice);
     }
 }
 
@@ -328,7 +346,7 @@ bool SerialPortService::WaitForTerminator(char terminator, int msTimeout) {
         if (!data.isEmpty() && data.endsWith(terminator))
             return true;
         const int left = TimeLeft(t, msTimeout);
-        if (left <= 0 || !WaitForData(left))
+        if (left <= 0 || !WaitForData(left, !data.isEmpty()))
             return !LookAhead().isEmpty() && LookAhead().endsWith(terminator);
     }
 }
@@ -369,6 +387,7 @@ bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
                                   const std::function<bool(const QByteArray&)>& done, int bytesOnWire) {
     beginExchange();
     const int limit = AnswerTimeoutMs(nominalMs, bytesOnWire);
+    const qsizetype start = into.size();
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -378,7 +397,7 @@ bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
         const int left = TimeLeft(t, limit);
         if (left <= 0)
             return false;
-        if (!WaitForData(left) && !usable()) {
+        if (!WaitForData(left, into.size() > start) && !usable()) {
             into += ReadAll();
             return done(into);
         }
@@ -388,6 +407,7 @@ bool SerialPortService::ReadUntil(QByteArray& into, int nominalMs,
 bool SerialPortService::ReadThrough(QByteArray& into, char terminator, int nominalMs, int bytesOnWire) {
     beginExchange();
     const int limit = AnswerTimeoutMs(nominalMs, bytesOnWire);
+    const qsizetype start = into.size();
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -401,7 +421,7 @@ bool SerialPortService::ReadThrough(QByteArray& into, char terminator, int nomin
         const int left = TimeLeft(t, limit);
         if (left <= 0)
             return false;
-        if (!WaitForData(left) && !usable() && BytesAvailable() == 0)
+        if (!WaitForData(left, into.size() > start) && !usable() && BytesAvailable() == 0)
             return false;
     }
 }

@@ -152,9 +152,10 @@ private:
     qint64 BytesAvailable() const;
 
     // The wait primitive: returns true as soon as more received bytes are available
-    // than when it was called (or are already there when `alreadyThere` allows it),
-    // false after msTimeout. Runs the event loop in short slices meanwhile.
-    bool WaitForData(int msTimeout);
+    // than when it was called, false after msTimeout. Runs the event loop in short slices
+    // meanwhile; `replyUnderWay` (part of the reply is in hand) keeps it out from between
+    // two bytes of that reply for as long as the window can go without it.
+    bool WaitForData(int msTimeout, bool replyUnderWay = false);
     // Waits until the received data ends with `terminator` or msTimeout passes.
     bool WaitForTerminator(char terminator, int msTimeout);
     // Collects what still arrives after a command (see RadioLine::ReadUntilQuiet).
@@ -190,6 +191,7 @@ private:
     bool m_lineLost = false;
     bool m_reopenFailureLogged = false; // one status line for a line that stays away
     qint64 m_written = 0;
+    QElapsedTimer m_eventsRan; // when a wait last ran the event loop
     std::unique_ptr<Pending> m_pending;
     // Finished requests, deleted from the event loop once the timer signal that may have
     // finished them has returned; kept here until then, so one still waiting when the
