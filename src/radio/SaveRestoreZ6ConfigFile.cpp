@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace SaveRestoreZ6Config {
 
@@ -50,16 +52,65 @@ void status(const QString& text, bool verboseOnly = false) {
     Globals::SetStatusText(text, verboseOnly);
 }
 
+// The bar's count, shown while the radio answers. A byte-by-byte pass moves the bar a
+// thousand times, and each move costs the progress window more than the program's whole
+// turn of the line: made at once, it would hold back the next command. So a step only
+// notes the count, and a timer shows it from the event loop, which the exchanges' waits
+// run while the radio answers (the window paints at most every 30 ms anyway). Everything
+// else here that touches the window shows the count first.
+constexpr int CountShownMs = 20;
+qint64 g_countToShow = -1; // not shown yet; -1: none
+
+void showCount() {
+    if (g_countToShow < 0)
+        return;
+    ProgressSink& w = Progress::Win();
+    w.SetValue(g_countToShow);
+    g_countToShow = -1;
+    w.RefreshBar();
+    w.Refresh();
+}
+
+// Runs while counts come; stops at the first tick without one.
+QTimer* countTimer() {
+    static QPointer<QTimer> timer;
+    if (!timer && QCoreApplication::instance()) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(CountShownMs);
+        QObject::connect(timer, &QTimer::timeout, timer, [] {
+            if (g_countToShow < 0)
+                timer->stop();
+            showCount();
+        });
+    }
+    return timer;
+}
+
+void countLater(qint64 value) {
+    g_countToShow = value;
+    QTimer* timer = countTimer();
+    if (!timer)
+        showCount();
+    else if (!timer->isActive())
+        timer->start();
+}
+
+// The progress window, with the count shown.
+ProgressSink& progress() {
+    showCount();
+    return Progress::Win();
+}
+
 // Lines of a failure go to both logs: the progress window closes at the end, the status
 // log stays.
 void failureLine(const QString& text) {
     if (Progress::IsOpen())
-        Progress::Win().SetActivityLog(text);
+        progress().SetActivityLog(text);
     status(text);
 }
 
 void openProgress(const QString& title, const QString& firstLine) {
-    ProgressSink& w = Progress::Win();
+    ProgressSink& w = progress();
     w.SetActivityLog(firstLine);
     w.SetValue(0);
     w.PlaceBesideMainWindow();
@@ -70,11 +121,12 @@ void openProgress(const QString& title, const QString& firstLine) {
 
 void closeProgress() {
     if (Progress::IsOpen())
-        Progress::Win().Close();
+        progress().Close();
+    g_countToShow = -1;
 }
 
 void startPhase(const QString& line, qint64 steps) {
-    ProgressSink& w = Progress::Win();
+    ProgressSink& w = progress();
     w.SetValue(0);
     w.SetActivityLog(line);
     w.RefreshLog();
@@ -82,13 +134,11 @@ void startPhase(const QString& line, qint64 steps) {
     w.Refresh();
 }
 
-// No pass through the event loop here: the next exchange's wait runs it (and paints the
-// bar) while the radio answers; a pass between two exchanges would hold the next command.
+// No pass through the event loop here and no change of the window: the exchanges' waits
+// run the event loop while the radio answers, and it shows the count (countLater); either
+// between two exchanges would hold the next command back.
 void advance(int steps) {
-    ProgressSink& w = Progress::Win();
-    w.SetValue(w.Value() + steps);
-    w.RefreshBar();
-    w.Refresh();
+    countLater((g_countToShow >= 0 ? g_countToShow : Progress::Win().Value()) + steps);
 }
 
 // Blocks of at most 64 bytes covering every range: 16 for the configuration.
@@ -186,7 +236,7 @@ bool saveBlocks() {
 
 bool SaveEEPROMData() {
     m_ErrorText = QStringLiteral("Error writing EEPROM Data.");
-    Progress::Win().SetMaximum(GetMemoryByteCount());
+    progress().SetMaximum(GetMemoryByteCount());
     const bool ok = singleBytePath() ? saveBytes() : saveBlocks();
     return ok && WriteLine(ConfigFile::CrcLine(Globals::m_dwCrc32));
 }
@@ -340,15 +390,11 @@ QVector<EepromWriter::Change> configChanges(const Image& image, const Image* bef
     return changes;
 }
 
+// As the save's advance: the count is shown from the event loop that the exchanges' waits
+// run, not between two exchanges.
 EepromWriter::Options restoreOptions() {
     EepromWriter::Options o;
-    o.progress = [](int done, int) {
-        ProgressSink& w = Progress::Win();
-        w.SetValue(done);
-        w.RefreshBar();
-        w.Refresh();
-        QCoreApplication::processEvents();
-    };
+    o.progress = [](int done, int) { countLater(done); };
     return o;
 }
 
@@ -489,13 +535,13 @@ Outcome restoreChosenFile() {
         startPhase(QStringLiteral("Restoring configuration"), GetMemoryByteCount());
         ok = restoreBytes(contents.image);
     } else {
-        Progress::Win().SetActivityLog(QStringLiteral("Restoring configuration"));
+        progress().SetActivityLog(QStringLiteral("Restoring configuration"));
         ok = restoreBlocks(contents.image);
     }
     if (!ok)
         return Outcome::Failed;
 
-    ProgressSink& w = Progress::Win();
+    ProgressSink& w = progress();
     w.SetMaximum(0);
     w.SetActivityLog(QStringLiteral("Resetting MCU"));
     w.Refresh();
