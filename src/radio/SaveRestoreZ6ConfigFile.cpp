@@ -398,6 +398,10 @@ EepromWriter::Options restoreOptions() {
     return o;
 }
 
+// Set by a byte-path restore whose write pass wrote every byte and then saw the radio leave
+// its hidden mode; the MCU restart follows, and nothing enters that mode again.
+bool g_leftHiddenMode = false;
+
 // Below revision 383: every byte written with "LDPW" and read back; a byte that cannot be
 // read back, or does not read back as written after three writes, stops the restore. The
 // bytes before it keep the file's values, and the user is told so.
@@ -406,6 +410,7 @@ bool restoreBytes(const Image& image) {
     o.transport = EepromWriter::Transport::Bytes;
     o.byteWriteMs = 0; // the read-back itself tells whether the byte was taken
     const EepromWriter::Result r = EepromWriter::Write(configChanges(image, nullptr), o);
+    g_leftHiddenMode = r.ok() && r.hiddenModeLeft;
     if (r.ok())
         return true;
     const bool wroteSome = r.failedBank >= 0 && !(r.failedBank == ConfigFile::Ranges().front().bank &&
@@ -587,8 +592,11 @@ namespace {
 // The kept modes go back on every exit. Only the single-byte paths put the radio into its
 // hidden mode, so only there is its leaving checked (a read that mode would answer); the
 // block paths never enter it, and a check there would only add its quiet wait to each save.
-void putModesBack() {
-    if (singleBytePath()) {
+// A byte-path restore whose write pass already saw the radio leave that mode, before the
+// MCU restart, writes them back unchecked as well: a second check could only agree, after
+// waiting out the same quiet time.
+void putModesBack(bool check) {
+    if (check) {
         EepromWriter::LeaveHiddenMode();
         return;
     }
@@ -614,7 +622,7 @@ bool Save() {
     port().Flush();
 
     const bool ok = saveToChosenFile(haveSerial);
-    putModesBack();
+    putModesBack(singleBytePath());
     return ok;
 }
 
@@ -631,12 +639,13 @@ bool Restore() {
     port().Write(QStringLiteral("AI0;"));
     port().Flush();
 
+    g_leftHiddenMode = false;
     Outcome outcome = Outcome::Failed;
     if (haveSerial)
         outcome = restoreChosenFile();
     else
         status(QStringLiteral("The Z6 did not answer the serial number request."));
-    putModesBack();
+    putModesBack(singleBytePath() && !g_leftHiddenMode);
     closeProgress();
     if (outcome != Outcome::Cancelled)
         status(outcome == Outcome::Restored ? QStringLiteral("Configuration was restored")

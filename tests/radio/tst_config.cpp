@@ -172,9 +172,14 @@ class TstConfig : public QObject {
     void verifyModesBack() {
         // The last thing the radio hears is the kept modes going back; on the single-byte
         // path then the read that checks it has left the hidden mode (refused outside it).
+        // A restore that restarted the MCU checked that before the restart, and the modes
+        // go back once more after it, unchecked: nothing entered the hidden mode since.
         // The block path never enters that mode and sends no single-byte command at all.
         const bool bytes = Globals::m_dwMcuRevision < 383;
-        const QByteArray last = bytes ? "Z61;AI2;LDPR000.000;" : "Z61;AI2;";
+        const bool restarted = fx.radio->receivedBytes().contains("LDD20000;");
+        const QByteArray last = !bytes      ? QByteArray("Z61;AI2;")
+                                : restarted ? QByteArray("Z61;AI2;LDPR000.000;LDD20000;Z61;AI2;")
+                                            : QByteArray("Z61;AI2;LDPR000.000;");
         if (!bytes)
             QVERIFY(!fx.radio->receivedBytes().contains("LDP"));
         QElapsedTimer t;
@@ -228,6 +233,7 @@ private slots:
     void saveFaults_data();
     void saveFaults();
     void notInMainFirmware();
+    void restartAfterUnconfirmedLeave();
 };
 
 void TstConfig::init() {
@@ -763,6 +769,25 @@ void TstConfig::notInMainFirmware() {
                                               "firmware.")));
     QVERIFY(fx.sink.lines.contains(QStringLiteral("Configuration was not restored")));
     QVERIFY(!QFile::exists(path(QStringLiteral("x.Z6Config"))));
+}
+
+// A byte-path restore whose write pass never saw the radio leave its hidden mode (the radio
+// refuses to have its command mode set) checks it again after the MCU restart, where a
+// restore that saw it writes the kept modes back unchecked (verifyModesBack).
+void TstConfig::restartAfterUnconfirmedLeave() {
+    QVERIFY(startRadio(382));
+    const Pages wanted = configOf(*fx.radio);
+    QVERIFY(!saveGood(QStringLiteral("user.Z6Config")).isEmpty());
+    scrambleRadio();
+    fx.radio->withRadio([](SimRadio& r) { refuseCommand(r, "Z61"); });
+    fx.radio->clearReceived();
+    chosenPath = path(QStringLiteral("user.Z6Config"));
+    QVERIFY(SaveRestoreZ6Config::Restore());
+    QCOMPARE(configOf(*fx.radio), wanted);
+    const QByteArray tryToLeave = "Z61;AI2;LDPR000.000;";
+    const QByteArray tail = tryToLeave + tryToLeave + tryToLeave + "LDD20000;" + tryToLeave;
+    QTRY_VERIFY2(fx.radio->receivedBytes().endsWith(tail), fx.radio->receivedBytes().right(120).constData());
+    fx.radio->withRadio([](SimRadio& r) { QVERIFY(!r.hiddenMode); });
 }
 
 QTEST_GUILESS_MAIN(TstConfig)
