@@ -290,6 +290,11 @@ int SerialPortService::TimeLeft(const QElapsedTimer& t, int limitMs) {
     return left <= 0 && HoldForFarEnd(elapsed, limitMs) ? FarEndSliceMs : left;
 }
 
+int SerialPortService::sinceEvents() const {
+    return m_eventsRan.isValid() ? static_cast<int>(qMin<qint64>(m_eventsRan.elapsed(), EventsSliceMs))
+                                 : EventsSliceMs;
+}
+
 bool SerialPortService::WaitForData(int msTimeout, bool replyUnderWay) {
     if (!beginExchange())
         return false;
@@ -298,7 +303,6 @@ bool SerialPortService::WaitForData(int msTimeout, bool replyUnderWay) {
     const int limit = msTimeout;
     QElapsedTimer t;
     t.start();
-    bool eventsJustRan = false;
     for (;;) {
         if (m_port.bytesAvailable() > before)
             return true;
@@ -314,26 +318,16 @@ bool SerialPortService::WaitForData(int msTimeout, bool replyUnderWay) {
             msTimeout = static_cast<int>(t.elapsed()) + FarEndSliceMs;
             left = FarEndSliceMs;
         }
-        // The window's own events run before the port is waited on, so a byte is handed to
-        // its reader the moment it arrives. Between two bytes of a reply under way they run
-        // only once the window has gone EventsSliceMs without them: a pass there (a paint
-        // takes longer than a byte's time) would hold back the reply's end, on which the next
-        // command waits.
-        int slice = qMin(left, EventsSliceMs);
-        if (QCoreApplication::instance() && !eventsJustRan) {
-            const qint64 since = m_eventsRan.isValid() ? m_eventsRan.elapsed() : EventsSliceMs;
-            if (!replyUnderWay || since >= EventsSliceMs) {
-                QCoreApplication::processEvents();
-                m_eventsRan.start();
-                eventsJustRan = true;
-                continue; // the port and the clock again, before the wait
-            }
-            slice = qMin(left, EventsSliceMs - static_cast<int>(since));
+        // Returns the moment bytes arrive; the slice only bounds how long the window goes
+        // without its own events. Between two bytes of a reply under way they run only once
+        // the window has gone EventsSliceMs without them: a pass there (a paint takes longer
+        // than a byte's time) would hold back the reply's end, on which the next command waits.
+        const bool hold = replyUnderWay && sinceEvents() < EventsSliceMs;
+        m_port.waitForReadyRead(qMin(left, hold ? EventsSliceMs - sinceEvents() : EventsSliceMs));
+        if (QCoreApplication::instance() && !(replyUnderWay && sinceEvents() < EventsSliceMs)) {
+            QCoreApplication::processEvents();
+            m_eventsRan.start();
         }
-        eventsJustRan = false;
-        // Returns the moment bytes arrive; the slice only bounds how long the window
-        // goes without its own events.
-        m_port.waitForReadyRead(slice);
     }
 }
 

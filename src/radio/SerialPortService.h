@@ -192,6 +192,7 @@ private:
     bool m_reopenFailureLogged = false; // one status line for a line that stays away
     qint64 m_written = 0;
     QElapsedTimer m_eventsRan; // when a wait last ran the event loop
+    int sinceEvents() const;   // ms since then, at most the slice
     std::unique_ptr<Pending> m_pending;
     // Finished requests, deleted from the event loop once the timer signal that may have
     // finished them has returned; kept here until then, so one still waiting when the
