@@ -132,6 +132,11 @@ QString width(const QString& digits) {
 QString mode(const QString& digits) {
     return digits == QLatin1String("3") ? QStringLiteral("CW") : QStringLiteral("MD") + digits;
 }
+// "AI0;" is automatic information off; any other mode sends it, in the radio's mode of
+// that number.
+QString autoInfo(const QString& digits) {
+    return digits == QLatin1String("0") ? QStringLiteral("off") : QStringLiteral("on, AI") + digits;
+}
 QString antenna(const QString& digits) {
     return QStringLiteral("ANT") + digits;
 }
@@ -714,7 +719,7 @@ bool RFWizardEngine::restorePass() {
         step([this] {
             putBack(m_strAutoInfoRestore, QStringLiteral("AI;"),
                     item(QStringLiteral("automatic information to the serial line"), QString(),
-                         m_strAutoInfoRestore.chopped(1)));
+                         autoInfo(m_strAutoInfoRestore.mid(2, m_strAutoInfoRestore.size() - 3))));
         });
     step([this] { putBackCommandSet(); });
     return lost;

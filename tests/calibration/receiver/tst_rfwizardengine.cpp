@@ -644,6 +644,22 @@ private slots:
         QCOMPARE(radioState([](SimRadio& r) { return r.rxcal.switches; }), QVector<QByteArray>());
     }
 
+    // An earlier value the restore could not put back is named in words where its meaning is
+    // known: automatic information "AI1;" is on.
+    void autoInfoInWords() {
+        start([](SimRadio& r) {
+            r.autoInfo = "1";
+            r.registerCommand("AI1;", [](SimRadio&, const QByteArray&, SimOutput&) { return true; });
+        });
+        RFWizardEngine e;
+        e.BeginWelcome();
+        QCOMPARE(e.m_strAutoInfoRestore, QStringLiteral("AI1;"));
+        f.radio->withRadio([](SimRadio& r) { r.autoInfo = "0"; }); // as a hidden-mode exit leaves it
+        e.m_fRestoreRequired = true;
+        e.BeginRestore();
+        QCOMPARE(e.m_notPutBack, QStringList{"automatic information to the serial line (it was on, AI1)"});
+    }
+
     // The opening's commands in their order; every status test asks the radio again.
     void openingSequence() {
         start([](SimRadio& r) { r.z6Mode = "1"; });
