@@ -225,9 +225,7 @@ private slots:
             using C = SimRadio::RxCal;
             if (damaged)
                 r.registerCommand("IC;", [fault](SimRadio& radio, const QByteArray&, SimOutput& out) {
-                    QByteArray reply = "IC";
-                    for (quint8 b : radio.rxcal.icon)
-                        reply.append(char(b));
+                    const QByteArray reply = iconBody(radio);
                     out.send((*fault ? reply.mid(1) : reply) + ";"); // lost its leading "I"
                     return true;
                 });
@@ -381,9 +379,7 @@ private slots:
         start([=](SimRadio& r) {
             awkwardRadio(r);
             r.registerCommand("DS;", [cut](SimRadio& radio, const QByteArray&, SimOutput& out) {
-                QByteArray reply = "DS" + radio.displayBytes();
-                reply.append(char(radio.displayStatus[0]));
-                reply.append(char(radio.displayStatus[1]));
+                const QByteArray reply = displayBody(radio);
                 out.send((*cut ? reply.left(11) : reply) + ";"); // a status byte lost
                 return true;
             });

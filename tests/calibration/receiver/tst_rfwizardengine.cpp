@@ -562,17 +562,13 @@ private slots:
             r.rxcal.dsp[0].levelDbm = -73;
             if (fault == 0)
                 r.registerCommand("IC;", [armed](SimRadio& radio, const QByteArray&, SimOutput& out) {
-                    QByteArray reply = "IC";
-                    for (quint8 b : radio.rxcal.icon)
-                        reply.append(char(b));
+                    const QByteArray reply = iconBody(radio);
                     out.send((*armed ? reply.mid(1) : reply) + ";");
                     return true;
                 });
             if (fault == 1 || fault == 2)
                 r.registerCommand("DS;", [armed, fault](SimRadio& radio, const QByteArray&, SimOutput& out) {
-                    QByteArray reply = "DS" + radio.displayBytes();
-                    reply.append(char(radio.displayStatus[0]));
-                    reply.append(char(radio.displayStatus[1]));
+                    const QByteArray reply = displayBody(radio);
                     if (!*armed)
                         out.send(reply + ";");
                     else if (fault == 1)
@@ -613,9 +609,7 @@ private slots:
         auto misleading = std::make_shared<int>(0);
         start([=](SimRadio& r) {
             r.registerCommand("DS;", [misleading](SimRadio& radio, const QByteArray&, SimOutput& out) {
-                QByteArray reply = "DS" + radio.displayBytes();
-                reply.append(char(radio.displayStatus[0]));
-                reply.append(char(radio.displayStatus[1]));
+                const QByteArray reply = displayBody(radio);
                 if (*misleading > 0) {
                     --*misleading;
                     out.send("DS@14.0RG250;"); // "0" (0x30): tuner in line and RX antenna on
