@@ -6,7 +6,8 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
+
+#include <algorithm>
 
 namespace BoundedBlocks {
 namespace {
@@ -74,16 +75,17 @@ void placeBreaks(QStringView text, qsizetype i, qsizetype end, qsizetype& length
 }
 
 // Breaks the paragraph again where it is longer than MaxBlock, its first `keep`
-// characters as they are; its characters keep their formats.
-void bound(QTextBlock block, int keep) {
+// characters as they are; its characters keep their formats. Returns how many positions
+// the document grew by (a break for nothing adds one, a break for a blank takes its place).
+int bound(QTextBlock block, int keep) {
     if (block.length() - 1 <= MaxBlock)
-        return;
+        return 0;
     const QString text = block.text();
     qsizetype length = qBound<qsizetype>(0, qsizetype(keep), text.size());
     QList<SoftBreak> soft;
     placeBreaks(text, length, text.size(), length, [&](const SoftBreak& b) { soft.append(b); });
     if (soft.isEmpty())
-        return;
+        return 0;
     const int start = block.position();
     const int after = block.userState();
     QTextCursor c(block);
@@ -102,6 +104,8 @@ void bound(QTextBlock block, int keep) {
         block = block.next();
     }
     block.setUserState(after);
+    return int(std::count_if(soft.cbegin(), soft.cend(),
+                             [](const SoftBreak& b) { return b.kind == Break::SoftNothing; }));
 }
 
 // Every line end as "\n", as the pane holds them: Qt makes a paragraph of each of these.
@@ -123,14 +127,15 @@ QString withLineFeeds(const QString& text) {
 // runs again: changing the document while it tells of a change is not safe.
 class Watch : public QObject {
 public:
-    Watch(QTextEdit* pane, std::function<int()> keptPrefix)
-        : QObject(pane), m_doc(pane->document()), m_keptPrefix(std::move(keptPrefix)), m_from(m_doc),
-          m_to(m_doc) {
+    Watch(QTextDocument* doc, std::function<int()> keptPrefix)
+        : QObject(doc), m_doc(doc), m_keptPrefix(std::move(keptPrefix)), m_from(m_doc), m_to(m_doc) {
         m_from.setKeepPositionOnInsert(true);
         connect(m_doc, &QTextDocument::contentsChange, this, &Watch::changed);
     }
 
 private:
+    // Qt tells of a change with its layout of the text on hold: setting these cursors
+    // here lays nothing out.
     void changed(int position, int, int added) {
         if (m_bounding)
             return;
@@ -151,14 +156,15 @@ private:
         m_pending = false;
         m_bounding = true;
         const int kept = m_keptPrefix ? m_keptPrefix() : 0;
-        QTextCursor paragraphEnd(m_doc);
+        // The paragraphs are walked by position alone: a cursor moved onto a paragraph
+        // outside an edit would have Qt lay it out (to know the cursor's x) and keep that
+        // layout, some 35 bytes a character, for every paragraph looked at.
         for (int at = m_from.position(); at <= m_to.position();) {
             const QTextBlock b = m_doc->findBlock(at);
             if (!b.isValid())
                 break;
-            paragraphEnd.setPosition(b.position() + b.length() - 1); // moves with the breaks put in
-            bound(b, kept - b.position());
-            at = paragraphEnd.position() + 1;
+            const int next = b.position() + b.length();
+            at = next + bound(b, kept - b.position());
         }
         m_bounding = false;
     }
@@ -180,6 +186,8 @@ Break BreakBefore(const QTextDocument* doc, int blockNumber) {
 }
 
 void InsertText(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+    // One change for Qt to lay out, and no cursor set below has it lay a paragraph out.
+    cursor.beginEditBlock();
     cursor.removeSelectedText();
     const QString lines = withLineFeeds(text);
     // The paragraph the text joins already holds this much before it.
@@ -224,6 +232,7 @@ void InsertText(QTextCursor& cursor, const QString& text, const QTextCharFormat&
     end.setKeepPositionOnInsert(true);
     bound(block, start + int(out.size()) - block.position() - int(lines.size() - from));
     cursor.setPosition(end.position());
+    cursor.endEditBlock();
 }
 
 void InsertText(QTextCursor& cursor, const QString& text) {
@@ -257,8 +266,8 @@ QString Text(const QTextDocument* doc, int position, int count) {
     return out;
 }
 
-void Guard(QTextEdit* pane, std::function<int()> keptPrefix) {
-    new Watch(pane, std::move(keptPrefix));
+void Guard(QTextDocument* doc, std::function<int()> keptPrefix) {
+    new Watch(doc, std::move(keptPrefix));
 }
 
 } // namespace BoundedBlocks

@@ -15,6 +15,10 @@
 // what the break after it stands for (Qt keeps that with the paragraph whose break
 // survives when two are joined); a break the user types is a line end, and deleting a
 // soft break joins its paragraphs again.
+//
+// Nothing here sets a cursor on a paragraph outside an edit, nor asks for its layout:
+// that would have Qt lay the paragraph out and keep what it worked out, about 35 bytes a
+// character, for as long as the paragraph is not changed.
 
 #include <QString>
 
@@ -23,7 +27,6 @@
 class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
-class QTextEdit;
 
 namespace BoundedBlocks {
 // Far longer than a line of the pane, and short enough that working out a paragraph
@@ -46,9 +49,9 @@ void InsertText(QTextCursor& cursor, const QString& text);
 // ends as QChar::ParagraphSeparator), with each soft break as what it stands for.
 QString Text(const QTextDocument* doc, int position, int count);
 
-// Keeps the pane's paragraphs bounded whatever else changes them (Qt's own keys joining
+// Keeps a pane's paragraphs bounded whatever else changes them (Qt's own keys joining
 // two paragraphs, an input method's text): once the event loop runs again, a paragraph
 // a change left longer than MaxBlock is broken again, never inside the first
 // keptPrefix() characters (the sent prefix).
-void Guard(QTextEdit* pane, std::function<int()> keptPrefix);
+void Guard(QTextDocument* doc, std::function<int()> keptPrefix);
 } // namespace BoundedBlocks

@@ -345,7 +345,7 @@ void Window1::ConnectTerminalTab() {
     pane->keyDown = [this](QKeyEvent* e) { return InputText_KeyDown(e); };
     // Whatever else changes the pane (Qt's Delete joining two paragraphs, an input method)
     // leaves its paragraphs bounded too, the sent prefix untouched.
-    BoundedBlocks::Guard(InputText, [] { return Terminal::m_cpInputUnsent; });
+    BoundedBlocks::Guard(InputText->document(), [] { return Terminal::m_cpInputUnsent; });
     // The sent prefix may not shrink below what the pane holds.
     connect(InputText->document(), &QTextDocument::contentsChanged, this, [this] {
         Terminal::m_cpInputUnsent =

@@ -12,6 +12,7 @@
 #include "terminal/BoundedBlocks.h"
 #include "terminal/TextEditAids.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -98,6 +99,26 @@ void caretAt(QTextEdit* pane, int position) {
     c.setPosition(position);
     pane->setTextCursor(c);
 }
+
+// A document layout that lays nothing out and counts the paragraphs it is asked to lay out
+// (Qt asks for one wherever a cursor is set on it outside an edit).
+class CountingLayout : public QAbstractTextDocumentLayout {
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    mutable int laidOut = 0;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override {
+        ++laidOut;
+        return {};
+    }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
 
 // The ways text enters the transmit pane.
 enum Route { ControlV, ShiftInsert, QtPaste, MenuPaste, Typed };
@@ -403,6 +424,29 @@ private slots:
         QTRY_COMPARE(paragraphs(t.doc()), (QList<int>{4500, 2500}));
         QCOMPARE(readBack(t.doc()), text);
         QCOMPARE(t.taken(), text.mid(4500));
+    }
+
+    // The paragraphs are looked at without being laid out: Qt keeps what it works out for
+    // a paragraph's layout, some 35 bytes a character, so a walk that laid out each one
+    // held hundreds of megabytes for a text of ten. A document whose layout lays nothing
+    // out counts what is asked of it.
+    void paragraphsAreCheckedWithoutLayingThemOut() {
+        QTextDocument doc;
+        auto* layout = new CountingLayout(&doc);
+        doc.setDocumentLayout(layout);
+        BoundedBlocks::Guard(&doc, [] { return 0; });
+        QTextCursor c(&doc);
+        c.insertText(repeated(Words, 200 * Bound)); // as Qt puts text in itself: one paragraph
+        layout->laidOut = 0; // Qt's own insert asks for the paragraph its cursor ends in
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCOMPARE(doc.blockCount(), 200);
+        QVERIFY(longestBlock(&doc) <= Bound);
+        // The cursor is still at the end: the breaks went in before it.
+        BoundedBlocks::InsertText(c, repeated(Words, 200 * Bound) + Emoji + QStringLiteral("\u0301"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(doc.blockCount() >= 400);
+        QVERIFY(longestBlock(&doc) <= Bound);
+        QCOMPARE(layout->laidOut, 0);
     }
 };
 
