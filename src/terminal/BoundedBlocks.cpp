@@ -56,7 +56,7 @@ qsizetype wholeCharacterCut(QStringView text, qsizetype floor, qsizetype k) {
     const qsizetype next = finder.toNextBoundary();
     if (next >= 0 && (from + next < to || to == text.size()))
         return from + next;
-    if (text.at(k).isLowSurrogate() && text.at(k - 1).isHighSurrogate())
+    if (k > 0 && k < text.size() && text.at(k).isLowSurrogate() && text.at(k - 1).isHighSurrogate())
         return k - 1 >= floor ? k - 1 : k + 1;
     return k;
 }
