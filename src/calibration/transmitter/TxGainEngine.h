@@ -85,6 +85,9 @@ public:
         // A warning the owner must see at once (the radio may still be transmitting). The
         // run goes on behind it, so it must not wait for an answer.
         virtual void Warn(const QString& text) { (void)text; }
+        // The radio has since answered what the warnings so far warned of: a warning still on
+        // screen says `text` in its place, so no false alarm is left standing.
+        virtual void WarningAnswered(const QString& text) { (void)text; }
     };
 
     explicit TxGainEngine(Sink* sink, QObject* parent = nullptr);
@@ -250,8 +253,14 @@ private:
     QString NotPutBackList() const;
     // At the start of a pass, while a key-up that gave up over a lost line is unconfirmed:
     // "RX;" and "TQ;" first, so the first command a line that came back carries is the
-    // key-up, before any setting is put back on a radio that may be transmitting.
+    // key-up, before any setting is put back on a radio that may be transmitting. A radio
+    // back that does not confirm receive gets the whole key-up again before the item the
+    // pass was in, which then starts afresh.
     void ProbeKeyUp();
+    // A key-up the radio confirmed with "TQ0;": a warning of it is taken back.
+    void KeyUpConfirmed();
+    // The first state of the step that `state` belongs to.
+    int FirstStateOf(int state) const;
     // A restore step of `setting` starts (its kept value is not empty).
     void Restoring(Setting setting);
     bool AnyPerBandNotPutBack() const;
@@ -264,6 +273,7 @@ private:
 
     Sink* m_sink;
     std::map<int, Step> m_steps;
+    std::map<int, int> m_firstStates; // each state's step's first state
     int m_stateCurrent = 0;
     bool m_fRepeat = false;
     bool m_fErrorStop = false;
@@ -286,6 +296,9 @@ private:
     bool m_perBandRestoreRan = false;
     bool m_warnedKeyUp = false;          // this run has shown the key-up warning
     bool m_keyUpProbeAnswered = false;   // a ProbeKeyUp got an answer: no more of them
+    bool m_warningOnScreen = false;      // a key-up warning (of any run) not taken back yet
+    QString m_keyUpName;                 // the key-up step that gave up, for its second go
+    int m_resumeState = 0;               // where the run goes on after that second go
     bool m_restoreAgain = false;         // the restore runs once more after the line came back
     bool m_perBandAgainRan = false;      // ... and its per-frequency items have run
     int m_restoring = -1;                // the setting whose restore runs, -1 none

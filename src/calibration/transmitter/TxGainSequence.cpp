@@ -271,8 +271,15 @@ QString TxGainEngine::ComposeNotPutBackText() const {
 // ---- The sequence ----------------------------------------------------------------------
 
 void TxGainEngine::add(int first, int last, Step step) {
-    for (int s = first; s <= last; ++s)
+    for (int s = first; s <= last; ++s) {
         m_steps[s] = step;
+        m_firstStates[s] = first;
+    }
+}
+
+int TxGainEngine::FirstStateOf(int state) const {
+    const auto it = m_firstStates.find(state);
+    return it != m_firstStates.end() ? it->second : state;
 }
 
 void TxGainEngine::buildSequence() {
@@ -686,6 +693,10 @@ void TxGainEngine::buildSequence() {
     add(164, 167,
         [this] { ActionRestore(164, QStringLiteral("RestoreAutoInfo"), AutoInfo, QStringLiteral("AI;")); });
     addSingle(168, [this] { NextState(122); });
+    // The key-up again, for a radio that came back without confirming receive (ProbeKeyUp),
+    // before the item it interrupted.
+    add(248, 251, [this] { ActionSetReceive(248, m_keyUpName); });
+    addSingle(252, [this] { NextState(m_resumeState); });
     addSingle(122, [this] {
         // A line that came back before the restore ended: the key-up and the items that
         // gave up while it was away are tried once more, each with its value from before

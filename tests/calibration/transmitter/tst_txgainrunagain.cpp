@@ -89,6 +89,10 @@ private slots:
         QVERIFY2(f.dialogTexts().join('|').contains(QStringLiteral("transverter output (menu 051, was nor)")),
                  qPrintable(f.dialogTexts().join('|')));
 
+        QCOMPARE(f.dialogs.size(), 2); // the warning while the run went on, and its last message
+        QVERIFY(!f.dialogs[0].waits);
+        const int warning = f.dialogs[0].notice;
+
         *muted = false;
         f.dialogs.clear();
         w.CalibrateMilliwattText->clear();
@@ -102,7 +106,10 @@ private slots:
         QCOMPARE(page.count(QStringLiteral("Calibrating at ")), 11);
         COMPARE_SETTINGS(f.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); }), before);
         QVERIFY(w.engine.NotPutBack().empty());
-        QVERIFY2(f.dialogs.isEmpty(), qPrintable(f.dialogTexts().join('|')));
+        // No new box: the first run's warning, still up, says the radio is in receive.
+        QCOMPARE(f.dialogTexts(),
+                 QStringList{"The Z6 has now confirmed that it stopped transmitting: it is in receive."});
+        QCOMPARE(f.dialogs[0].notice, warning);
         w.engine.m_strTxGainSummary.clear(); // no file for the close
     }
 
