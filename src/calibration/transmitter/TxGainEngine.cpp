@@ -146,6 +146,8 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
                 "The Z6 gave no readable answer when asked whether it is in TX TEST, so the calibration did "
                 "not start. Check that the Z6 is in TX NORM (TX TEST off), then press Calibrate to try "
                 "again."));
+        if (!m_unrestored.empty())
+            AppendText(RefusedLeftText());
         AppendText(name + QStringLiteral(" calibration failed."));
         m_sink->NotifyComplete();
         operation.finish(ToolOperation::Result::Failed, txTest == true
@@ -667,10 +669,7 @@ void TxGainEngine::Finish() {
         AppendSummaryText(m_notPutBackText);
     } else if (m_fErrorStop && (m_keyUpRan || m_changed.any())) {
         // A failure says what the radio holds now, also when all of it was put back.
-        QString back = m_keyUpRan ? QStringLiteral("The Z6 is in receive, with its settings as they were "
-                                                   "before the calibration.")
-                                  : QStringLiteral("The Z6's settings are back as they were before the "
-                                                   "calibration.");
+        QString back = PutBackText();
         const QString line = LineStateText(); // said also when the run needs the line no more
         if (!line.isEmpty())
             back += QLatin1Char(' ') + line;

@@ -136,7 +136,9 @@ public:
     // The setting as the owner knows it: "power", "TX ALC (menu 078)".
     static QString SettingName(Setting setting);
     // The same with its value before the calibration, where `kept` (the radio's reply as
-    // the run noted it) gives one: "power (was 100 W)", "TX ALC (menu 078, was OFF)".
+    // the run noted it) gives one: in words where the answer's meaning is known ("power
+    // (was 5 W)", "TX ALC (menu 078, was OFF)"), else as the radio answered ("Z4 mode (was
+    // Z41)").
     static QString SettingWithValue(Setting setting, const QString& kept);
     // The serial command modes (extended command set, Z4 mode, auto-information): the
     // owner cannot set them on the radio's panel.
@@ -265,6 +267,11 @@ private:
     void Restoring(Setting setting);
     bool AnyPerBandNotPutBack() const;
     QString ComposeNotPutBackText() const;
+    // What a failed run that put back all it changed says the radio holds.
+    QString PutBackText() const;
+    // A run refused at its start: it changed nothing, and what the last run left is still
+    // left. Empty when the last run left nothing.
+    QString RefusedLeftText() const;
 
     bool IsMilliwattCalibration() const { return m_calibrationType == TxGain::Milliwatt; }
     bool Is50WattCalibration() const { return m_calibrationType == TxGain::Watts50; }
@@ -303,6 +310,7 @@ private:
     bool m_perBandAgainRan = false;      // ... and its per-frequency items have run
     int m_restoring = -1;                // the setting whose restore runs, -1 none
     std::bitset<SettingCount> m_changed; // settings this run's change steps reached
+    bool m_setupReached = false;         // this run began to set the radio up for calibrating
     std::map<int, QString> m_unrestored;
     QString m_notPutBackText;
 };

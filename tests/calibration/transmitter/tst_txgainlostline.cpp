@@ -38,7 +38,7 @@ QString leftChangedText(const QString& names) {
     return MayStillTransmit +
            QStringLiteral(" These settings were not put back as they were before the calibration: ") + names +
            QStringLiteral(
-               ", extended command set (was off), Z4 mode (was 1), auto-information (was 2). The "
+               ", extended command set (was Z60), Z4 mode (was Z41), auto-information (was AI2). The "
                "serial line to the Z6 is still down: check the cable, then press Calibrate again "
                "while this wizard is open to put them back, or set them on the radio. The extended "
                "command set, Z4 mode and auto-information are modes of the radio's serial "
@@ -48,9 +48,9 @@ QString leftChangedText(const QString& names) {
 // What a 5 W run leaves changed when the line is cut while it keys the radio on 1.9 MHz:
 // everything it changed up to there, but not the RIT it only read.
 const QString AllLeftChanged = leftChangedText(QStringLiteral(
-    "antenna (was ANT2), antenna tuner (menu 023, was 0), power (was 100 W), VFO A frequency (was 14.025 "
-    "MHz), XIT (was on), tune power (menu 058, was 10), tech mode (menu 072, was OFF), TX ALC (menu 078, "
-    "was OFF)"));
+    "antenna (was ANT2), antenna tuner (menu 023, was MP000), power (was PC100), VFO A frequency (was "
+    "14.025 MHz), XIT (was XT1), tune power (menu 058, was MP010), tech mode (menu 072, was OFF), TX ALC "
+    "(menu 078, was OFF)"));
 
 // What the page, and a warning box still on screen, say once the radio confirms receive.
 const QString KeyUpConfirmed =
@@ -371,8 +371,8 @@ private slots:
     }
 
     // A cut before the run changed anything, that stays: the restore's items give up, but
-    // none of them was changed, so the run ends saying the radio is in receive with its
-    // settings as before, and that the line is still down.
+    // none of them was changed, so the run ends saying the radio is in receive and this run
+    // changed none of its settings, and that the line is still down.
     void cutStaysBeforeAnyChange() {
         CutFixture t;
         QVERIFY(t.startCut(QByteArray()));
@@ -385,7 +385,8 @@ private slots:
         QVERIFY(t.f.radio->isHungUp());
         QVERIFY(t.log.page.contains(QStringLiteral("RestoreZ6: Unexpected response '' to 'Z6;'.")));
         QCOMPARE(t.log.summary.mid(t.log.summary.size() - 2),
-                 (QStringList{InReceiveAndBack + " The serial line to the Z6 is still down.",
+                 (QStringList{"The Z6 is in receive; this run changed none of the Z6's settings. The serial "
+                              "line to the Z6 is still down.",
                               QStringLiteral("5 watt calibration failed.")}));
         QVERIFY(t.engine->NotPutBack().empty());
         QVERIFY(LineCut::back(*t.f.radio));
@@ -407,8 +408,8 @@ private slots:
         QTest::newRow("1 mW, next run passes the transverter check")
             << int(TxGain::Milliwatt)
             << leftChangedText(QStringLiteral(
-                   "transverter output (menu 051, was nor), VFO A frequency (was 14.025 MHz), XIT (was on), "
-                   "tune power (menu 058, was 10), tech mode (menu 072, was OFF), TX ALC (menu 078, was "
+                   "transverter output (menu 051, was nor), VFO A frequency (was 14.025 MHz), XIT (was XT1), "
+                   "tune power (menu 058, was MP010), tech mode (menu 072, was OFF), TX ALC (menu 078, was "
                    "OFF)"))
             << false;
     }
