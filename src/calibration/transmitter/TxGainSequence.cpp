@@ -83,8 +83,9 @@ QString AnswerText(const QString& reply) {
 }
 
 // The earlier value: in words where what the radio's answer means is known (on, off, the
-// menu's display, a connector, a frequency, the two powers of the calibrations), otherwise
-// as the radio answered it ("Z41", "MP000"), which the owner can look up or send back;
+// menu's display, a connector, a frequency, the two powers of the calibrations), and as
+// the radio answered it ("Z41", "MP000") where it is not or where the words leave the
+// mode open ("on, AI2"), for the owner to look up or send back;
 // empty when the reply gives no value. Nothing is read into an answer whose meaning is not
 // known.
 QString ValueText(TxGainEngine::Setting setting, const QString& kept) {
@@ -109,8 +110,10 @@ QString ValueText(TxGainEngine::Setting setting, const QString& kept) {
     }
     case E::Z6Mode:
         return is("Z61;") ? QStringLiteral("on") : answer;
-    case E::AutoInfo:
-        return is("AI0;") ? QStringLiteral("off") : answer;
+    case E::AutoInfo: // any mode but "AI0;" sends it, in the radio's mode of that number
+        return is("AI0;")         ? QStringLiteral("off")
+               : answer.isEmpty() ? QString()
+                                  : QStringLiteral("on, ") + answer;
     case E::Transverter:
         return QStringLiteral("nor"); // the one value a run needs and puts back
     case E::TechMode:

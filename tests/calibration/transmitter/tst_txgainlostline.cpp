@@ -38,7 +38,7 @@ QString leftChangedText(const QString& names) {
     return MayStillTransmit +
            QStringLiteral(" These settings were not put back as they were before the calibration: ") + names +
            QStringLiteral(
-               ", extended command set (was Z60), Z4 mode (was Z41), auto-information (was AI2). The "
+               ", extended command set (was Z60), Z4 mode (was Z41), auto-information (was on, AI2). The "
                "serial line to the Z6 is still down: check the cable, then press Calibrate again "
                "while this wizard is open to put them back, or set them on the radio. The extended "
                "command set, Z4 mode and auto-information are modes of the radio's serial "

@@ -173,7 +173,7 @@ private slots:
                    "transverter output (menu 051, was nor), VFO A frequency (was 14.025 MHz), XIT (was "
                    "XT1), tune power (menu 058, was MP010), tech mode (menu 072, was OFF), TX ALC (menu "
                    "078, was OFF), extended command set (was Z60), Z4 mode (was Z41), auto-information "
-                   "(was AI2); a run that starts while this wizard is open puts them back as they were "
+                   "(was on, AI2); a run that starts while this wizard is open puts them back as they were "
                    "before it.",
                    "1 milliwatt calibration failed."};
     }
@@ -296,7 +296,7 @@ private slots:
         QTest::newRow("auto-information off") << int(E::AutoInfo) << "AI0;"
                                               << "auto-information (was off)";
         QTest::newRow("auto-information, other") << int(E::AutoInfo) << "AI2;"
-                                                 << "auto-information (was AI2)";
+                                                 << "auto-information (was on, AI2)";
         QTest::newRow("reply without a value") << int(E::Xit) << "XT;"
                                                << "XIT";
         QTest::newRow("damaged reply") << int(E::Power) << "PC1x0;"
