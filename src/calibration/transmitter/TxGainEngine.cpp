@@ -50,8 +50,8 @@ QString ElapsedSecondsText(double seconds) {
 }
 
 bool IsDisplayReply(const QByteArray& reply) {
-    return reply.size() == DisplayReplySize && reply.startsWith("DS") &&
-           reply.indexOf(';') == DisplayReplySize - 1;
+    const QString text = QString::fromLatin1(reply);
+    return reply.size() == DisplayReplySize && StatusAnswer::Display(text) == text;
 }
 
 qint64 ParseSwr(const QByteArray& reply) {
@@ -134,7 +134,7 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
     // The receiver wizard's rule for the "IC;" answer. A run starts only on a TX NORM that
     // answer confirmed: in TX TEST it is refused, and when the answer told nothing it is
     // refused too, with what to do.
-    const std::optional<bool> txTest = RFWizardEngine::TxTestOn();
+    const std::optional<bool> txTest = RFWizardEngine::TxTestOn(m_iconAnswers);
     if (txTest != false) {
         if (txTest == true)
             AppendText(QStringLiteral("Z6 must be in  \"TX NORM\" for Tx Gain Calibration"));
@@ -283,13 +283,22 @@ QString TxGainEngine::LinuxSend(const QString& command) {
         port.Write(command.toLatin1());
         port.XmitWait(1000);
         // Up to and including the first ";"; what follows stays for the flush after the read.
-        port.ReadThrough(reply, ';', ReplyTimeoutMs, int(command.size()));
+        // The display's status bytes may hold a ";" of their own: its read goes on to its
+        // 13 bytes.
+        if (command == QLatin1String("DS;"))
+            port.ReadUntil(reply, ReplyTimeoutMs, StatusAnswer::DisplayReadDone, StatusAnswer::DisplaySize);
+        else
+            port.ReadThrough(reply, ';', ReplyTimeoutMs, int(command.size()));
     }
     // Over a lost line the exchange took no time: the retry waits it out instead.
     if (port.LineLost())
         m_unwaitedMs += port.AnswerTimeoutMs(ReplyTimeoutMs, int(command.size()));
     // The display bytes are not text: one character a byte, 0xB0-0xB9 kept as they came.
     return QString::fromLatin1(reply);
+}
+
+QString TxGainEngine::DisplayShown() const {
+    return StatusAnswer::Display(m_strCurrentResponse);
 }
 
 bool TxGainEngine::StartsWith(const QString& text, const QString& prefix) {
@@ -405,8 +414,8 @@ void TxGainEngine::ActionGetMenuVfoA(int s, const QString& name, const QString& 
         SendCommand(menu, s + 1);
     } else if (st == s + 3) {
         SendCommand(QStringLiteral("MN255;"), s + 4);
-    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS"))) {
-        kept = m_strCurrentResponse.left(10);
+    } else if (const QString shown = DisplayShown(); !shown.isEmpty()) {
+        kept = shown.left(10);
         NextState(s + 3);
     } else if (m_fErrorStop) {
         NextState(s + 3);
@@ -426,13 +435,13 @@ void TxGainEngine::ActionSetMenuVfoA(int s, const QString& name, const QString& 
         SendCommand(menu, s + 1);
     } else if (st == s + 3) {
         SendCommand(QStringLiteral("MN255;"), s + 4);
-    } else if (StartsWith(m_strCurrentResponse, target)) {
+    } else if (StartsWith(DisplayShown(), target)) {
         Confirmed(s + 3);
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("DS;"), s + 2);
     } else if (m_fErrorStop && !forced) {
         NextState(s + 3);
-    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS"))) {
+    } else if (!DisplayShown().isEmpty()) {
         // A menu that never shows the wanted value must not be stepped for ever: past
         // the bound the display counts as an unexpected reply, and the menu is still left.
         if (m_nMenuSteps >= MaxMenuSteps) {
@@ -594,12 +603,11 @@ void TxGainEngine::ActionCheckSwr() {
     if (st == 216) {
         m_nRetry = 0;
         NextState(IsMilliwattCalibration() ? 219 : 217);
-    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS")) &&
-               TxGain::IsDisplayReply(m_strCurrentResponse.toLatin1())) {
+    } else if (const QString shown = DisplayShown(); !shown.isEmpty()) {
         // A damaged or foreign reply is no reading: it is retried as any unexpected reply
         // and, if it stays, ends the run with the radio put back in receive.
         qint64 v = 0;
-        if (TxGain::CheckSwr(m_strCurrentResponse.toLatin1(), v) == TxGain::SwrVerdict::Passes) {
+        if (TxGain::CheckSwr(shown.toLatin1(), v) == TxGain::SwrVerdict::Passes) {
             NextState(219);
             return;
         }

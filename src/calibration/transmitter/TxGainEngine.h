@@ -21,6 +21,7 @@
 // NotifyComplete, and a cancel asked of it is StartCancel.
 
 #include "app/ToolOperation.h"
+#include "calibration/receiver/StatusAnswer.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -51,7 +52,7 @@ QString FrequencyMHz(const QString& frequencyCommand);
 // One decimal, no leading zero: 0.42 s is ".4", 73.46 s is "73.5".
 QString ElapsedSecondsText(double seconds);
 // The display reply as the radio sends it: 13 bytes, "DS", the eight display bytes, two
-// status bytes and ";", with no other ";".
+// status bytes (whatever they are, a ";" too) and ";" (StatusAnswer::Display).
 constexpr int DisplayReplySize = 13;
 bool IsDisplayReply(const QByteArray& reply);
 // The SWR in tenths from a display reply ("DS" + display bytes + ... + ";"): 0 unless the
@@ -194,6 +195,9 @@ private:
     void KillIntervalTimer() { IntervalTimer.stop(); }
     void SendCommand(const QString& command, int state);
     QString LinuxSend(const QString& command);
+    // The display answer that ends the latest reply (StatusAnswer::Display), or empty: the
+    // only form in which a "DS;" reading counts.
+    QString DisplayShown() const;
     void UnexpectedResponse(const QString& name);
     // The one retry rule of every step kind: while tries are left the step runs again from
     // `again` after `pauseMs`; a try that found the line lost waits, on top, what its
@@ -288,6 +292,8 @@ private:
     int m_nMenuSteps = 0;
     QString m_strCurrentResponse;
     QString m_strPendingCommand;
+    // What this wizard has learned of the radio's "IC" answers (the TX TEST question).
+    StatusAnswer::IconAnswers m_iconAnswers;
     int m_calibrationType = TxGain::Watts5;
     bool m_fRequestInProgress = false;
     bool m_inPass = false;

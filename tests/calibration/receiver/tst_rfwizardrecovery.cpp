@@ -12,7 +12,9 @@
 #include "common/LineCut.h"
 
 #include "calibration/receiver/RFWizard.h"
+#include "calibration/receiver/RFWizardLayout.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -277,7 +279,25 @@ private slots:
             click(w.NextButton);
             QCOMPARE(switches().size(), pressed);
             f.radio->setFaults({});
+            // The set-up stopped at the first switch it could not read: the wizard stays, and
+            // the page and a message say which and what to do.
+            QCOMPARE(w.page(), 8);
+            QVERIFY2(!f.dialogs.isEmpty() && f.dialogs.last().message.startsWith(
+                                                 "RF Gain Calibration could not read BSET from the Z6"),
+                     qPrintable(f.dialogTexts().join('|')));
+            QVERIFY(w.StaticText54->text().startsWith(f.dialogs.last().message));
+            // Only the settings' reads go unanswered: the set-up goes on and records them as
+            // unknown.
+            auto muted = std::make_shared<bool>(true);
+            f.radio->withRadio([&](SimRadio& r) {
+                for (const char* read : {"MD$;", "SQ$;", "FW$;", "RG$;"})
+                    r.registerCommand(read,
+                                      [muted](SimRadio&, const QByteArray&, SimOutput&) { return *muted; });
+            });
+            click(w.NextButton);
+            f.radio->withRadio([&](SimRadio&) { *muted = false; });
             QCOMPARE(w.page(), 9);
+            QCOMPARE(w.StaticText54->text(), RFWizardLayout::SubGeneratorText);
             nextTo(w, 10);
             click(w.CalibrateSubButton); // its set-up reads the values the wizard set
             QVERIFY(w.RFCalibrateSubText->toPlainText().endsWith("Ready\n"));
@@ -329,7 +349,8 @@ private slots:
         if (!inRestore) {
             f.radio->withRadio([&](SimRadio&) { *damaged = true; });
             click(w.NextButton);
-            QCOMPARE(w.page(), 9);
+            QCOMPARE(w.page(), 8); // stopped at the first switch, told
+            QVERIFY(f.dialogTexts().join('|').contains("could not read BSET"));
             QCOMPARE(switches().size(), pressed);
             f.radio->withRadio([&](SimRadio&) { *damaged = false; });
             nextTo(w, 10);

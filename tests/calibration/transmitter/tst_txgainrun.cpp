@@ -3,6 +3,7 @@
 // radio's settings as they were before the run.
 
 #include "TxCalFixture.h"
+#include "calibration/receiver/RFWizardEngine.h"
 #include "common/ServiceAccess.h"
 
 namespace {
@@ -14,7 +15,8 @@ const QStringList Gains5W = {"26", "28", "30", "32", "35", "39", "43", "46", "49
 // setting different from what the calibration needs: each is read, changed and put back.
 QStringList expected5WattTrace() {
     QStringList c;
-    c << "IC;";
+    c << "IC;"
+      << "IC;"; // TX TEST: two answers in a row agree
     // Keep and prepare.
     c << "TT0;"
       << "AI;"
@@ -202,7 +204,9 @@ private slots:
         }));
         QVERIFY(t.run(TxGain::Watts5));
         QCOMPARE(t.log.page.mid(3), (QStringList{refusal, "5 watt calibration failed."}));
-        QCOMPARE(t.commands(), QStringList{"IC;"});
+        // Two answers in a row that agree decide; a radio whose answers tell nothing is
+        // asked as often as a switch is read at most.
+        QCOMPARE(t.commands(), QStringList(damaged ? RFWizardEngine::StatusReads : 2, QStringLiteral("IC;")));
         QCOMPARE(t.log.completions, 1);
         QVERIFY(t.log.summary.isEmpty());
     }
@@ -236,7 +240,7 @@ private slots:
         for (const QString& line : t.log.page)
             if (line.startsWith("Send '"))
                 traced << line.mid(6, line.size() - 7);
-        QCOMPARE(traced, t.commands().mid(1)); // all but the TX TEST question
+        QCOMPARE(traced, t.commands().mid(2)); // all but the TX TEST question's two reads
         QCOMPARE(traced.first(), QStringLiteral("TT0;"));
         COMPARE_SETTINGS(t.now(), t.before);
     }
@@ -456,7 +460,7 @@ private slots:
         QVERIFY(t.start());
         t.engine->StartCalibrate(TxGain::Watts5, 1);
         ServiceAccess::WaitForData(150); // nothing comes: the ticks fire in here
-        QCOMPARE(t.commands(), QStringList{"IC;"});
+        QCOMPARE(t.commands(), (QStringList{"IC;", "IC;"}));
         QCOMPARE(t.engine->State(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(t.commands().contains("TT0;"), 5000);
         t.engine->StartCancel();
@@ -473,7 +477,7 @@ private slots:
         QCOMPARE(t.engine->Kind(), int(TxGain::Watts5));
         t.engine->StartCancel();
         QTRY_VERIFY_WITH_TIMEOUT(!t.engine->Running(), 20000);
-        QCOMPARE(t.commands().count("IC;"), 1);
+        QCOMPARE(t.commands().count("IC;"), 2);
         COMPARE_SETTINGS(t.now(), t.before);
     }
 };
