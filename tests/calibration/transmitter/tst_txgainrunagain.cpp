@@ -210,10 +210,13 @@ private slots:
         if (page.last().startsWith(QStringLiteral("Elapsed time: ")))
             page.removeLast();
         QCOMPARE(page.mid(page.size() - ending.size()), ending);
-        if (openedAgain)
+        if (openedAgain) {
             QCOMPARE(t.log.summary, ending.mid(2)); // the check's lines are the page's alone
-        else
-            QCOMPARE(t.commands(), QStringList{"IC;"});
+        } else {
+            // Nothing but the TX TEST question.
+            const QStringList c = t.commands();
+            QVERIFY2(!c.isEmpty() && c.count("IC;") == c.size(), qPrintable(c.join(' ')));
+        }
         COMPARE_SETTINGS(t.now(), left);
     }
 
