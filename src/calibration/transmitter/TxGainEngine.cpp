@@ -146,6 +146,8 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
                 "The Z6 gave no readable answer when asked whether it is in TX TEST, so the calibration did "
                 "not start. Check that the Z6 is in TX NORM (TX TEST off), then press Calibrate to try "
                 "again."));
+        if (!m_unrestored.empty())
+            AppendText(RefusedLeftText());
         AppendText(name + QStringLiteral(" calibration failed."));
         m_sink->NotifyComplete();
         operation.finish(ToolOperation::Result::Failed, txTest == true
@@ -214,12 +216,19 @@ void TxGainEngine::ProbeKeyUp() {
     SendCommand(QStringLiteral("RX;"), state);
     SendCommand(QStringLiteral("TQ;"), state);
     if (!m_strCurrentResponse.isEmpty()) {
-        // The line is back: from here the steps of the restore (and, at its end, the
-        // key-up again) take over.
+        // The line is back: the probes end here.
         m_keyUpProbeAnswered = true;
         if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
-            m_keyUpUnconfirmed = false;
-            AppendText(KeyUpConfirmedText());
+            KeyUpConfirmed();
+        } else {
+            // Back, but the radio does not say it is in receive: nothing is put back on a
+            // radio that may be on the air before the key-up has had all its tries again.
+            // The item this pass was in starts afresh after it (a menu step with its menu
+            // command), with its own tries and no restore noted as running.
+            m_resumeState = FirstStateOf(state);
+            m_restoring = -1;
+            m_strReenter.clear();
+            m_stateCurrent = 248;
         }
     }
     // Over a line still away the probe costs no wait of its own: the step's tries keep
@@ -517,9 +526,7 @@ void TxGainEngine::ActionSetReceive(int s, const QString& name) {
         m_keyUpRan = true;
         NextState(s + 1);
     } else if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
-        if (m_keyUpUnconfirmed && m_warnedKeyUp)
-            AppendText(KeyUpConfirmedText());
-        m_keyUpUnconfirmed = false;
+        KeyUpConfirmed();
         NextState(s + 4);
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("RX;"), s + 2);
@@ -531,13 +538,26 @@ void TxGainEngine::ActionSetReceive(int s, const QString& name) {
         // only in the log, while the restore goes on behind the warning (the run's last
         // message says it again, with what else was not put back).
         m_keyUpUnconfirmed = true;
+        m_keyUpName = name;
         SendCommand(QStringLiteral("RX;"), s + 4);
         const QString warning = KeyUpWarningText();
         AppendText(warning);
         if (!m_warnedKeyUp) {
             m_warnedKeyUp = true;
+            m_warningOnScreen = true;
             m_sink->Warn(warning);
         }
+    }
+}
+
+void TxGainEngine::KeyUpConfirmed() {
+    if (m_keyUpUnconfirmed && m_warnedKeyUp)
+        AppendText(KeyUpConfirmedText());
+    m_keyUpUnconfirmed = false;
+    // Also a box an earlier run of this wizard left up: the radio has answered it now.
+    if (m_warningOnScreen) {
+        m_warningOnScreen = false;
+        m_sink->WarningAnswered(KeyUpConfirmedText());
     }
 }
 
@@ -657,10 +677,7 @@ void TxGainEngine::Finish() {
         AppendSummaryText(m_notPutBackText);
     } else if (m_fErrorStop && (m_keyUpRan || m_changed.any())) {
         // A failure says what the radio holds now, also when all of it was put back.
-        QString back = m_keyUpRan ? QStringLiteral("The Z6 is in receive, with its settings as they were "
-                                                   "before the calibration.")
-                                  : QStringLiteral("The Z6's settings are back as they were before the "
-                                                   "calibration.");
+        QString back = PutBackText();
         const QString line = LineStateText(); // said also when the run needs the line no more
         if (!line.isEmpty())
             back += QLatin1Char(' ') + line;

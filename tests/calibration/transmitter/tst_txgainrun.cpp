@@ -433,10 +433,10 @@ private slots:
         t.engine->StartCancel();
         QTRY_VERIFY_WITH_TIMEOUT(!t.engine->Running(), 20000);
         const QString message = QStringLiteral(
-            "These settings were not put back as they were before the calibration: auto-information (was 2). "
-            "Press Calibrate again while this wizard is open to put them back, or set them on the radio. The "
-            "auto-information is a mode of the radio's serial commands, not set on its panel: with this "
-            "wizard closed, send \"AI2;\" from the Command Tester tab.");
+            "These settings were not put back as they were before the calibration: auto-information (was on, "
+            "AI2). Press Calibrate again while this wizard is open to put them back, or set them on the "
+            "radio. The auto-information is a mode of the radio's serial commands, not set on its panel: "
+            "with this wizard closed, send \"AI2;\" from the Command Tester tab.");
         QCOMPARE(t.engine->NotPutBackText(), message);
         QCOMPARE(t.log.summary.mid(t.log.summary.size() - 2),
                  (QStringList{message, QStringLiteral("5 watt calibration failed.")}));
@@ -446,9 +446,8 @@ private slots:
 
         t.log = {};
         QVERIFY(t.run(TxGain::Watts5, 1));
-        QVERIFY(t.log.page.contains(QStringLiteral("The last run did not put back auto-information (was 2); "
-                                                   "this run puts them back as they were before "
-                                                   "it.")));
+        QVERIFY(t.log.page.contains(QStringLiteral("The last run did not put back auto-information (was on, "
+                                                   "AI2); this run puts them back as they were before it.")));
         QCOMPARE(t.log.summary.last(), QStringLiteral("5 watt calibration succeeded."));
         QVERIFY(t.engine->NotPutBackText().isEmpty());
         COMPARE_SETTINGS(t.now(), t.before);
