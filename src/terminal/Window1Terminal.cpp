@@ -195,17 +195,20 @@ public:
     bool writeCommand(const QByteArray& command) override {
         if (Globals::m_Verbose)
             w->DisplayStatus->setText(QString::fromLatin1(command));
-        if (!radioInMain() || !canWrite())
+        if (!radioInMain())
             return false;
         if (g_underHeldOperation)
-            return sendOn(RadioGuard::HeldLine(), command);
-        RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
-        if (guard)
-            return sendOn(guard.line(), command);
-        if (!g_pollPending)
+            return canWrite() && sendOn(RadioGuard::HeldLine(), command);
+        // What must not be lost and meets the terminal's own poll waiting for its reply goes
+        // out once the reply has come (the line counts as busy until then).
+        if (g_pollPending && RadioGuard::RequestPending()) {
+            g_afterPoll << command;
+            return true;
+        }
+        if (!canWrite())
             return false;
-        g_afterPoll << command;
-        return true;
+        RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
+        return guard && sendOn(guard.line(), command);
     }
 
 private:

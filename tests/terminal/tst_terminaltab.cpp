@@ -292,6 +292,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(onAir(), QByteArray("RY"), 3000);
     }
 
+    // Stop pressed while the terminal's own poll waits for its reply: the end of
+    // transmission is not lost but goes out once the reply has come, so the radio stops
+    // transmitting.
+    void stopWhileThePollWaits() {
+        const RealWaits radiosOwn; // the poll's own time-out, so that it waits long enough
+        enter(389, w->PSKButton);
+        QTest::mouseClick(w->TransmitButton, Qt::LeftButton);
+        QTest::keyClick(w->InputText, '7');
+        QTRY_COMPARE_WITH_TIMEOUT(onAir(), QByteArray("7"), 3000);
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = 200;
+        radio->setFaults(slow);
+        QTRY_VERIFY_WITH_TIMEOUT(RadioGuard::RequestPending(), 3000);
+        QTest::mouseClick(w->TransmitButton, Qt::LeftButton); // Stop
+        QVERIFY(!Terminal::m_fTransmitAllowed);
+        QVERIFY(RadioGuard::RequestPending()); // the poll still waits: nothing written in its middle
+        radio->setFaults({});
+        QTRY_COMPARE_WITH_TIMEOUT(kyTexts().count(QByteArray("\x04")), 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim([](SimRadio& r) { return r.terminal.transmitting; }), 3000);
+    }
+
     // The sent prefix stays as sent whatever the keys and the clipboard do.
     void editsStayOutOfTheSentPrefix() {
         enter(389, w->RTTYButton);
