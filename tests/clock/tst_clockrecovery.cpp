@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestClockRecovery : public QObject {
@@ -55,20 +56,24 @@ private slots:
     }
 
     // The radio's clock stands at 10:20:30 on 16 June 2024; the computer says 10:21:30 on
-    // the 15th. Byte 8 is inside the setting's second command. "Twice": the line that comes
-    // back is cut again before its first byte reaches the radio (the ";" of the re-open)
-    // and comes back by itself a moment later.
+    // the 15th. The line is cut two bytes into the setting's second command: OK sets the
+    // date first (its first command opens the date entry), Apply the time (its first
+    // command selects the seconds). "Twice": the line that comes back is cut again before
+    // its first byte reaches the radio (the ";" of the re-open) and comes back by itself a
+    // moment later.
     void sameButtonAgainAfterACut_data() {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("twice");
-        QTest::newRow("OK") << true << false;
-        QTest::newRow("Apply") << false << false;
-        QTest::newRow("OK, cut twice") << true << true;
-        QTest::newRow("Apply, cut twice") << false << true;
+        QTest::addColumn<QByteArray>("firstCommand");
+        QTest::newRow("OK") << true << false << QByteArray("MN029;");
+        QTest::newRow("Apply") << false << false << QByteArray("SWT13;");
+        QTest::newRow("OK, cut twice") << true << true << QByteArray("MN029;");
+        QTest::newRow("Apply, cut twice") << false << true << QByteArray("SWT13;");
     }
     void sameButtonAgainAfterACut() {
         QFETCH(bool, ok);
         QFETCH(bool, twice);
+        QFETCH(QByteArray, firstCommand);
         LineCut cut;
         QVERIFY(startStoppedBehindLink(cut, true));
         SetTime w;
@@ -78,7 +83,7 @@ private slots:
         QTRY_VERIFY(!w.GetZ6TimeThread->isRunning());
         QPushButton* button = ok ? w.OkButton : w.ApplyButton;
 
-        LineCut::cutAfter(*fx.radio, 8);
+        LineCut::cutAfterHeard(*fx.radio, firstCommand, 2);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(fx.radio->isHungUp());
         QVERIFY(w.isVisible());
@@ -88,9 +93,11 @@ private slots:
                              QStringLiteral(" The radio may hold part of the new date and time.")});
         QCOMPARE(clock(), std::tuple(10, 20, 30, 16, 6, 24));
         // While the line is away the reader has nothing to show; it says so once, not at
-        // every try.
+        // every try: three of its runs meet the line away.
         QTRY_VERIFY(!w.OkButton->isEnabled());
-        QTest::qWait(1200);
+        QSignalSpy runs(w.GetZ6TimeThread, &GetZ6Time::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(runs.size() >= 3, 30000);
+        QVERIFY(fx.radio->isHungUp());
         QCOMPARE(fx.sink.lines.filter(QStringLiteral("cannot be opened again")).size(), 1);
 
         QVERIFY(LineCut::back(*fx.radio));
