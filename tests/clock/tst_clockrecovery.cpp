@@ -16,6 +16,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 class TestClockRecovery : public QObject {
     Q_OBJECT
     RadioFixture fx;
@@ -60,19 +64,25 @@ private slots:
     // date first (its first command opens the date entry), Apply the time (its first
     // command selects the seconds). "Twice": the line that comes back is cut again before
     // its first byte reaches the radio (the ";" of the re-open) and comes back by itself a
-    // moment later.
+    // moment later. "Held back": the radio takes nothing for a second from the press on (a
+    // loaded machine), so the whole setting is written before the cut, and only the
+    // read-back after it finds the line gone.
     void sameButtonAgainAfterACut_data() {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("twice");
+        QTest::addColumn<bool>("heldBack");
         QTest::addColumn<QByteArray>("firstCommand");
-        QTest::newRow("OK") << true << false << QByteArray("MN029;");
-        QTest::newRow("Apply") << false << false << QByteArray("SWT13;");
-        QTest::newRow("OK, cut twice") << true << true << QByteArray("MN029;");
-        QTest::newRow("Apply, cut twice") << false << true << QByteArray("SWT13;");
+        QTest::newRow("OK") << true << false << false << QByteArray("MN029;");
+        QTest::newRow("Apply") << false << false << false << QByteArray("SWT13;");
+        QTest::newRow("OK, cut twice") << true << true << false << QByteArray("MN029;");
+        QTest::newRow("Apply, cut twice") << false << true << false << QByteArray("SWT13;");
+        QTest::newRow("OK, radio held back") << true << false << true << QByteArray("MN029;");
+        QTest::newRow("Apply, radio held back") << false << false << true << QByteArray("SWT13;");
     }
     void sameButtonAgainAfterACut() {
         QFETCH(bool, ok);
         QFETCH(bool, twice);
+        QFETCH(bool, heldBack);
         QFETCH(QByteArray, firstCommand);
         LineCut cut;
         QVERIFY(startStoppedBehindLink(cut, true));
@@ -84,7 +94,21 @@ private slots:
         QPushButton* button = ok ? w.OkButton : w.ApplyButton;
 
         LineCut::cutAfterHeard(*fx.radio, firstCommand, 2);
+        std::atomic<bool> holding{false};
+        std::thread holder;
+        if (heldBack) {
+            holder = std::thread([&] {
+                fx.radio->withRadio([&](SimRadio&) {
+                    holding = true;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                });
+            });
+            while (!holding)
+                std::this_thread::yield();
+        }
         QTest::mouseClick(button, Qt::LeftButton);
+        if (holder.joinable())
+            holder.join();
         QVERIFY(fx.radio->isHungUp());
         QVERIFY(w.isVisible());
         QCOMPARE(fx.dialogTexts(),
