@@ -342,7 +342,7 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(fx.dialogs.size(), 1);
         QVERIFY(fx.dialogs[0].message.startsWith(QStringLiteral("Nothing was set")));
-        QTest::qWait(100);
+        QVERIFY(fx.settled()); // whatever the press wrote has reached the radio
         QVERIFY(!received().contains("SWT"));
         QCOMPARE(clockOf(*fx.radio), (ClockState{10, 20, 30, 15, 6, 24}));
     }
