@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -263,8 +264,11 @@ private slots:
             RadioGuard other(QStringLiteral("Another tool"));
             QVERIFY(other.held());
             const int polls = sim([](SimRadio& r) { return r.terminal.polls; });
+            const qint64 written = SerialPortService::instance().BytesWritten();
+            QSignalSpy ticks(w->TerminalTBtimer, &QTimer::timeout);
             QTest::keyClicks(w->InputText, QStringLiteral("RY"));
-            QTest::qWait(600);
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 20000); // two of the poll's turns
+            QCOMPARE(SerialPortService::instance().BytesWritten(), written);
             QCOMPARE(sim([](SimRadio& r) { return r.terminal.polls; }), polls);
             QVERIFY(kyTexts().isEmpty());
         }
@@ -361,7 +365,8 @@ private slots:
         keys.digit[2] = true;
         QTRY_COMPARE(w->InputText->toPlainText(), QStringLiteral("CQ TEST"));
         keys = {};
-        QTest::qWait(100);
+        QSignalSpy ticks(w->TerminalKeyboardTimer, &QTimer::timeout);
+        QTRY_VERIFY(ticks.size() >= 4); // the keyboard timer has looked at the keys again
         QCOMPARE(w->InputText->toPlainText(), QStringLiteral("CQ TEST")); // once
         w->TabPanel1->setCurrentIndex(0);
         QVERIFY(!w->TerminalKeyboardTimer->isActive());
