@@ -249,6 +249,7 @@ private slots:
         QVERIFY(Terminal::m_fTransmitAllowed);
         now += 6000;
         QTRY_VERIFY(!Terminal::m_fTransmitAllowed);
+        QVERIFY(line.wait()); // the end of the transmission has reached the radio
         const QVector<QByteArray> texts = kyTexts();
         QCOMPARE(texts.last(), QByteArray("\x04"));
         QCOMPARE(texts.count(QByteArray("\x04")), 1);
