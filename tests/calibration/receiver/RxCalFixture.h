@@ -120,16 +120,13 @@ inline int computeWaitLasting(int ms) {
 }
 
 // Lets the radio take the last bytes written without an answer awaited ("SWT34;", the
-// ";" that ends a DSP command) before a test reads its state.
-inline void settle(PtyRadio& radio) {
-    int before = -1;
-    for (int i = 0; i < 100; ++i) {
-        const int now = radio.receivedBytes().size();
-        if (now == before && radio.waitForIdle(100))
-            return;
-        before = now;
-        QTest::qWait(20);
-    }
+// ";" that ends a DSP command) before a test reads its state: every byte the program
+// handed to its line taken by the radio, and nothing the radio took left unhandled or
+// unanswered.
+inline void settle(RadioFixture& f) {
+    const bool settled = QTest::qWaitFor([&] { return !f.atWork->busy() && f.radio->waitForIdle(0); }, 10000);
+    if (!settled)
+        qWarning("The radio still had work in hand after 10 s");
 }
 
 inline QString tableHex(const quint8* t, int n = 128) {

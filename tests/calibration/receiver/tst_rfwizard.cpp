@@ -30,7 +30,7 @@ class TstRFWizard : public QObject {
 
     // The radio's state once it has taken everything written to it.
     template <class F> auto radioState(F fn) {
-        settle(*f.radio);
+        settle(f);
         return f.radio->withRadio(fn);
     }
 
@@ -43,17 +43,17 @@ class TstRFWizard : public QObject {
         r.optionString = sub ? "OM-APXSR---------;" : "OM-APX-R---------;";
     }
     RadioSnapshot snapshot() {
-        settle(*f.radio);
+        settle(f);
         return radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
     }
     QByteArray bankHalf(int half) {
-        settle(*f.radio);
+        settle(f);
         return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.eeprom[0x4D].data()) + 128 * half, 128);
         });
     }
     QByteArray dspTable(int which) {
-        settle(*f.radio);
+        settle(f);
         return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
         });

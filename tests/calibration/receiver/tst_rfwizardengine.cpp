@@ -18,7 +18,7 @@ class TstRFWizardEngine : public QObject {
 
     // The radio's state once it has taken everything written to it.
     template <class F> auto radioState(F fn) {
-        settle(*f.radio);
+        settle(f);
         return f.radio->withRadio(fn);
     }
 
@@ -29,7 +29,7 @@ class TstRFWizardEngine : public QObject {
     }
     // The DSP commands the radio took, wakes left out.
     QStringList dspCommands() {
-        settle(*f.radio);
+        settle(f);
         return radioState([](SimRadio& r) {
             QStringList out;
             for (const QByteArray& c : r.rxcal.dspCommands)
@@ -39,13 +39,13 @@ class TstRFWizardEngine : public QObject {
         });
     }
     QByteArray bank(int from, int count) {
-        settle(*f.radio);
+        settle(f);
         return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.eeprom[0x4D].data()) + from, count);
         });
     }
     QByteArray dspTable(int which) {
-        settle(*f.radio);
+        settle(f);
         return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
         });
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(bank(128 - receiver * 128, 128), QByteArray(128, '\0')); // the other half untouched
         QVERIFY(e.m_rgfLowLevelCalibrationComplete[receiver] == !high);
 
-        settle(*f.radio);
+        settle(f);
         const QVector<QByteArray> writes = radioState([](SimRadio& r) { return r.eepromWrites; });
         if (mcu < 383) {
             QCOMPARE(writes.size(), 128);
@@ -265,7 +265,7 @@ private slots:
         e.m_iCalibrationSource = 1;
         QVERIFY(e.BeginCommon(true) == RunEnd::Error);
         QCOMPARE(e.m_dwErrorCode, qint64(0xE2000003));
-        settle(*f.radio);
+        settle(f);
         const QVector<QByteArray> writes = radioState([](SimRadio& r) { return r.eepromWrites; });
         // Bytes 0-4 took, then went back to their earlier values; byte 5 never takes.
         QCOMPARE(writes.size(), 10);
@@ -350,7 +350,7 @@ private slots:
         StatusAnswer::IconAnswers icon;
         QCOMPARE(RFWizardEngine::TxTestOn(icon), std::optional<bool>(true));
         QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
-        settle(*f.radio);
+        settle(f);
         radioState([](SimRadio& r) {
             QCOMPARE(r.rxcal.rx[0].mode, 3);
             QCOMPARE(r.rxcal.rx[0].filterWidth, 10);
@@ -361,14 +361,14 @@ private slots:
         });
         e.SetReceiver(1);
         QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
-        settle(*f.radio);
+        settle(f);
         radioState([](SimRadio& r) {
             QCOMPARE(r.rxcal.rx[1].mode, 3);
             QVERIFY(r.rxcal.icon[1] & SimRadio::RxCal::IcSubAntMain);
             QVERIFY(!(r.rxcal.icon[4] & SimRadio::RxCal::IcSubNr));
         });
         e.BeginRestore();
-        settle(*f.radio);
+        settle(f);
         const RadioSnapshot after = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
         QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
         QVERIFY(radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }));
@@ -390,7 +390,7 @@ private slots:
         f.radio->setFaults(mute);
         RFWizardEngine e;
         e.BeginWelcome();
-        settle(*f.radio);
+        settle(f);
         f.radio->setFaults({});
         QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
         e.BeginRestore();
@@ -444,7 +444,7 @@ private slots:
         f.radio->clearReceived();
         RFWizardEngine e;
         e.BeginKnobs();
-        settle(*f.radio);
+        settle(f);
         QCOMPARE(f.radio->receivedBytes().contains("SWH18;"), pressed);
         QCOMPARE(e.m_txTest.has_value() ? int(*e.m_txTest) : -1, confirmed);
         QCOMPARE(radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }),
@@ -660,7 +660,7 @@ private slots:
         f.radio->clearReceived();
         RFWizardEngine e;
         e.BeginWelcome();
-        settle(*f.radio);
+        settle(f);
         QCOMPARE(f.radio->receivedBytes(), QByteArray("MN255;TT0;AI;Z6;Z61;IC;IC;IC;IC;OM;DS;DS;DS;DS;DS;"));
         QVERIFY(e.m_strAutoInfoRestore.isEmpty()); // "AI0;" and "Z61;" need no restore
         QVERIFY(e.m_strZ6Restore.isEmpty());
