@@ -581,14 +581,14 @@ private slots:
         const RadioSnapshot before = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
         RFWizardEngine e;
         e.BeginWelcome();
-        settle(*f.radio);
+        settle(f);
         f.radio->withRadio([&](SimRadio&) { *armed = true; });
         f.radio->clearReceived();
         e.m_fCalibrating = calibrate;
         QVERIFY(e.BeginCommon(calibrate) == RunEnd::Unread);
         QCOMPARE(e.UnreadText(calibrate), words);
         QVERIFY(dspCommands().isEmpty());
-        settle(*f.radio);
+        settle(f);
         if (!notSent.isEmpty())
             QVERIFY2(!f.radio->receivedBytes().contains(notSent), f.radio->receivedBytes().constData());
         // What the set-up changed before it stopped goes back.
@@ -621,12 +621,12 @@ private slots:
         });
         RFWizardEngine e;
         e.BeginWelcome();
-        settle(*f.radio);
+        settle(f);
         f.radio->withRadio([&](SimRadio&) { *misleading = 1; });
         e.SetAtuBypass();
         f.radio->withRadio([&](SimRadio&) { *misleading = 1; });
         e.SetRxAntennaOff();
-        settle(*f.radio);
+        settle(f);
         QVERIFY(!e.m_unread);
         QCOMPARE(radioState([](SimRadio& r) { return r.rxcal.switches; }), QVector<QByteArray>());
         // The same one answer at the start of the opening records nothing either.
@@ -634,7 +634,7 @@ private slots:
         f.radio->withRadio([&](SimRadio&) { *misleading = 1; });
         fresh.BeginWelcome();
         fresh.SetAtuBypass();
-        settle(*f.radio);
+        settle(f);
         QCOMPARE(radioState([](SimRadio& r) { return r.rxcal.switches; }), QVector<QByteArray>());
     }
 
