@@ -8,18 +8,25 @@
 // about 12 a second up) and the revision in hundredths (default 389;
 // 388 gives the raw echo) and the length of the text (default 2000). Exit code 1 when a target is missed.
 //
-// "recall [MB ...]" instead: memory 1, a text of words with blanks ("CQ CQ CQ ...") and
-// then one run without blanks, of each size (default 1, 4 and 10 MB), is recalled into
-// the transmit pane, and then the tab is left idle for 10 s: the UI thread's CPU use
-// then, against the same figure with the pane empty (target: at most 1% of a core above
-// it; the timer below costs some of its own), and the longest gap between the ticks of
-// a 10 ms timer, the longest stall a user could see (target under 100 ms). The caret's
-// blink needs a real window with the focus: run it under Xvfb (xvfb-run -a
+// "recall [--against OTHER] [MB ...]" instead: memory 1, a text of words with blanks
+// ("CQ CQ CQ ...") and then one run without blanks, of each size (default 1, 4 and 10 MB),
+// is recalled into the transmit pane, each in a process of its own. Each reports, beside
+// the same figures of the empty window just before:
+// - the UI thread's CPU from the press until the window has settled (the first half
+//   second in which it uses under 3% of a core; target at most 3 s), and the wall time;
+// - the resident memory then (VmRSS, and VmHWM the peak, from /proc/self/status; target
+//   at most 150 MB above the empty window's, measured before the text to put in was made);
+// - then 10 s idle on the tab: the UI thread's CPU (target at most 1% of a core above the
+//   empty pane's; the timer below costs some of its own), and the longest gap between the
+//   ticks of a 10 ms timer, the longest stall a user could see (target under 100 ms);
+// - the pane's longest paragraph and whether a copy of the whole pane gives the text back.
+// The caret's blink needs a real window with the focus: run it under Xvfb (xvfb-run -a
 // bench_terminal recall); the count of the pane's repaints while idle shows the blink.
+// With --against, the same cases also run in OTHER (another build's bench_terminal),
+// interleaved, in the same run, so both builds see the same machine.
 //
-// "paste [MB ...]" likewise, with the same texts put on the clipboard and pasted into the
-// empty transmit pane with Control+V; it also reports the pane's longest paragraph and
-// whether a copy of the whole pane gives back the text pasted.
+// "paste [--against OTHER] [MB ...]" likewise, with the same texts put on the clipboard
+// and pasted into the empty transmit pane with Control+V.
 
 #include "PtyRadio.h"
 #include "app/EasyPrefs.h"
@@ -33,6 +40,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,83 +116,205 @@ int longestParagraph(const QTextDocument* doc) {
     return longest;
 }
 
-// Puts each text into the pane (a recalled memory 1, or a Control+V paste) and measures
-// the idle tab after it.
-int intoThePane(Window1* w, const QList<int>& sizesMb, bool paste) {
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
+double statusMb(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+struct Settle {
+    double cpuS = 0;  // the UI thread's, from the start until the window settled
+    double wallS = 0; // the same in wall time
+    bool settled = false;
+};
+
+// Runs the event loop until the window has settled: the first half second (five slices of
+// 100 ms) in which the UI thread uses under 3% of a core. The time of that quiet half
+// second itself is not counted.
+Settle settle(double cpuStart, const QElapsedTimer& wall) {
+    constexpr int SliceMs = 100, QuietSlices = 5;
+    constexpr double QuietShare = 0.03;
+    Settle r;
+    int quiet = 0;
+    double quietSinceCpu = threadCpuSeconds();
+    qint64 quietSinceMs = wall.elapsed();
+    while (wall.elapsed() < 120000) {
+        const double before = threadCpuSeconds();
+        const qint64 beforeMs = wall.elapsed();
+        runFor(SliceMs);
+        const double share =
+            (threadCpuSeconds() - before) / qMax(1e-3, double(wall.elapsed() - beforeMs) / 1000);
+        if (share >= QuietShare) {
+            quiet = 0;
+            continue;
+        }
+        if (quiet++ == 0) {
+            quietSinceCpu = before;
+            quietSinceMs = beforeMs;
+        }
+        if (quiet == QuietSlices) {
+            r.settled = true;
+            break;
+        }
+    }
+    r.cpuS = quietSinceCpu - cpuStart;
+    r.wallS = double(quietSinceMs) / 1000.0;
+    if (!r.settled) {
+        r.cpuS = threadCpuSeconds() - cpuStart;
+        r.wallS = double(wall.elapsed()) / 1000.0;
+    }
+    return r;
+}
+
+// One text put into the pane (a recalled memory 1, or a Control+V paste), the window then
+// measured as it settles and while it idles, beside the same figures of the empty window.
+int intoThePane(Window1* w, bool paste, bool run, int mb) {
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w))
         std::fprintf(stderr, "the window is not active: the caret may not blink\n");
     PaintCounter counter;
     w->InputText->viewport()->installEventFilter(&counter);
-    bool ok = true;
-    std::printf("%s, then 10 s idle on the Terminal tab "
-                "(targets: at most 1%% of a core above the empty pane's, no gap over 100 ms):\n",
-                paste ? "pasted with Control+V" : "memory 1 recalled");
-    const struct {
-        const char* name;
-        QString unit;
-    } kinds[] = {{"words", QStringLiteral("CQ ")}, {"one run", QStringLiteral("X")}};
-    for (const auto& kind : kinds) {
-        for (const int mb : sizesMb) {
-            w->ClearButton_Action();
-            runFor(500);
-            const Idle empty = idleWithStalls(3000);
-            QString text;
-            text.reserve(mb * 1024 * 1024 + kind.unit.size());
-            while (text.size() < mb * 1024 * 1024)
-                text += kind.unit;
-            text.truncate(mb * 1024 * 1024);
-            if (paste)
-                QApplication::clipboard()->setText(text);
-            else
-                w->mRTTYmemoriesCommandText[0] = text;
-            QElapsedTimer clock;
-            clock.start();
-            if (paste)
-                QTest::keyClick(w->InputText, Qt::Key_V, Qt::ControlModifier);
-            else
-                w->MemButton_Action(0);
-            runFor(1000); // the layout's later steps, the first paints
-            const double inS = double(clock.elapsed()) / 1000.0 - 1.0;
-            counter.paints = 0;
-            const Idle idle = idleWithStalls(10000);
-            const bool sizeOk = idle.share < empty.share + 0.01 && idle.longestMs < 100;
-            ok = ok && sizeOk;
-            QString exact;
-            if (paste) {
-                QApplication::clipboard()->clear();
-                w->InputText->selectAll();
-                TextEditAids::Apply(w->InputText, TextEditAids::Command::Copy);
-                exact = QApplication::clipboard()->text() == text ? QStringLiteral(", copy exact")
-                                                                  : QStringLiteral(", copy DIFFERS");
-            }
-            std::printf("%-7s %3d MB: %s %6.2f s; idle %6.2f%% of a core, longest gap %5lld ms, %3d "
-                        "repaints (empty pane: %.2f%%, %lld ms); longest paragraph %d%s  %s\n",
-                        kind.name, mb, paste ? "paste" : "recall", inS, idle.share * 100,
-                        static_cast<long long>(idle.longestMs), counter.paints, empty.share * 100,
-                        static_cast<long long>(empty.longestMs), longestParagraph(w->InputText->document()),
-                        qPrintable(exact), sizeOk ? "ok" : "MISSED");
-            std::fflush(stdout);
-        }
-    }
+    w->ClearButton_Action();
+    runFor(500);
+    // The empty window: what it takes to settle with nothing put in, its idle, its memory.
+    QElapsedTimer clock;
+    clock.start();
+    const Settle emptySettle = settle(threadCpuSeconds(), clock);
+    const Idle empty = idleWithStalls(3000);
+    const double emptyRss = statusMb("VmRSS");
+
+    const QString unit = run ? QStringLiteral("X") : QStringLiteral("CQ ");
+    QString text;
+    text.reserve(mb * 1024 * 1024 + unit.size());
+    while (text.size() < mb * 1024 * 1024)
+        text += unit;
+    text.truncate(mb * 1024 * 1024);
+    if (paste)
+        QApplication::clipboard()->setText(text);
+    else
+        w->mRTTYmemoriesCommandText[0] = text;
+    runFor(200);
+    const double readyRss = statusMb("VmRSS"); // the empty window holding the text to put in
+
+    const double cpuStart = threadCpuSeconds();
+    clock.restart();
+    if (paste)
+        QTest::keyClick(w->InputText, Qt::Key_V, Qt::ControlModifier);
+    else
+        w->MemButton_Action(0);
+    const double inS = double(clock.elapsed()) / 1000.0;
+    const Settle settled = settle(cpuStart, clock);
+    const double rss = statusMb("VmRSS"), peak = statusMb("VmHWM");
+
+    counter.paints = 0;
+    const Idle idle = idleWithStalls(10000);
+    QApplication::clipboard()->clear();
+    w->InputText->selectAll();
+    TextEditAids::Apply(w->InputText, TextEditAids::Command::Copy);
+    const bool exact = QApplication::clipboard()->text() == text;
+    const int longest = longestParagraph(w->InputText->document());
+
+    const bool idleOk = idle.share < empty.share + 0.01 && idle.longestMs < 100;
+    const bool settleOk = settled.settled && settled.cpuS <= 3.0;
+    const bool memoryOk = rss - emptyRss <= 150;
+    const bool ok = idleOk && settleOk && memoryOk && exact && longest <= 4000;
+    std::printf("%-7s %3d MB %s: in %5.2f s, settled after %5.2f s CPU, %5.2f s%s (empty window %.2f s "
+                "CPU); resident %4.0f MB, %+4.0f MB over the empty window's %3.0f MB (%3.0f MB with the "
+                "text to put in ready), peak %4.0f MB; idle %5.2f%% of a core, longest gap %4lld ms, "
+                "%3d repaints (empty pane %.2f%%, %lld ms); longest paragraph %d, copy %s  %s\n",
+                run ? "one run" : "words", mb, paste ? "paste " : "recall", inS, settled.cpuS, settled.wallS,
+                settled.settled ? "" : " (NOT SETTLED)", emptySettle.cpuS, rss, rss - emptyRss, emptyRss,
+                readyRss, peak, idle.share * 100, static_cast<long long>(idle.longestMs), counter.paints,
+                empty.share * 100, static_cast<long long>(empty.longestMs), longest,
+                exact ? "exact" : "DIFFERS", ok ? "ok" : "MISSED");
+    std::fflush(stdout);
     w->ClearButton_Action();
     return ok ? 0 : 1;
+}
+
+// Runs one case in a process of its own (its memory figures are its own), of this build or
+// another's, and passes its report on under a label. Returns the case's exit code.
+int runCase(const QString& program, const char* label, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, args);
+    if (!p.waitForFinished(15 * 60 * 1000)) {
+        p.kill();
+        p.waitForFinished();
+        std::printf("%-6s %s: did not finish\n", label, qPrintable(args.join(' ')));
+        return 2;
+    }
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            std::printf("%-6s %s\n", label, line.constData());
+    std::fflush(stdout);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 2;
+}
+
+// Every size of both kinds of text, each case in a process of its own; with another build,
+// its case follows (or, every other case, goes before) this build's.
+int allCases(const char* mode, const QString& self, const QString& other, const QList<int>& sizes) {
+    std::printf("%s, then 10 s idle on the Terminal tab (targets: settled within 3 s of CPU, at most "
+                "150 MB resident above the empty window's, idle at most 1%% of a core above the empty "
+                "pane's, no gap over 100 ms, copy exact)\n",
+                QByteArray(mode) == "paste" ? "pasted with Control+V" : "memory 1 recalled");
+    std::printf("this:  %s\n", qPrintable(self));
+    if (!other.isEmpty())
+        std::printf("other: %s\n", qPrintable(other));
+    std::fflush(stdout);
+    int rc = 0, n = 0;
+    for (const char* kind : {"words", "run"}) {
+        for (const int mb : sizes) {
+            const QStringList args{QStringLiteral("--one"), QString::fromLatin1(mode),
+                                   QString::fromLatin1(kind), QString::number(mb)};
+            const bool otherFirst = !other.isEmpty() && n++ % 2 == 1;
+            if (otherFirst)
+                runCase(other, "other", args);
+            rc = qMax(rc, runCase(self, "this", args));
+            if (!other.isEmpty() && !otherFirst)
+                runCase(other, "other", args);
+        }
+    }
+    return rc;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool paste = argc > 1 && QByteArray(argv[1]) == "paste";
-    const bool recall = paste || (argc > 1 && QByteArray(argv[1]) == "recall");
-    if (!recall) // the recall and paste figures need the caret's blink: a real window
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "recall" || mode == "paste") {
+        // Each case in a process of its own, this build's and another's.
+        QCoreApplication app(argc, argv);
+        QString other;
+        QList<int> sizes;
+        for (int i = 2; i < argc; ++i) {
+            if (QByteArray(argv[i]) == "--against" && i + 1 < argc)
+                other = QString::fromLocal8Bit(argv[++i]);
+            else
+                sizes << QByteArray(argv[i]).toInt();
+        }
+        if (sizes.isEmpty())
+            sizes = {1, 4, 10};
+        return allCases(mode.constData(), QCoreApplication::applicationFilePath(), other, sizes);
+    }
+    // "--one recall|paste words|run MB": one case of the above.
+    const bool one = mode == "--one" && argc > 4;
+    const bool paste = one && QByteArray(argv[2]) == "paste";
+    if (!one) // the recall and paste figures need the caret's blink: a real window
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home, prefs;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("Z6_PREFS_DIR", prefs.path().toLocal8Bit());
     QApplication app(argc, argv);
-    const double rate = argc > 1 && !recall ? QByteArray(argv[1]).toDouble() : 10.0;
-    const qint64 revision = argc > 2 && !recall ? QByteArray(argv[2]).toLongLong() : 389;
-    const int Chars = argc > 3 && !recall ? QByteArray(argv[3]).toInt() : 2000;
+    const double rate = argc > 1 && !one ? QByteArray(argv[1]).toDouble() : 10.0;
+    const qint64 revision = argc > 2 && !one ? QByteArray(argv[2]).toLongLong() : 389;
+    const int Chars = argc > 3 && !one ? QByteArray(argv[3]).toInt() : 2000;
 
     PtyRadio radio;
     if (!radio.start()) {
@@ -210,13 +341,8 @@ int main(int argc, char** argv) {
     Terminal::m_dwIdleTimeout = 60000;
     w->RTTYButton->setChecked(true);
     w->TabPanel1->setCurrentIndex(5);
-    if (recall) {
-        QList<int> sizes;
-        for (int i = 2; i < argc; ++i)
-            sizes << QByteArray(argv[i]).toInt();
-        if (sizes.isEmpty())
-            sizes = {1, 4, 10};
-        const int rc = intoThePane(w, sizes, paste);
+    if (one) {
+        const int rc = intoThePane(w, paste, QByteArray(argv[3]) == "run", QByteArray(argv[4]).toInt());
         delete w;
         return rc;
     }

@@ -461,8 +461,8 @@ void PtyRadio::enqueue(SimOutput& out, bool isReply, qint64 atNs) {
             if (r == m_faults.delayReplyN)
                 gapMs += m_faults.delayMs;
         }
-        if (isReply && m_faults.splitReplies && bytes.size() >= 2) {
-            const qsizetype half = bytes.size() / 2;
+        const qsizetype half = m_faults.splitAt > 0 ? m_faults.splitAt : bytes.size() / 2;
+        if (isReply && m_faults.splitReplies && bytes.size() >= 2 && half < bytes.size()) {
             enqueueChunk(bytes.left(half), gapMs * 1'000'000, chunk.baud, now);
             enqueueChunk(bytes.mid(half), qint64(m_faults.splitGapMs) * 1'000'000, chunk.baud, now);
         } else {

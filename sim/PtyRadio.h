@@ -94,6 +94,7 @@ public:
         int comeBackAfterMs = -1;  // after a cut, the line comes back by itself this much later
         bool splitReplies = false; // send each reply in 2 pieces with a gap
         int splitGapMs = 20;
+        int splitAt = 0;        // the first piece's bytes (0: half the reply); a shorter reply goes whole
         QByteArray unsolicited; // sent once, right after the next reply
     };
     void setFaults(const Faults& faults);

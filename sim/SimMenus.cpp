@@ -53,8 +53,9 @@ void installMenuCommands(SimRadio& radio) {
             return true;
         }
         QByteArray reply = "DS" + r.displayBytes();
-        reply.append(char(r.displayStatus[0]));
-        reply.append(char(r.displayStatus[1]));
+        const quint8 plain = r.displayPlainBits ? 0x7F : 0xFF;
+        reply.append(char(r.displayStatus[0] & plain));
+        reply.append(char(r.displayStatus[1] & plain));
         out.send(reply + ";");
         return true;
     });

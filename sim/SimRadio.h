@@ -191,7 +191,10 @@ public:
     int menu = -1;                         // the selected entry; -1 outside the menu
     QByteArray vfoDisplay = "@14.0250";    // eight display bytes outside the menu
     std::array<quint8, 2> displayStatus{}; // reply bytes 11 and 12 (status flags)
-    QVector<QByteArray> menuCommands;      // every MN/UP/DN/MP command taken, in order
+    // The status bytes as another Z6 may send them: plain bits, bit 7 clear, so that a
+    // status byte may be a ";" (0x3B: RX antenna, tuner, CW tune and both notch bits on).
+    bool displayPlainBits = false;
+    QVector<QByteArray> menuCommands; // every MN/UP/DN/MP command taken, in order
     // The eight display bytes the radio shows now.
     QByteArray displayBytes() const;
 

@@ -68,9 +68,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption iconPlainOption(
         QStringLiteral("icon-plain-bits"),
         QStringLiteral("Send the \"IC;\" answer's flag bytes as plain bits, without bit 7 set."));
+    const QCommandLineOption displayPlainOption(
+        QStringLiteral("display-plain-bits"),
+        QStringLiteral("Send the \"DS;\" answer's two status bytes as plain bits, without bit 7 set (a "
+                       "status byte may then be a \";\")."));
     parser.addOptions({baudOption, bootOption, serialOption, pacingOption, traceOption, newRevisionsOption,
                        mcuOption, terminalRateOption, terminalTextOption, linkOption, iconBytesOption,
-                       iconPlainOption});
+                       iconPlainOption, displayPlainOption});
     parser.process(app);
 
     PtyRadio line;
@@ -130,6 +134,7 @@ int main(int argc, char** argv) {
         radio.terminal.incoming = parser.value(terminalTextOption).toLatin1();
         radio.rxcal.iconFlagBytes = iconBytes;
         radio.rxcal.iconPlainBits = parser.isSet(iconPlainOption);
+        radio.displayPlainBits = parser.isSet(displayPlainOption);
     });
     line.setPacing(parser.isSet(pacingOption));
     if (parser.isSet(traceOption)) {

@@ -8,22 +8,52 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
+#include <map>
+
 namespace Dialogs {
+namespace {
+// The notice boxes on screen, by their number: a request with a shown number changes its
+// box instead of opening another.
+std::map<int, QPointer<QMessageBox>> g_noticeBoxes;
+
+QMessageBox::Icon noticeIcon(const DialogRequest& r) {
+    return r.kind == DialogRequest::Message ? QMessageBox::NoIcon : QMessageBox::Warning;
+}
+} // namespace
 
 void install() {
     UserDialogs::setHandler([](const DialogRequest& r) -> int {
         int pressed = -1;
         if (!r.waits) {
             // A notice: the box stays up on its own while the caller goes on.
-            auto* notice =
-                new QMessageBox(r.kind == DialogRequest::Message ? QMessageBox::NoIcon : QMessageBox::Warning,
-                                r.title, r.message, QMessageBox::Ok, QApplication::activeWindow());
+            if (const auto it = g_noticeBoxes.find(r.notice); it != g_noticeBoxes.end() && it->second) {
+                // Its text changes where the owner may be reading it; it keeps its place.
+                QMessageBox* shown = it->second;
+                shown->setIcon(noticeIcon(r));
+                shown->setText(r.message);
+                shown->setInformativeText(r.explanation);
+                return -1;
+            }
+            auto* notice = new QMessageBox(noticeIcon(r), r.title, r.message, QMessageBox::Ok,
+                                           QApplication::activeWindow());
             notice->setAttribute(Qt::WA_DeleteOnClose);
             notice->setWindowModality(Qt::NonModal);
             if (!r.explanation.isEmpty())
                 notice->setInformativeText(r.explanation);
+            if (r.notice != 0) {
+                const int id = r.notice;
+                g_noticeBoxes[id] = notice;
+                // Closed by its button or close box, or gone with the window it belongs to.
+                const auto closed = [id] {
+                    g_noticeBoxes.erase(id);
+                    UserDialogs::NoticeClosed(id);
+                };
+                QObject::connect(notice, &QDialog::finished, closed);
+                QObject::connect(notice, &QObject::destroyed, closed);
+            }
             notice->show();
             notice->raise();
             return -1;

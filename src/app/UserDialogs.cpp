@@ -1,15 +1,19 @@
 #include "app/UserDialogs.h"
 
 #include <cstdio>
+#include <map>
 
 namespace UserDialogs {
 namespace {
 Handler g_handler;
 FileHandler g_fileHandler;
+int g_lastNotice = 0;
+std::map<int, DialogRequest> g_notices; // the notices on screen, by number
 } // namespace
 
 void setHandler(Handler handler) {
     g_handler = std::move(handler);
+    g_notices.clear(); // the boxes are the handler's: a new one has shown none of them
 }
 
 int ask(const DialogRequest& request) {
@@ -27,12 +31,38 @@ void MsgBox(const QString& message) {
     ask(r);
 }
 
-void Notice(const QString& message) {
+int Notice(const QString& message) {
     DialogRequest r;
     r.kind = DialogRequest::Caution;
     r.message = message;
     r.waits = false;
+    r.notice = ++g_lastNotice;
+    if (g_handler) // without one nothing is on screen to correct
+        g_notices[r.notice] = r;
     ask(r);
+    return r.notice;
+}
+
+bool ReplaceNotice(int id, const QString& message) {
+    const auto it = g_notices.find(id);
+    if (it == g_notices.end())
+        return false;
+    it->second.kind = DialogRequest::Message;
+    it->second.message = message;
+    const DialogRequest r = it->second; // the handler may close it while it shows this
+    ask(r);
+    return true;
+}
+
+void NoticeClosed(int id) {
+    g_notices.erase(id);
+}
+
+QStringList NoticesOnScreen() {
+    QStringList texts;
+    for (const auto& entry : g_notices)
+        texts << entry.second.message;
+    return texts;
 }
 
 void setFileHandler(FileHandler handler) {

@@ -22,6 +22,10 @@ struct DialogRequest {
     // behind it (a radio that may still transmit is told at once, while its settings are
     // being put back). `ask` then returns -1 at once.
     bool waits = true;
+    // A notice's number, which UserDialogs::Notice hands back (0: no notice). A request with
+    // the number of a notice whose box is still shown is shown in that box, in place of
+    // what it said: no second box.
+    int notice = 0;
 };
 
 // The open-file or save-file dialog. The caller asks its own overwrite question: the save
@@ -43,8 +47,19 @@ int ask(const DialogRequest& request);
 
 // The plain modal message box with an OK button.
 void MsgBox(const QString& message);
-// A warning box that stays on screen without holding the caller: it returns at once.
-void Notice(const QString& message);
+// A warning box that stays on screen without holding the caller: it returns at once, with
+// the notice's number, by which the caller can correct the box later.
+int Notice(const QString& message);
+// Shows `message` in the box of notice `id` in place of what it said, as a plain message
+// without the warning icon: a warning whose cause the flow has since seen answered is taken
+// back where the owner may still be reading it. False, and nothing shown, when that box is
+// no longer on screen.
+bool ReplaceNotice(int id, const QString& message);
+// The handler that shows a notice tells the layer when its box is closed (its button or
+// its close box); a test's handler plays the owner closing it.
+void NoticeClosed(int id);
+// What the notices still on screen say, oldest first.
+QStringList NoticesOnScreen();
 
 // Returns the chosen file's path, empty when the dialog was cancelled (or no handler).
 using FileHandler = std::function<QString(const FileRequest&)>;

@@ -354,9 +354,10 @@ bool SetTime::runSetting(bool dateFirst) {
 
     m_busy = false;
     setControlsEnabled(true);
-    if (sent && !holds) {
-        UserDialogs::MsgBox(problem);
-    } else if (!sent) {
+    // A cut is not always seen by the write that met it: the commands after it may still
+    // have been taken by the line, and only the read-back finds it gone. Either way the
+    // radio may hold part of the setting, and the message says the line was lost.
+    if (!holds && (!sent || step.lineLost())) {
         UserDialogs::MsgBox(
             step.lineLost()
                 ? RadioGuard::LineLostText(QStringLiteral("the setting of the radio's clock"),
@@ -364,6 +365,8 @@ bool SetTime::runSetting(bool dateFirst) {
                       QStringLiteral(" The radio may hold part of the new date and time.")
                 : QStringLiteral("The radio's clock could not be set: the line to the radio was "
                                  "lost. The radio may hold part of the new date and time."));
+    } else if (!holds) {
+        UserDialogs::MsgBox(problem);
     } else if (!dateKnown) {
         UserDialogs::MsgBox(ClockDisplay::isKnownOrder(order)
                                 ? QStringLiteral("The time was set. The date was not set: the radio's date "

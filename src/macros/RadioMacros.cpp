@@ -212,7 +212,7 @@ QString RefusedText(const QString& refused, const QString& where) {
 }
 
 QString ButtonCaption(const QString& label) {
-    return StorableText(label);
+    return StorableText(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QString DefaultLabel(int n) {

@@ -58,7 +58,9 @@ QString RefusedText(const QString& refused, const QString& where = QString());
 
 // A macro button's caption for `label`: what the editor's label field shows of it, the
 // characters a macro can hold ("Caf" for a stored "Café"), so that the button and the
-// editor never show two texts for one macro.
+// editor never show two texts for one macro. Each "&" is doubled: a button takes a single
+// one as the mark of a keyboard shortcut, and the owner's "R&D" must read "R&D" and
+// make none.
 QString ButtonCaption(const QString& label);
 
 // The label macro n (1-32) has until the user gives it one. Those the radio stores (1-16)

@@ -10,11 +10,17 @@
 // characters by soft breaks. A soft break shows as a line end and reads back as what it
 // stands for: a blank it replaced (a line that ends at a blank looks the same as one
 // wrapped there), or nothing where a run without blanks had to be broken. A break never
-// falls inside a character: not between the halves of a surrogate pair, nor, where the
-// text near it shows where one ends, before a combining mark. A paragraph remembers
-// what the break after it stands for (Qt keeps that with the paragraph whose break
-// survives when two are joined); a break the user types is a line end, and deleting a
-// soft break joins its paragraphs again.
+// falls inside a character: not between the halves of a surrogate pair, nor before a
+// combining mark, also one that arrives after its letter: the break then goes before the
+// letter, or, where the letter may not move (it was sent), after the mark, the paragraph
+// holding the marks past the bound. Only a character of more marks than the 32 code units
+// looked at is cut. A paragraph remembers what the break after it stands for (Qt keeps
+// that with the paragraph whose break survives when two are joined); a break the user
+// types is a line end, and deleting a soft break joins its paragraphs again.
+//
+// Nothing here sets a cursor on a paragraph outside an edit, nor asks for its layout:
+// that would have Qt lay the paragraph out and keep what it worked out, about 35 bytes a
+// character, for as long as the paragraph is not changed.
 
 #include <QString>
 
@@ -23,7 +29,6 @@
 class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
-class QTextEdit;
 
 namespace BoundedBlocks {
 // Far longer than a line of the pane, and short enough that working out a paragraph
@@ -37,7 +42,8 @@ Break BreakBefore(const QTextDocument* doc, int blockNumber);
 
 // Inserts text at the cursor (replacing its selection) as QTextCursor::insertText does,
 // with soft breaks where a paragraph would grow past MaxBlock; the cursor ends after it.
-// Every line end ("\r\n", "\r", "\n", a paragraph separator) becomes one line end.
+// Every line end ("\r\n", "\r", "\n", a paragraph separator) becomes one line end. In a
+// guarded pane no break goes into its kept prefix.
 void InsertText(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
 // The same in the format QTextCursor::insertText(text) would give it.
 void InsertText(QTextCursor& cursor, const QString& text);
@@ -46,9 +52,20 @@ void InsertText(QTextCursor& cursor, const QString& text);
 // ends as QChar::ParagraphSeparator), with each soft break as what it stands for.
 QString Text(const QTextDocument* doc, int position, int count);
 
-// Keeps the pane's paragraphs bounded whatever else changes them (Qt's own keys joining
+// What one Backspace before `position`, or one Delete after it, removes: one whole
+// character (a letter with its combining marks, a surrogate pair), where the caret's own
+// movement would step over it. A line end or a break that stands for a blank is one
+// character; a break that stands for nothing is none, and the character beyond it goes.
+struct Removal {
+    int start;
+    int length;
+};
+Removal CharacterBefore(const QTextDocument* doc, int position);
+Removal CharacterAfter(const QTextDocument* doc, int position);
+
+// Keeps a pane's paragraphs bounded whatever else changes them (Qt's own keys joining
 // two paragraphs, an input method's text): once the event loop runs again, a paragraph
 // a change left longer than MaxBlock is broken again, never inside the first
-// keptPrefix() characters (the sent prefix).
-void Guard(QTextEdit* pane, std::function<int()> keptPrefix);
+// keptPrefix() characters (the sent prefix). InsertText keeps out of them too.
+void Guard(QTextDocument* doc, std::function<int()> keptPrefix);
 } // namespace BoundedBlocks

@@ -134,10 +134,16 @@ QString ConsumeChars(int count) {
     const int length = g_host->inputLength();
     m_cpInputUnsent = qBound(0, m_cpInputUnsent, length);
     const int caret = qBound(0, g_host->inputCaret(), length);
-    const int n = qMin(count, caret - m_cpInputUnsent);
+    int n = qMin(count, caret - m_cpInputUnsent);
     if (n <= 0)
         return QString();
-    const QString taken = g_host->inputMid(m_cpInputUnsent, n);
+    QString taken = g_host->inputMid(m_cpInputUnsent, n);
+    // A surrogate pair is one character: taken whole, so that neither the chunk nor the
+    // sent prefix ends inside it.
+    if (!taken.isEmpty() && taken.back().isHighSurrogate() && m_cpInputUnsent + n < length) {
+        ++n;
+        taken = g_host->inputMid(m_cpInputUnsent, n);
+    }
     g_host->protectInput(m_cpInputUnsent, n);
     m_cpInputUnsent += n;
     return taken;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -109,6 +110,18 @@ struct View {
 QString clipboardText() {
     const QMimeData* m = QApplication::clipboard()->mimeData();
     return m && m->hasText() ? m->text() : QString();
+}
+
+// The longest start of text of at most `room` code units that ends where a character does
+// (never inside a surrogate pair, never between a letter and its marks).
+QString wholeCharacters(const QString& text, int room) {
+    if (text.size() <= room)
+        return text;
+    // Where characters end near the cut needs only the few code units before it and one after.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, QStringView(text).left(room + 1));
+    finder.setPosition(room);
+    const qsizetype at = finder.isAtBoundary() ? room : finder.toPreviousBoundary();
+    return text.left(qMax<qsizetype>(0, at));
 }
 
 bool clipboardHasText() {
@@ -237,7 +250,7 @@ void Insert(QWidget* control, QString text) {
         TerminalKeys::KeepOutOfPrefix(v.selectionStart(), v.selectionLength(), v.length(), prefix);
     if (o.maxLength > 0) {
         const int room = qMax(0, o.maxLength - (v.length() - r.length));
-        text = text.left(room);
+        text = wholeCharacters(text, room);
     }
     if (v.line) // a single-line field takes one line
         text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));

@@ -195,17 +195,20 @@ public:
     bool writeCommand(const QByteArray& command) override {
         if (Globals::m_Verbose)
             w->DisplayStatus->setText(QString::fromLatin1(command));
-        if (!radioInMain() || !canWrite())
+        if (!radioInMain())
             return false;
         if (g_underHeldOperation)
-            return sendOn(RadioGuard::HeldLine(), command);
-        RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
-        if (guard)
-            return sendOn(guard.line(), command);
-        if (!g_pollPending)
+            return canWrite() && sendOn(RadioGuard::HeldLine(), command);
+        // What must not be lost and meets the terminal's own poll waiting for its reply goes
+        // out once the reply has come (the line counts as busy until then).
+        if (g_pollPending && RadioGuard::RequestPending()) {
+            g_afterPoll << command;
+            return true;
+        }
+        if (!canWrite())
             return false;
-        g_afterPoll << command;
-        return true;
+        RadioGuard guard(QStringLiteral("Terminal send"), /*quiet*/ true);
+        return guard && sendOn(guard.line(), command);
     }
 
 private:
@@ -345,7 +348,7 @@ void Window1::ConnectTerminalTab() {
     pane->keyDown = [this](QKeyEvent* e) { return InputText_KeyDown(e); };
     // Whatever else changes the pane (Qt's Delete joining two paragraphs, an input method)
     // leaves its paragraphs bounded too, the sent prefix untouched.
-    BoundedBlocks::Guard(InputText, [] { return Terminal::m_cpInputUnsent; });
+    BoundedBlocks::Guard(InputText->document(), [] { return Terminal::m_cpInputUnsent; });
     // The sent prefix may not shrink below what the pane holds.
     connect(InputText->document(), &QTextDocument::contentsChanged, this, [this] {
         Terminal::m_cpInputUnsent =
@@ -672,14 +675,28 @@ bool Window1::InputText_KeyDown(QKeyEvent* e) {
         InputText->setTextCursor(c);
     };
 
+    // One Backspace or Delete takes one whole character, as the caret steps over one: a
+    // letter with its marks, a surrogate pair; never a part of the sent prefix.
+    auto removeWhole = [&](BoundedBlocks::Removal r) {
+        const int from = qMax(r.start, Terminal::m_cpInputUnsent);
+        if (r.length > 0 && r.start + r.length <= from)
+            QApplication::beep(); // all of it was sent
+        else
+            removeRange(from, r.start + r.length - from);
+    };
+
     switch (TerminalKeys::Decide(code, letter, chord, Terminal::m_fTransmitAllowed, pane)) {
     case Action::PassToPane:
+        if (code == TerminalKeys::Delete && pane.selectionLength == 0) {
+            removeWhole(BoundedBlocks::CharacterAfter(InputText->document(), pane.selectionStart));
+            return true;
+        }
         return false;
     case Action::Beep:
         QApplication::beep();
         return true;
     case Action::DeleteBefore:
-        removeRange(pane.selectionStart - 1, 1);
+        removeWhole(BoundedBlocks::CharacterBefore(InputText->document(), pane.selectionStart));
         return true;
     case Action::CaretToUnsent:
         c.setPosition(Terminal::m_cpInputUnsent);

@@ -152,6 +152,76 @@ private slots:
         QVERIFY(!alive);
     }
 
+    // A notice taken back says its new words in its own box, plainly (no warning icon), and
+    // no other box opens or changes; once the owner has closed it, nothing more is shown.
+    void noticeTakenBack() {
+        Dialogs::install();
+        const QString warning = QStringLiteral("The Z6 may still be transmitting.");
+        const QString other = QStringLiteral("Another warning.");
+        const QString answered = QStringLiteral("The Z6 has now confirmed that it is in receive.");
+        const auto boxes = [] {
+            QList<QMessageBox*> shown;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible())
+                    shown << b;
+            return shown;
+        };
+        const auto boxSaying = [&](const QString& text) -> QMessageBox* {
+            for (QMessageBox* b : boxes())
+                if (b->text() == text)
+                    return b;
+            return nullptr;
+        };
+        const int id = UserDialogs::Notice(warning);
+        UserDialogs::Notice(other);
+        QMessageBox* box = boxSaying(warning);
+        QVERIFY(box);
+        QCOMPARE(boxes().size(), 2);
+        QCOMPARE(UserDialogs::NoticesOnScreen(), (QStringList{warning, other}));
+
+        QVERIFY(UserDialogs::ReplaceNotice(id, answered));
+        QCOMPARE(boxes().size(), 2);
+        QCOMPARE(boxSaying(answered), box);
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QVERIFY(box->isVisible());
+        QCOMPARE(boxSaying(other)->icon(), QMessageBox::Warning);
+        QCOMPARE(UserDialogs::NoticesOnScreen(), (QStringList{answered, other}));
+
+        box->button(QMessageBox::Ok)->click();
+        QCOMPARE(UserDialogs::NoticesOnScreen(), QStringList{other});
+        QVERIFY(!UserDialogs::ReplaceNotice(id, warning));
+        flushDeletes();
+        QCOMPARE(boxes().size(), 1);
+        QVERIFY(!boxSaying(warning));
+        boxSaying(other)->close(); // the close box closes it too
+        QVERIFY(UserDialogs::NoticesOnScreen().isEmpty());
+    }
+
+    // Through a test's handler: each notice has a number of its own, a notice taken back
+    // comes as a request with that number, and a notice the owner closed takes nothing more.
+    void noticeTakenBackThroughTheLayer() {
+        answerWith({});
+        const int first = UserDialogs::Notice(QStringLiteral("a"));
+        const int second = UserDialogs::Notice(QStringLiteral("b"));
+        QVERIFY(first != 0 && second != 0 && first != second);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].notice, first);
+        QCOMPARE(asked[0].kind, DialogRequest::Caution);
+        QVERIFY(!asked[0].waits);
+        QVERIFY(UserDialogs::ReplaceNotice(second, QStringLiteral("b answered")));
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[2].notice, second);
+        QCOMPARE(asked[2].message, QStringLiteral("b answered"));
+        QCOMPARE(asked[2].kind, DialogRequest::Message);
+        QVERIFY(!asked[2].waits);
+        QCOMPARE(UserDialogs::NoticesOnScreen(), (QStringList{"a", "b answered"}));
+        UserDialogs::NoticeClosed(first); // the owner closes the first box
+        QVERIFY(!UserDialogs::ReplaceNotice(first, QStringLiteral("a answered")));
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(UserDialogs::NoticesOnScreen(), QStringList{"b answered"});
+        QVERIFY(!UserDialogs::ReplaceNotice(0, QStringLiteral("no notice")));
+    }
+
     void yesWindowThroughTheLayer_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("yes");

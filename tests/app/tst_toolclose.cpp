@@ -329,7 +329,7 @@ class TestToolClose : public QObject {
         RadioFixture::setMain(460);
         RxCalTiming::current() = fastTiming();
         RxCalTiming::current().computeWaitMs = computeWaitLasting(5000);
-        settle(*fx.radio);
+        settle(fx);
         const RadioSnapshot before = fx.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
         RFWizard w;
         w.show();
@@ -349,7 +349,7 @@ class TestToolClose : public QObject {
         QCOMPARE(fx.dialogTexts(), QStringList{QStringLiteral("The operation was canceled by the user.")});
         windowManagerClose(&w);
         QTRY_VERIFY(w.closing());
-        settle(*fx.radio);
+        settle(fx);
         const RadioSnapshot after = fx.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
         QVERIFY2(after == before, qPrintable(before.describe() + "\n" + after.describe()));
     }

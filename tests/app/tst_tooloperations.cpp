@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -356,6 +357,7 @@ private slots:
         fx->radio->clearReceived();
         ToolOperation& op = operationOf(flow, nullptr);
         Events events(op);
+        const qint64 written = fx->port.BytesWritten();
         {
             RadioGuard other(QStringLiteral("Other work"));
             QVERIFY(other);
@@ -370,19 +372,25 @@ private slots:
                 w->mCommandMacroCommandText[0] = QStringLiteral("FA;");
                 w->CommandMacroButton_Action(0);
                 break;
-            case Flow::TerminalPoll:
-                QTest::qWait(600); // two of the poll's ticks
+            case Flow::TerminalPoll: {
+                QSignalSpy ticks(w->TerminalTBtimer, &QTimer::timeout);
+                QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 20000); // two of the poll's ticks
                 break;
-            case Flow::TerminalSend:
+            }
+            case Flow::TerminalSend: {
+                QSignalSpy ticks(w->TerminalTimer, &QTimer::timeout);
                 QTest::keyClicks(w->InputText, QStringLiteral("AB"));
-                QTest::qWait(300);
+                QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 20000); // two of the ticks that send it
                 break;
+            }
             default:
                 w->SendZ6AllButton_Action();
                 break;
             }
-            if (terminal)
+            if (terminal) {
+                QCOMPARE(fx->port.BytesWritten(), written);
                 QVERIFY2(fx->received().isEmpty(), fx->received().constData());
+            }
         }
         QVERIFY(events.seen.isEmpty());
         if (flow == Flow::TerminalSend) {
@@ -393,7 +401,12 @@ private slots:
             return;
         }
         QVERIFY(!ProgressWin::exists());
+        // The poll's next tick polls the line that is free now, as it should; the others
+        // leave nothing for the event loop to send later.
+        if (flow == Flow::TerminalPoll)
+            return;
         ServiceAccess::Pause(50);
+        QCOMPARE(fx->port.BytesWritten(), written);
         QVERIFY2(fx->received().isEmpty(), fx->received().constData());
     }
 

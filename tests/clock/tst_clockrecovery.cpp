@@ -13,7 +13,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class TestClockRecovery : public QObject {
     Q_OBJECT
@@ -55,20 +60,30 @@ private slots:
     }
 
     // The radio's clock stands at 10:20:30 on 16 June 2024; the computer says 10:21:30 on
-    // the 15th. Byte 8 is inside the setting's second command. "Twice": the line that comes
-    // back is cut again before its first byte reaches the radio (the ";" of the re-open)
-    // and comes back by itself a moment later.
+    // the 15th. The line is cut two bytes into the setting's second command: OK sets the
+    // date first (its first command opens the date entry), Apply the time (its first
+    // command selects the seconds). "Twice": the line that comes back is cut again before
+    // its first byte reaches the radio (the ";" of the re-open) and comes back by itself a
+    // moment later. "Held back": the radio takes nothing for a second from the press on (a
+    // loaded machine), so the whole setting is written before the cut, and only the
+    // read-back after it finds the line gone.
     void sameButtonAgainAfterACut_data() {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("twice");
-        QTest::newRow("OK") << true << false;
-        QTest::newRow("Apply") << false << false;
-        QTest::newRow("OK, cut twice") << true << true;
-        QTest::newRow("Apply, cut twice") << false << true;
+        QTest::addColumn<bool>("heldBack");
+        QTest::addColumn<QByteArray>("firstCommand");
+        QTest::newRow("OK") << true << false << false << QByteArray("MN029;");
+        QTest::newRow("Apply") << false << false << false << QByteArray("SWT13;");
+        QTest::newRow("OK, cut twice") << true << true << false << QByteArray("MN029;");
+        QTest::newRow("Apply, cut twice") << false << true << false << QByteArray("SWT13;");
+        QTest::newRow("OK, radio held back") << true << false << true << QByteArray("MN029;");
+        QTest::newRow("Apply, radio held back") << false << false << true << QByteArray("SWT13;");
     }
     void sameButtonAgainAfterACut() {
         QFETCH(bool, ok);
         QFETCH(bool, twice);
+        QFETCH(bool, heldBack);
+        QFETCH(QByteArray, firstCommand);
         LineCut cut;
         QVERIFY(startStoppedBehindLink(cut, true));
         SetTime w;
@@ -78,8 +93,22 @@ private slots:
         QTRY_VERIFY(!w.GetZ6TimeThread->isRunning());
         QPushButton* button = ok ? w.OkButton : w.ApplyButton;
 
-        LineCut::cutAfter(*fx.radio, 8);
+        LineCut::cutAfterHeard(*fx.radio, firstCommand, 2);
+        std::atomic<bool> holding{false};
+        std::thread holder;
+        if (heldBack) {
+            holder = std::thread([&] {
+                fx.radio->withRadio([&](SimRadio&) {
+                    holding = true;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                });
+            });
+            while (!holding)
+                std::this_thread::yield();
+        }
         QTest::mouseClick(button, Qt::LeftButton);
+        if (holder.joinable())
+            holder.join();
         QVERIFY(fx.radio->isHungUp());
         QVERIFY(w.isVisible());
         QCOMPARE(fx.dialogTexts(),
@@ -88,9 +117,11 @@ private slots:
                              QStringLiteral(" The radio may hold part of the new date and time.")});
         QCOMPARE(clock(), std::tuple(10, 20, 30, 16, 6, 24));
         // While the line is away the reader has nothing to show; it says so once, not at
-        // every try.
+        // every try: three of its runs meet the line away.
         QTRY_VERIFY(!w.OkButton->isEnabled());
-        QTest::qWait(1200);
+        QSignalSpy runs(w.GetZ6TimeThread, &GetZ6Time::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(runs.size() >= 3, 30000);
+        QVERIFY(fx.radio->isHungUp());
         QCOMPARE(fx.sink.lines.filter(QStringLiteral("cannot be opened again")).size(), 1);
 
         QVERIFY(LineCut::back(*fx.radio));

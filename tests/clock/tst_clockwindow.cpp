@@ -62,6 +62,14 @@ class TestClockWindow : public QObject {
         });
     }
 
+    // Forgets what the radio has heard so far once every byte written has reached it (a
+    // reader's request may still be on its way): what it hears from here on is the case's.
+    void clearHeard() {
+        if (!fx.settled())
+            qWarning("Not every byte written reached the radio");
+        fx.radio->clearReceived();
+    }
+
     // Opens the window and waits for its first reading.
     std::unique_ptr<SetTime> open(bool waitForReading = true) {
         auto w = std::make_unique<SetTime>();
@@ -124,7 +132,7 @@ private slots:
         QCOMPARE(fx.radio->withRadio([](SimRadio& r) { return r.z6Mode; }), QByteArray("1"));
         QCOMPARE(w->Timer1->interval(), 500);
 
-        fx.radio->clearReceived();
+        clearHeard();
         QTest::mouseClick(w->CancelButton, Qt::LeftButton);
         QVERIFY(!w->isVisible());
         QVERIFY(fx.radio->waitForReceived("MN255;", 2000));
@@ -138,7 +146,7 @@ private slots:
         QVERIFY(startRadio(false, "1"));
         auto w = open();
         QVERIFY(received().startsWith("z6;mn030;"));
-        fx.radio->clearReceived();
+        clearHeard();
         w->close();
         QVERIFY(fx.radio->waitForReceived("MN255;", 2000));
         QCOMPARE(received(), QByteArray("MN255;"));
@@ -171,7 +179,7 @@ private slots:
         QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
         QTRY_COMPARE(colourOf(w->Z6Time), kRed); // a minute behind the PC
         QTRY_COMPARE(colourOf(w->Z6Date), kRed); // a day ahead
-        fx.radio->clearReceived();
+        clearHeard();
         QTest::mouseClick(ok ? w->OkButton : w->ApplyButton, Qt::LeftButton);
         QCOMPARE(w->isVisible(), !ok);
         // The read-back agrees with the PC: the radio's fields turn the PC's green.
@@ -226,7 +234,7 @@ private slots:
         auto w = open();
         QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
         QTRY_COMPARE(w->Z6Time->text(), lostStep ? QStringLiteral("10:20:30") : QStringLiteral("10:10:30"));
-        fx.radio->clearReceived();
+        clearHeard();
         if (lostStep) {
             PtyRadio::Faults lost;
             lost.dropRxByteN = int(sentBefore.indexOf("UP;")) + 1; // its "P"
@@ -307,7 +315,7 @@ private slots:
         QCOMPARE(Globals::m_DateMode, QString());
         QCOMPARE(w->Z6Date->text(), QString());
         QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
-        fx.radio->clearReceived();
+        clearHeard();
         QTest::mouseClick(w->OkButton, Qt::LeftButton);
         QVERIFY(!w->isVisible());
         QVERIFY2(fx.radio->waitForReceived("SWT11;", 2000), received().constData());
@@ -337,12 +345,12 @@ private slots:
         QCOMPARE(w->Z6Time->text(), QString());
         QCOMPARE(w->Z6Date->text(), QString());
         QVERIFY(!w->OkButton->isEnabled() && !w->ApplyButton->isEnabled());
-        fx.radio->clearReceived();
+        clearHeard();
         w->OkButton_Action();
         QVERIFY(w->isVisible());
         QCOMPARE(fx.dialogs.size(), 1);
         QVERIFY(fx.dialogs[0].message.startsWith(QStringLiteral("Nothing was set")));
-        QTest::qWait(100);
+        QVERIFY(fx.settled()); // whatever the press wrote has reached the radio
         QVERIFY(!received().contains("SWT"));
         QCOMPARE(clockOf(*fx.radio), (ClockState{10, 20, 30, 15, 6, 24}));
     }
@@ -359,6 +367,8 @@ private slots:
         SetTime::NowUtcHook = [] { return QDateTime(QDate(2024, 6, 15), QTime(23, 59, 59), Qt::UTC); };
         auto w = open();
         QTRY_VERIFY(!w->GetZ6TimeThread->isRunning());
+        clearHeard();
+        // The close comes from the setting's first pass through the event loop.
         bool anyEnabled = true, visibleAfterClose = false;
         QTimer::singleShot(0, w.get(), [&] {
             anyEnabled = false;
@@ -369,7 +379,6 @@ private slots:
             QTest::keyClick(w.get(), Qt::Key_Escape);
             visibleAfterClose = w->isVisible();
         });
-        fx.radio->clearReceived();
         QTest::mouseClick(w->ApplyButton, Qt::LeftButton);
         QVERIFY(!anyEnabled);
         QVERIFY(visibleAfterClose);
@@ -395,10 +404,10 @@ private slots:
         w->GetZ6TimeThread->start();
         QTRY_VERIFY(fx.radio->withRadio([](SimRadio& r) { return r.menu == SimRadio::ClockDateMenu; }));
         QVERIFY(w->GetZ6TimeThread->isRunning());
-        fx.radio->clearReceived();
+        clearHeard(); // the date's display request is heard; its answer is not due yet
         // The time only: the date reading stays what the opening read.
         w->ApplyButton_Action();
-        QVERIFY(received().startsWith("mn073;SWT13;SWT12;UP;SWT11;"));
+        QVERIFY2(received().startsWith("mn073;SWT13;SWT12;UP;SWT11;"), received().constData());
         QCOMPARE(clockOf(*fx.radio), (ClockState{10, 21, 30, 15, 6, 24}));
     }
 

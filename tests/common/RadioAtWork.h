@@ -19,11 +19,16 @@ public:
         auto state = std::make_shared<State>();
         state->radio = &radio;
         state->mark();
+        m_state = state;
         SerialPortService::SetFarEndBusyForTests([state](int waitedMs) { return state->busy(waitedMs); });
     }
     ~RadioAtWork() { SerialPortService::SetFarEndBusyForTests(nullptr); }
     RadioAtWork(const RadioAtWork&) = delete;
     RadioAtWork& operator=(const RadioAtWork&) = delete;
+
+    // The radio has work in hand now: bytes of ours it has not taken, or input or output
+    // whose time has come. A test waits for this to end before it reads the radio's state.
+    bool busy() const { return m_state->busy(0); }
 
 private:
     struct State {
@@ -60,4 +65,5 @@ private:
             return true;
         }
     };
+    std::shared_ptr<State> m_state;
 };

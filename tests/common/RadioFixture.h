@@ -139,6 +139,11 @@ struct RadioFixture {
         return t;
     }
     QByteArray received() const { return radio->receivedBytes(); }
+    // Every byte the program has handed to its line has reached the radio, and the radio
+    // has nothing left in hand: what it received is then all that was sent.
+    [[nodiscard]] bool settled(int ms = 10000) const {
+        return QTest::qWaitFor([this] { return !atWork->busy(); }, ms);
+    }
 
     // Globals as after a successful identification of a radio in its main firmware.
     static void setMain(qint64 mcuRevision = 460, qint64 baud = 38400) {

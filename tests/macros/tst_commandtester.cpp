@@ -10,10 +10,12 @@
 #include "common/Await.h"
 #include "common/LineSettle.h"
 
+#include "app/EasyPrefs.h"
 #include "macros/CommandMacroWin1.h"
 #include "radio/RadioGuard.h"
 #include "terminal/TextEditAids.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -24,6 +26,16 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+// Counts the shortcut events a widget is sent.
+struct ShortcutWatch : QObject {
+    int seen = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Shortcut)
+            ++seen;
+        return false;
+    }
+};
 
 class TestCommandTester : public QObject {
     Q_OBJECT
@@ -162,6 +174,62 @@ private slots:
         QTest::mouseClick(w->CommandMacroButton[3], Qt::LeftButton); // empty: nothing at all
         QCOMPARE(receivedAfterSettle(), QByteArray());
         QCOMPARE(w->TesterTermField->toPlainText(), QStringLiteral(" FA;FB; "));
+    }
+
+    // A label is the owner's text: a macro labelled "R&D", saved in the editor or read from
+    // the preferences, shows "R&D" on its button and makes no keyboard shortcut (Alt+D
+    // presses nothing); the button sends its command as stored, and the label stays as
+    // written in the main window, the preferences and the editor.
+    void ampersandInALabelShowsAsWritten_data() {
+        QTest::addColumn<bool>("fromEditor"); // else from the preferences
+        QTest::newRow("saved in the editor") << true;
+        QTest::newRow("read from the preferences") << false;
+    }
+    void ampersandInALabelShowsAsWritten() {
+        QFETCH(bool, fromEditor);
+        showTester();
+        radio->withRadio([](SimRadio& r) { r.unknownReply.clear(); });
+        if (fromEditor) {
+            CommandMacroWin1* e = openEditor();
+            QVERIFY(e);
+            e->MacroField[2]->setText(QStringLiteral("R&D"));
+            e->MacroCommand[2]->setText(QStringLiteral("FA;"));
+            QTest::mouseClick(e->SaveButton, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            EasyPrefs::SetPrefString(QStringLiteral("Macro3Button"), QStringLiteral("R&D"));
+            EasyPrefs::SetPrefString(QStringLiteral("Macro3Command"), QStringLiteral("FA;"));
+            w->LoadCommandMacros();
+        }
+        QCOMPARE(w->mCommandMacroButtonText[2], QStringLiteral("R&D"));
+        QPushButton* button = w->CommandMacroButton[2];
+        QCOMPARE(button->text(), QStringLiteral("R&&D"));
+        // What the button shows and its shortcut, as a screen reader reads them.
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(shown);
+        QCOMPARE(shown->text(QAccessible::Name), QStringLiteral("R&D"));
+        QCOMPARE(shown->text(QAccessible::Accelerator), QString());
+        QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+
+        // Alt+D reaches the button as no shortcut, and does not begin to press it (a
+        // shortcut's press holds the button down and clicks it a moment later).
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        ShortcutWatch watch;
+        button->installEventFilter(&watch);
+        QTest::keyClick(w, Qt::Key_D, Qt::AltModifier);
+        button->removeEventFilter(&watch);
+        QCOMPARE(watch.seen, 0);
+        QVERIFY(!button->isDown());
+        QCOMPARE(receivedAfterSettle(), QByteArray());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(receivedAfterSettle(), QByteArray("FA;"));
+
+        w->StoreCommandMacros();
+        QCOMPARE(EasyPrefs::GetPrefString(QStringLiteral("Macro3Button"), QString()), QStringLiteral("R&D"));
+        CommandMacroWin1* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->MacroField[2]->text(), QStringLiteral("R&D"));
     }
 
     void transcriptMenu() {

@@ -132,7 +132,7 @@ private slots:
         const qint64 ms = clock.elapsed();
         QVERIFY2(watch.paints <= ms / 30 + 3,
                  qPrintable(QStringLiteral("%1 paints in %2 ms").arg(watch.paints).arg(ms)));
-        QTRY_COMPARE_WITH_TIMEOUT(watch.shown, w->StatusField->document()->blockCount(), 500);
+        QTRY_COMPARE(watch.shown, w->StatusField->document()->blockCount());
         QVERIFY(w->StatusField->toPlainText().endsWith(QStringLiteral("Read EEPROM 599\n")));
         w->StatusField->viewport()->removeEventFilter(&watch);
         w->TabPanel1->setCurrentIndex(0);

@@ -203,10 +203,13 @@ private slots:
         Window1::Testing.portNames = [sim] { return QStringList{sim}; };
         auto elsewhere = std::make_unique<RadioGuard>(QStringLiteral("Another operation"));
         QVERIFY(elsewhere->held());
+        const qint64 written = SerialPortService::instance().BytesWritten();
         fx.w->show();
         fx.w->Event_Open();
-        QVERIFY(SerialPortService::instance().IsOpen()); // the start-up could have written
-        QTest::qWait(100);
+        // The start-up could have written, and what it left to the event loop has run.
+        QVERIFY(SerialPortService::instance().IsOpen());
+        QCoreApplication::processEvents();
+        QCOMPARE(SerialPortService::instance().BytesWritten(), written);
         QCOMPARE(radio->receivedBytes(), QByteArray());
         elsewhere.reset();
         // The next operation reaches the radio as usual.

@@ -130,8 +130,12 @@ private slots:
         });
         w->TabPanel1->setCurrentIndex(5);
         w->TabPanel1->setCurrentIndex(0);
+        // The text had left the radio before the leave ended: the leave dropped it.
+        QVERIFY(radio->sentBytes().contains("CQ CQ DE Z6"));
         QCOMPARE(ServiceAccess::BytesAvailable(), 0);
-        QTest::qWait(50);
+        // Nothing of it was still on its way: once the radio's last bytes are past the time
+        // the line may hold them, none has reached the port.
+        QTRY_VERIFY(!radio->atWork(1000));
         QCOMPARE(ServiceAccess::BytesAvailable(), 0);
         radio->withRadio([](SimRadio& r) {
             r.unregisterCommand("TT0");

@@ -144,8 +144,9 @@ private slots:
         QCOMPARE(fx.dialogs[0].form, QStringLiteral("MessageChoice"));
         QCOMPARE(w->isVisible(), !closes);
         QCOMPARE(wfx->w->m_ChoicePressed, 0);
-        QTest::qWait(50);
-        QCOMPARE(TextIn(*fx.radio, 5), QByteArray("TEST")); // nothing written
+        // What the close sent has reached the radio, and the memory was not written.
+        QVERIFY(fx.settled());
+        QCOMPARE(TextIn(*fx.radio, 5), QByteArray("TEST"));
         if (!closes)
             QCOMPARE(w->Fields[1]->text(), QStringLiteral("TES"));
     }

@@ -182,11 +182,8 @@ class TstConfig : public QObject {
                                             : QByteArray("Z61;AI2;LDPR000.000;");
         if (!bytes)
             QVERIFY(!fx.radio->receivedBytes().contains("LDP"));
-        QElapsedTimer t;
-        t.start();
-        while (!fx.radio->receivedBytes().endsWith(last) && t.elapsed() < 2000)
-            QTest::qWait(5);
-        QVERIFY(fx.radio->receivedBytes().endsWith(last));
+        QVERIFY(fx.settled());
+        QVERIFY2(fx.radio->receivedBytes().endsWith(last), fx.radio->receivedBytes().right(40).constData());
         fx.radio->withRadio([](SimRadio& r) {
             QCOMPARE(r.autoInfo, QByteArray("2"));
             QCOMPARE(r.z6Mode, QByteArray("1"));
@@ -759,9 +756,10 @@ void TstConfig::notInMainFirmware() {
     Globals::m_FirmwareStatus = QStringLiteral("BootLoader");
     chosenPath = path(QStringLiteral("x.Z6Config"));
     fx.radio->clearReceived();
+    const qint64 written = fx.port.BytesWritten();
     QVERIFY(!SaveRestoreZ6Config::Save());
     QVERIFY(!SaveRestoreZ6Config::Restore());
-    QTest::qWait(50);
+    QCOMPARE(fx.port.BytesWritten(), written);
     QVERIFY(fx.radio->receivedBytes().isEmpty());
     QVERIFY(fileRequests.isEmpty());
     QVERIFY(

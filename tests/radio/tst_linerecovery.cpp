@@ -114,11 +114,12 @@ private slots:
             QVERIFY(LineCut::back(*f.radio));
             f.radio->clearReceived();
             line().Flush();
+            const qint64 written = f.port.BytesWritten();
             line().Write(QByteArrayLiteral("RVD;"));
             QVERIFY(!line().ReadThrough(reply, ';', 200));
             QVERIFY(f.port.LineLost());
             QVERIFY(step.lineLost());
-            QTest::qWait(50);
+            QCOMPARE(f.port.BytesWritten(), written);
             QCOMPARE(f.radio->receivedBytes(), QByteArray());
             QVERIFY(!cut->reopened(f));
         }
@@ -174,10 +175,11 @@ private slots:
     void nothingReopensOutsideAnOperation() {
         cutNow();
         QVERIFY(LineCut::back(*f.radio));
+        const qint64 written = f.port.BytesWritten();
         line().Write(QByteArrayLiteral("RVM;"));
         QVERIFY(f.port.LineLost());
         QVERIFY(f.sink.lines.isEmpty());
-        QTest::qWait(50);
+        QCOMPARE(f.port.BytesWritten(), written);
         QCOMPARE(f.radio->receivedBytes(), QByteArray());
     }
 

@@ -202,13 +202,14 @@ private slots:
         quint8 v = 42;
         qint8 s = 42;
         bool isSet = false;
+        const qint64 written = f.port.BytesWritten();
         QVERIFY(!PromIO::ReadByte(3, 15, v));
         QVERIFY(!PromIO::ReadSByte(3, 15, s));
         QVERIFY(!PromIO::ReadBit(0, 15, 8, isSet));
         QVERIFY(!PromIO::Verify(3, 15, 128));
         QCOMPARE(int(v), 42);
         QCOMPARE(int(s), 42);
-        QTest::qWait(30);
+        QCOMPARE(f.port.BytesWritten(), written);
         QCOMPARE(f.radio->receivedBytes(), QByteArray());
         // A signed write still goes out, but its read-back cannot run.
         QVERIFY(!PromIO::WriteS(0, 20, -10));
@@ -229,10 +230,11 @@ private slots:
         QVERIFY(startHidden());
         quint8 v = 7;
         bool isSet = false;
+        const qint64 written = f.port.BytesWritten();
         QVERIFY(!PromIO::ReadByte(bank, offset, v));
         QVERIFY(!PromIO::Write(bank, offset, 1));
         QVERIFY(!PromIO::ReadBit(bank, offset, 1, isSet));
-        QTest::qWait(30);
+        QCOMPARE(f.port.BytesWritten(), written);
         QCOMPARE(f.radio->receivedBytes(), QByteArray());
         QCOMPARE(f.radio->withRadio([](SimRadio& r) { return int(r.eeprom[0][10]); }), 0);
     }
@@ -254,6 +256,7 @@ private slots:
         QFETCH(qint64, offset);
         QFETCH(bool, written);
         QVERIFY(startHidden());
+        const qint64 before = f.port.BytesWritten();
         QCOMPARE(PromIO::Write(bank, offset, 99), written);
         if (written) {
             QVERIFY(
@@ -261,7 +264,7 @@ private slots:
             QVERIFY(PromIO::Verify(bank, offset, 99));
             QCOMPARE(f.radio->withRadio([&](SimRadio& r) { return int(r.eeprom[bank][offset]); }), 99);
         } else {
-            QTest::qWait(30);
+            QCOMPARE(f.port.BytesWritten(), before);
             QCOMPARE(f.radio->receivedBytes(), QByteArray());
         }
     }

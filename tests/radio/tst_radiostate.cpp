@@ -268,9 +268,10 @@ private slots:
         QVERIFY(f.start());
         Globals::m_FirmwareStatus = QStringLiteral("BootLoader");
         Globals::m_SerialNumber = 99;
+        const qint64 written = f.port.BytesWritten();
         QVERIFY(!SaveRestoreZ6Config::GetSerialNumber());
         QCOMPARE(Globals::m_SerialNumber, qint64(0));
-        QTest::qWait(50);
+        QCOMPARE(f.port.BytesWritten(), written); // not one byte handed to the line
         QCOMPARE(f.radio->receivedBytes(), QByteArray());
     }
 
@@ -301,8 +302,9 @@ private slots:
         QVERIFY(f.start());
         RadioFixture::setMain();
         Globals::m_FirmwareStatus = status;
+        const qint64 written = f.port.BytesWritten();
         QVERIFY(!RadioState::SetBaudRate(rate));
-        QTest::qWait(30);
+        QCOMPARE(f.port.BytesWritten(), written);
         QCOMPARE(f.radio->receivedBytes(), QByteArray());
     }
 
@@ -310,11 +312,12 @@ private slots:
         QVERIFY(f.start());
         Globals::m_FirmwareStatus = QStringLiteral("BootLoader");
         RadioState::strResult = QStringLiteral("kept");
+        const qint64 written = f.port.BytesWritten();
         QVERIFY(!RadioState::SendReadCommand(9, QStringLiteral("RVM;")));
         QCOMPARE(RadioState::strResult, QStringLiteral("kept"));
         QString reply;
         QVERIFY(!RadioState::SendCommandReadAvailableResponse(QStringLiteral("!0f000000;"), reply, 16));
-        QTest::qWait(30);
+        QCOMPARE(f.port.BytesWritten(), written);
         QCOMPARE(f.radio->receivedBytes(), QByteArray());
     }
 
@@ -458,19 +461,18 @@ private slots:
             faults.corruptMask = 0x40;
             break;
         case 3:
-            break;
         case 4:
-            faults.unsolicited = "AI2;";
             break;
         }
         f.radio->setFaults(faults);
-        if (kind == 3) {
-            f.radio->sendUnsolicited(";?;");
-            QVERIFY(ServiceAccess::WaitForData(1000));
-        }
-        if (kind == 4) {
+        // The stray text waits in the port when the query goes out: bytes of no reply, or
+        // a message the radio sends on its own after a reply was read.
+        if (kind == 4)
             QVERIFY(RadioState::SendReadCommand(4, QStringLiteral("OM;")));
-            QTest::qWait(50);
+        if (kind == 3 || kind == 4) {
+            const QByteArray stray = kind == 3 ? ";?;" : "AI2;";
+            f.radio->sendUnsolicited(stray);
+            QTRY_COMPARE(ServiceAccess::LookAhead(), stray);
         }
         QVERIFY(RadioState::SendReadRevisionCommand(0, QStringLiteral("RVM;")));
         QTEST(RadioState::strRevisionResult == QLatin1String("99.99") ? QStringLiteral("N/A")

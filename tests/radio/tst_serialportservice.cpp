@@ -123,6 +123,7 @@ private slots:
         line.Write(QByteArray("PING0;"));
         QVERIFY(line.WaitForTerminator(';', 1000)); // a reply waits unread in the port
         const QByteArray before = m_radio->receivedBytes();
+        const qint64 written = port.BytesWritten();
         m_operation.reset();
         QVERIFY(!RadioLine::Held());
         QStringList log;
@@ -172,8 +173,8 @@ private slots:
         Globals::m_Verbose = false;
         Globals::setStatusSink(nullptr);
         QVERIFY(got.isEmpty());
-        QTest::qWait(50);
-        QCOMPARE(m_radio->receivedBytes(), before); // not one byte more
+        QCOMPARE(port.BytesWritten(), written); // not one byte more handed to the line
+        QCOMPARE(m_radio->receivedBytes(), before);
         QCOMPARE(port.BaudRate(), 38400);
         // The reply left in the port is still there for the next operation.
         m_operation = std::make_unique<RadioGuard>(QStringLiteral("Port test"));
@@ -223,13 +224,19 @@ private slots:
                  m_operation = std::make_unique<RadioGuard>(QStringLiteral("Port test"));
              }},
         };
+        // A wait never ends before its scaled time. It ends well short of the time it would
+        // have taken without the scale: a loaded machine may add hundreds of milliseconds to
+        // any wait, so the bound lies halfway between the scaled and the nominal time, far
+        // above what load adds and far below a wait that missed the scale.
+        const int bound = expected + (nominal - expected) / 2;
         for (const auto& [name, wait] : waits) {
             const int ms = lasted(wait);
-            QVERIFY2(ms >= expected - 2 && ms < expected + 250,
-                     qPrintable(QStringLiteral("%1 waited %2 ms, not %3")
+            QVERIFY2(ms >= expected - 2 && ms < bound,
+                     qPrintable(QStringLiteral("%1 waited %2 ms, not %3 (at most %4)")
                                     .arg(QLatin1String(name))
                                     .arg(ms)
-                                    .arg(expected)));
+                                    .arg(expected)
+                                    .arg(bound)));
         }
         QVERIFY(got.isEmpty());
         SerialPortService::SetWaitScaleForTests(-1.0);

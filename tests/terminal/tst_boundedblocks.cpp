@@ -12,6 +12,7 @@
 #include "terminal/BoundedBlocks.h"
 #include "terminal/TextEditAids.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QTextDocument>
 
 using BoundedBlocks::Break;
+using BoundedBlocks::Removal;
 
 namespace {
 
@@ -99,6 +101,26 @@ void caretAt(QTextEdit* pane, int position) {
     pane->setTextCursor(c);
 }
 
+// A document layout that lays nothing out and counts the paragraphs it is asked to lay out
+// (Qt asks for one wherever a cursor is set on it outside an edit).
+class CountingLayout : public QAbstractTextDocumentLayout {
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    mutable int laidOut = 0;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override {
+        ++laidOut;
+        return {};
+    }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
+
 // The ways text enters the transmit pane.
 enum Route { ControlV, ShiftInsert, QtPaste, MenuPaste, Typed };
 
@@ -129,12 +151,16 @@ struct TerminalPane {
         w->ClearButton_Action();
     }
     QTextDocument* doc() const { return pane->document(); }
-    // What the pacing takes, six characters at a time as it sends, from the caret at the end.
-    QString taken() const {
+    // What the pacing takes, six characters at a time as it sends, from the caret at the end;
+    // `halves` counts the chunks that end inside a surrogate pair.
+    QString taken(int* halves = nullptr) const {
         caretAt(pane, doc()->characterCount() - 1);
         QString all;
-        for (QString chunk; !(chunk = Terminal::ConsumeChars(Terminal::ChunkLimit)).isEmpty();)
+        for (QString chunk; !(chunk = Terminal::ConsumeChars(Terminal::ChunkLimit)).isEmpty();) {
+            if (halves)
+                *halves += chunk.back().isHighSurrogate();
             all += chunk;
+        }
         return all;
     }
     // What Control+C puts on the clipboard with the whole pane selected.
@@ -203,6 +229,19 @@ private slots:
             << QString(3999, 'A') << Emoji << QList<int>{3999, 2} << "N";
         QTest::newRow("appended to a paragraph over the bound")
             << QString(4005, 'A') << QStringLiteral("BCD") << QList<int>{4005, 3} << "N";
+        // A mark that comes after its letter, in a paragraph already at the bound: the
+        // letter moves on with it.
+        QTest::newRow("a mark appended to a full paragraph")
+            << QString(4000, 'A') << QStringLiteral("\u0301") << QList<int>{3999, 2} << "N";
+        QTest::newRow("marks and a letter appended to a full paragraph")
+            << QString(4000, 'A') << QStringLiteral("\u0301\u0323B") << QList<int>{3999, 4} << "N";
+        QTest::newRow("a mark appended to a paragraph over the bound")
+            << QString(4005, 'A') << QStringLiteral("\u0301") << QList<int>{4004, 2} << "N";
+        // A blank with a mark is that mark's letter: no break for it.
+        QTest::newRow("the last blank in reach has a mark")
+            << QString()
+            << QString(3990, 'A') + QStringLiteral(" B") + QString(8, 'C') + QStringLiteral(" \u0301D")
+            << QList<int>{3990, 12} << "B";
         QTest::newRow("line ends at both ends")
             << QStringLiteral("x\n") << QStringLiteral("\n") + repeated(Words, 10000) + "\n"
             << QList<int>{1, 0, 3999, 3999, 2000, 0} << "LLBBL";
@@ -260,21 +299,33 @@ private slots:
     }
 
     // Every way text enters the Terminal tab's pane keeps its paragraphs bounded and its
-    // characters whole; the pacing takes exactly the text, and a copy gives it back.
+    // characters whole, also after a paragraph the pane already holds in full; the pacing
+    // takes exactly the text, never half a character in a chunk, and a copy gives it back.
+    // Backspace then takes the last character whole: a surrogate pair, a letter with its
+    // mark, as the caret steps over it.
     void textEntersThePane_data() {
         QTest::addColumn<int>("route");
+        QTest::addColumn<QString>("before"); // recalled first
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("last"); // the character Backspace takes
         const struct {
             const char* name;
-            QString text;
+            QString before, text, last;
         } texts[] = {
-            {"words", repeated(Words, 9000)},
-            {"one run without blanks", QString(9001, 'X')},
-            {"a run of emoji", QLatin1Char('X') + Emoji.repeated(4500)},
+            {"words", {}, repeated(Words, 9000), "E"},
+            {"one run without blanks", {}, QString(9001, 'X'), "X"},
+            {"a run of emoji", {}, QLatin1Char('X') + Emoji.repeated(4500), Emoji},
             {"CRLF lines",
-             repeated(QStringLiteral("CQ CQ DE Z6TEST\r\n"), 3000) + QString(4100, 'Q') + "\r\nK"},
-            {"exactly the bound", QString(4000, 'X')},
-            {"one over the bound", QString(4001, 'X')},
+             {},
+             repeated(QStringLiteral("CQ CQ DE Z6TEST\r\n"), 3000) + QString(4100, 'Q') + "\r\nK",
+             "K"},
+            {"exactly the bound", {}, QString(4000, 'X'), "X"},
+            {"one over the bound", {}, QString(4001, 'X'), "X"},
+            {"a few letters and an emoji", {}, QStringLiteral("ab") + Emoji, Emoji},
+            {"a letter with a combining accent", {}, QStringLiteral("cafe\u0301"), QStringLiteral("e\u0301")},
+            {"a mark after a full paragraph", QString(4000, 'X'), QStringLiteral("\u0301"),
+             QStringLiteral("X\u0301")},
+            {"an emoji after a full paragraph", QString(4000, 'X'), Emoji, Emoji},
         };
         const struct {
             const char* name;
@@ -286,12 +337,18 @@ private slots:
                       {"typed", Typed}};
         for (const auto& r : routes)
             for (const auto& t : texts)
-                QTest::addRow("%s, %s", r.name, t.name) << int(r.route) << t.text;
+                QTest::addRow("%s, %s", r.name, t.name) << int(r.route) << t.before << t.text << t.last;
     }
     void textEntersThePane() {
         QFETCH(int, route);
+        QFETCH(QString, before);
         QFETCH(QString, text);
+        QFETCH(QString, last);
         TerminalPane t;
+        if (!before.isEmpty()) {
+            t.w->mRTTYmemoriesCommandText[0] = before;
+            t.w->MemButton_Action(0);
+        }
         QApplication::clipboard()->setText(text);
         switch (Route(route)) {
         case ControlV:
@@ -313,62 +370,103 @@ private slots:
         }
         QVERIFY2(longestBlock(t.doc()) <= Bound, qPrintable(QString::number(longestBlock(t.doc()))));
         QCOMPARE(cutCharacters(t.doc()), 0);
-        QCOMPARE(t.copied(), withLineEnds(text, QLatin1Char('\n')));
-        QCOMPARE(t.taken(), withLineEnds(text, QLatin1Char('\r')));
+        const QString whole = before + text;
+        QCOMPARE(t.copied(), withLineEnds(whole, QLatin1Char('\n')));
+        int halves = 0;
+        QCOMPARE(t.taken(&halves), withLineEnds(whole, QLatin1Char('\r')));
+        QCOMPARE(halves, 0);
+
+        Terminal::m_cpInputUnsent = 0; // nothing sent after all: Backspace may take any of it
+        QVERIFY(whole.endsWith(last));
+        const QString left = whole.chopped(last.size());
+        caretAt(t.pane, t.doc()->characterCount() - 1);
+        QTest::keyClick(t.pane, Qt::Key_Backspace);
+        QCOMPARE(t.copied(), withLineEnds(left, QLatin1Char('\n')));
+        QCOMPARE(t.taken(&halves), withLineEnds(left, QLatin1Char('\r')));
+        QCOMPARE(halves, 0);
     }
 
     // Edits next to a soft blank change what is read as they change what is shown: Return
     // is a line end, a character typed at a paragraph's start follows the blank, and
     // Backspace there deletes the blank and joins the paragraphs, which are then broken
     // again where they grew too long. The break before the first paragraph joined stays
-    // what it was.
+    // what it was. A break for nothing is no character: Backspace after it or Delete
+    // before it takes the character beyond it. Backspace and Delete take a character
+    // whole, as the caret steps over it: a surrogate pair, a letter with its mark.
     void editsAtABreak_data() {
-        QTest::addColumn<int>("paragraph"); // 1: after the line end, 2: after the first soft blank
+        QTest::addColumn<QString>("memory");
+        QTest::addColumn<int>("paragraph"); // 1: after the line end, 2: after the first soft break
         QTest::addColumn<int>("offset");    // from its start (-1: the end of the one before)
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("Return inside a paragraph") << 2 << 2 << int(Qt::Key_Return) << "\n";
-        QTest::newRow("Return at a paragraph's start") << 2 << 0 << int(Qt::Key_Return) << "\n";
-        QTest::newRow("Return at a paragraph's end") << 2 << -1 << int(Qt::Key_Return) << "\n";
-        QTest::newRow("typed at a paragraph's start") << 2 << 0 << int(Qt::Key_Z) << "Z";
-        QTest::newRow("typed at a paragraph's end") << 2 << -1 << int(Qt::Key_Z) << "Z";
+        QTest::addColumn<int>("gone"); // code units Backspace or Delete takes
+        const QString words = QStringLiteral("73\n") + repeated(QStringLiteral("CQ DE Z6TEST "), 12000);
+        const QString run = QStringLiteral("73\n") + QString(12000, 'X');
+        const QString emoji = QStringLiteral("73\n") + Emoji.repeated(6000);
+        const QString accents = QStringLiteral("73\n") + QStringLiteral("e\u0301").repeated(6000);
+        QTest::newRow("Return inside a paragraph") << words << 2 << 2 << int(Qt::Key_Return) << "\n" << 0;
+        QTest::newRow("Return at a paragraph's start") << words << 2 << 0 << int(Qt::Key_Return) << "\n" << 0;
+        QTest::newRow("Return at a paragraph's end") << words << 2 << -1 << int(Qt::Key_Return) << "\n" << 0;
+        QTest::newRow("typed at a paragraph's start") << words << 2 << 0 << int(Qt::Key_Z) << "Z" << 0;
+        QTest::newRow("typed at a paragraph's end") << words << 2 << -1 << int(Qt::Key_Z) << "Z" << 0;
         QTest::newRow("Backspace after a paragraph's first character")
-            << 2 << 1 << int(Qt::Key_Backspace) << "";
+            << words << 2 << 1 << int(Qt::Key_Backspace) << "" << 1;
         QTest::newRow("Backspace at the start of the paragraph after the line end")
-            << 1 << 0 << int(Qt::Key_Backspace) << "";
+            << words << 1 << 0 << int(Qt::Key_Backspace) << "" << 1;
         // The paragraphs joined begin after a line end and after a soft blank.
-        QTest::newRow("Backspace at a paragraph's start") << 2 << 0 << int(Qt::Key_Backspace) << "";
-        QTest::newRow("Delete at a paragraph's end") << 2 << -1 << int(Qt::Key_Delete) << "";
+        QTest::newRow("Backspace at a paragraph's start")
+            << words << 2 << 0 << int(Qt::Key_Backspace) << "" << 1;
+        QTest::newRow("Delete at a paragraph's end") << words << 2 << -1 << int(Qt::Key_Delete) << "" << 1;
         QTest::newRow("Backspace joining two paragraphs after soft blanks")
-            << 3 << 0 << int(Qt::Key_Backspace) << "";
+            << words << 3 << 0 << int(Qt::Key_Backspace) << "" << 1;
+        QTest::newRow("Backspace after a break for nothing")
+            << run << 2 << 0 << int(Qt::Key_Backspace) << "" << 1;
+        QTest::newRow("Delete before a break for nothing")
+            << run << 2 << -1 << int(Qt::Key_Delete) << "" << 1;
+        QTest::newRow("Backspace after an emoji") << emoji << 2 << 2 << int(Qt::Key_Backspace) << "" << 2;
+        QTest::newRow("Backspace after a break for nothing, an emoji before it")
+            << emoji << 2 << 0 << int(Qt::Key_Backspace) << "" << 2;
+        QTest::newRow("Delete before an emoji") << emoji << 2 << 0 << int(Qt::Key_Delete) << "" << 2;
+        QTest::newRow("Delete before a break for nothing, an emoji after it")
+            << emoji << 2 << -1 << int(Qt::Key_Delete) << "" << 2;
+        QTest::newRow("Backspace after a letter with its mark")
+            << accents << 2 << 2 << int(Qt::Key_Backspace) << "" << 2;
+        QTest::newRow("Delete before a letter with its mark")
+            << accents << 2 << 0 << int(Qt::Key_Delete) << "" << 2;
     }
     void editsAtABreak() {
+        QFETCH(QString, memory);
         QFETCH(int, paragraph);
         QFETCH(int, offset);
         QFETCH(int, key);
         QFETCH(QString, typed);
+        QFETCH(int, gone);
         TerminalPane t;
-        QString text = QStringLiteral("73\n") + repeated(QStringLiteral("CQ DE Z6TEST "), 12000);
+        QString text = memory;
         t.w->mRTTYmemoriesCommandText[0] = text;
         t.w->MemButton_Action(0);
-        QVERIFY(breaks(t.doc()).startsWith(QStringLiteral("LBB")));
-        // A soft blank takes the place of its blank: positions are the text's.
+        QVERIFY(
+            breaks(t.doc()).startsWith(memory.contains(' ') ? QStringLiteral("LBB") : QStringLiteral("LNN")));
         const int at = t.doc()->findBlockByNumber(paragraph).position() + offset;
+        // Where that is in the text: a soft blank takes the place of its blank, a break for
+        // nothing is no character of it.
+        const int index = int(BoundedBlocks::Text(t.doc(), 0, at).size());
         caretAt(t.pane, at);
         if (key == Qt::Key_Backspace) {
-            text.remove(at - 1, 1);
+            text.remove(index - gone, gone);
             QTest::keyClick(t.pane, Qt::Key_Backspace);
         } else if (key == Qt::Key_Delete) {
-            text.remove(at, 1);
+            text.remove(index, gone);
             QTest::keyClick(t.pane, Qt::Key_Delete);
         } else {
-            text.insert(at, typed);
+            text.insert(index, typed);
             QTest::sendKeyEvent(QTest::Click, t.pane, Qt::Key(key), typed == "\n" ? QString() : typed,
                                 Qt::NoModifier);
         }
         QCOMPARE(readBack(t.doc()), text);
         QTRY_VERIFY2(longestBlock(t.doc()) <= Bound, qPrintable(QString::number(longestBlock(t.doc()))));
         QCOMPARE(readBack(t.doc()), text);
+        QCOMPARE(cutCharacters(t.doc()), 0);
         QCOMPARE(t.taken(), withLineEnds(text, QLatin1Char('\r')));
     }
 
@@ -394,15 +492,82 @@ private slots:
 
     // A paragraph that grows past the bound by other means (an input method's text, Qt's
     // own editing) is broken again once the event loop runs, never inside the sent prefix.
+    // A mark that comes after its letter stays with it: the break goes before the letter,
+    // or, where the letter was sent, after the mark, the paragraph holding it past the bound.
+    void otherChangesAreBoundedOutsideTheSentPrefix_data() {
+        QTest::addColumn<QString>("before"); // put in as Qt puts text in itself
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QString>("added"); // at the end
+        QTest::addColumn<bool>("typed");    // else put in as Qt puts text
+        QTest::addColumn<QList<int>>("lengths");
+        const QString mark = QStringLiteral("\u0301");
+        QTest::newRow("a long paragraph, partly sent") << QString(4500, 'S') + QString(2500, 'U') << 4500
+                                                       << QString() << false << QList<int>{4500, 2500};
+        QTest::newRow("a mark after a full paragraph")
+            << QString(4000, 'X') << 0 << mark << false << QList<int>{3999, 2};
+        QTest::newRow("an emoji after a full paragraph")
+            << QString(4000, 'X') << 0 << Emoji << false << QList<int>{4000, 2};
+        QTest::newRow("a mark after a full paragraph that was sent")
+            << QString(4000, 'X') << 4000 << mark << false << QList<int>{4001};
+        QTest::newRow("a mark typed after a full paragraph that was sent")
+            << QString(4000, 'X') << 4000 << mark << true << QList<int>{4001};
+        QTest::newRow("a mark and a letter typed after a full paragraph that was sent")
+            << QString(4000, 'X') << 4000 << mark + 'Y' << true << QList<int>{4001, 1};
+        QTest::newRow("a mark after a paragraph sent but for its last letter")
+            << QString(4000, 'X') << 3999 << mark << false << QList<int>{3999, 2};
+    }
     void otherChangesAreBoundedOutsideTheSentPrefix() {
+        QFETCH(QString, before);
+        QFETCH(int, sent);
+        QFETCH(QString, added);
+        QFETCH(bool, typed);
         TerminalPane t;
-        const QString text = QString(4500, 'S') + QString(2500, 'U');
         QTextCursor c(t.doc());
-        c.insertText(text); // as Qt puts text in itself
-        Terminal::m_cpInputUnsent = 4500;
-        QTRY_COMPARE(paragraphs(t.doc()), (QList<int>{4500, 2500}));
+        c.insertText(before);
+        Terminal::m_cpInputUnsent = sent;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // the guard's look
+        caretAt(t.pane, t.doc()->characterCount() - 1);
+        if (typed) {
+            type(t.pane, added);
+        } else {
+            c.movePosition(QTextCursor::End);
+            c.insertText(added);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QTEST(paragraphs(t.doc()), "lengths");
+        QCOMPARE(cutCharacters(t.doc()), 0);
+        const QString text = before + added;
         QCOMPARE(readBack(t.doc()), text);
-        QCOMPARE(t.taken(), text.mid(4500));
+        QCOMPARE(t.taken(), text.mid(sent));
+    }
+
+    // The paragraphs are looked at without being laid out: Qt keeps what it works out for
+    // a paragraph's layout, some 35 bytes a character, so a walk that laid out each one
+    // held hundreds of megabytes for a text of ten. A document whose layout lays nothing
+    // out counts what is asked of it.
+    void paragraphsAreCheckedWithoutLayingThemOut() {
+        QTextDocument doc;
+        auto* layout = new CountingLayout(&doc);
+        doc.setDocumentLayout(layout);
+        BoundedBlocks::Guard(&doc, [] { return 0; });
+        QTextCursor c(&doc);
+        c.insertText(repeated(Words, 200 * Bound)); // as Qt puts text in itself: one paragraph
+        layout->laidOut = 0; // Qt's own insert asks for the paragraph its cursor ends in
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCOMPARE(doc.blockCount(), 200);
+        QVERIFY(longestBlock(&doc) <= Bound);
+        // The cursor is still at the end: the breaks went in before it.
+        BoundedBlocks::InsertText(c, repeated(Words, 200 * Bound) + Emoji + QStringLiteral("\u0301"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(doc.blockCount() >= 400);
+        QVERIFY(longestBlock(&doc) <= Bound);
+        // An emoji with a mark after it is one character.
+        const Removal before = BoundedBlocks::CharacterBefore(&doc, doc.characterCount() - 1);
+        QCOMPARE(before.start, doc.characterCount() - 1 - 3);
+        QCOMPARE(before.length, 3);
+        const int end = doc.findBlockByNumber(300).position() - 1; // before a soft blank
+        QCOMPARE(BoundedBlocks::CharacterAfter(&doc, end).length, 1);
+        QCOMPARE(layout->laidOut, 0);
     }
 };
 

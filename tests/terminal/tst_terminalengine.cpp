@@ -12,26 +12,44 @@ using Terminal::ColourNormal;
 class TestTerminalEngine : public QObject {
     Q_OBJECT
 private slots:
+    // A step takes six less what awaits echo; a surrogate pair is one character, taken
+    // whole (the radio never gets it, but neither the chunk nor the sent prefix ends in
+    // its middle).
     void chunkByAwaitingEcho_data() {
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("awaiting");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("nothing awaits: six") << "" << QByteArray("KY ABCDEF;");
-        QTest::newRow("two await: four") << "XY" << QByteArray("KY ABCD;");
-        QTest::newRow("three await: none") << "XYZ" << QByteArray();
+        QTest::addColumn<int>("taken"); // code units greyed
+        const QString emoji = QStringLiteral("\U0001F4E1");
+        QTest::newRow("nothing awaits: six") << "ABCDEFGHIJ"
+                                             << "" << QByteArray("KY ABCDEF;") << 6;
+        QTest::newRow("two await: four") << "ABCDEFGHIJ"
+                                         << "XY" << QByteArray("KY ABCD;") << 4;
+        QTest::newRow("three await: none") << "ABCDEFGHIJ"
+                                           << "XYZ" << QByteArray() << 0;
+        QTest::newRow("a pair across the sixth") << "ABCDE" + emoji + "FG"
+                                                 << "" << QByteArray("KY ABCDE;") << 7;
+        QTest::newRow("a pair across the fourth") << "ABC" + emoji + "DEF"
+                                                  << "XY" << QByteArray("KY ABC;") << 5;
+        QTest::newRow("a pair at the sixth") << "ABCD" + emoji + "EF"
+                                             << "" << QByteArray("KY ABCD;") << 6;
     }
     void chunkByAwaitingEcho() {
+        QFETCH(QString, typed);
         QFETCH(QString, awaiting);
+        QFETCH(QByteArray, sent);
+        QFETCH(int, taken);
         FakeTerminalHost h;
         h.mode = Terminal::PSK;
-        h.type(QStringLiteral("ABCDEFGHIJ"));
+        h.type(typed);
         Terminal::m_strInput = awaiting;
         Terminal::m_fTransmitAllowed = true;
         Terminal::PostSend();
-        QTEST(h.writtenJoined(), "sent");
-        const int taken = h.written.isEmpty() ? 0 : static_cast<int>(h.written.first().size()) - 4;
+        QCOMPARE(h.writtenJoined(), sent);
         QCOMPARE(Terminal::m_cpInputUnsent, taken);
         QCOMPARE(h.inputColours.count(Terminal::ColourProtected), taken);
-        QCOMPARE(Terminal::m_strInput, awaiting + QStringLiteral("ABCDEF").left(taken));
+        QCOMPARE(Terminal::m_strInput,
+                 awaiting + QString::fromLatin1(sent.mid(3, qMax(0, int(sent.size()) - 4))));
         QVERIFY(h.pauses == 1 && h.resumes == 1); // the timers are held during the step
     }
 

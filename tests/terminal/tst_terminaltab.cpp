@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -248,6 +249,7 @@ private slots:
         QVERIFY(Terminal::m_fTransmitAllowed);
         now += 6000;
         QTRY_VERIFY(!Terminal::m_fTransmitAllowed);
+        QVERIFY(line.wait()); // the end of the transmission has reached the radio
         const QVector<QByteArray> texts = kyTexts();
         QCOMPARE(texts.last(), QByteArray("\x04"));
         QCOMPARE(texts.count(QByteArray("\x04")), 1);
@@ -263,8 +265,11 @@ private slots:
             RadioGuard other(QStringLiteral("Another tool"));
             QVERIFY(other.held());
             const int polls = sim([](SimRadio& r) { return r.terminal.polls; });
+            const qint64 written = SerialPortService::instance().BytesWritten();
+            QSignalSpy ticks(w->TerminalTBtimer, &QTimer::timeout);
             QTest::keyClicks(w->InputText, QStringLiteral("RY"));
-            QTest::qWait(600);
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 20000); // two of the poll's turns
+            QCOMPARE(SerialPortService::instance().BytesWritten(), written);
             QCOMPARE(sim([](SimRadio& r) { return r.terminal.polls; }), polls);
             QVERIFY(kyTexts().isEmpty());
         }
@@ -290,6 +295,27 @@ private slots:
         QCOMPARE(port.BytesWritten(), before); // and nothing was written meanwhile
         radio->setFaults({});
         QTRY_COMPARE_WITH_TIMEOUT(onAir(), QByteArray("RY"), 3000);
+    }
+
+    // Stop pressed while the terminal's own poll waits for its reply: the end of
+    // transmission is not lost but goes out once the reply has come, so the radio stops
+    // transmitting.
+    void stopWhileThePollWaits() {
+        const RealWaits radiosOwn; // the poll's own time-out, so that it waits long enough
+        enter(389, w->PSKButton);
+        QTest::mouseClick(w->TransmitButton, Qt::LeftButton);
+        QTest::keyClick(w->InputText, '7');
+        QTRY_COMPARE_WITH_TIMEOUT(onAir(), QByteArray("7"), 3000);
+        PtyRadio::Faults slow;
+        slow.everyReplyDelayMs = 200;
+        radio->setFaults(slow);
+        QTRY_VERIFY_WITH_TIMEOUT(RadioGuard::RequestPending(), 3000);
+        QTest::mouseClick(w->TransmitButton, Qt::LeftButton); // Stop
+        QVERIFY(!Terminal::m_fTransmitAllowed);
+        QVERIFY(RadioGuard::RequestPending()); // the poll still waits: nothing written in its middle
+        radio->setFaults({});
+        QTRY_COMPARE_WITH_TIMEOUT(kyTexts().count(QByteArray("\x04")), 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim([](SimRadio& r) { return r.terminal.transmitting; }), 3000);
     }
 
     // The sent prefix stays as sent whatever the keys and the clipboard do.
@@ -361,7 +387,8 @@ private slots:
         keys.digit[2] = true;
         QTRY_COMPARE(w->InputText->toPlainText(), QStringLiteral("CQ TEST"));
         keys = {};
-        QTest::qWait(100);
+        QSignalSpy ticks(w->TerminalKeyboardTimer, &QTimer::timeout);
+        QTRY_VERIFY(ticks.size() >= 4); // the keyboard timer has looked at the keys again
         QCOMPARE(w->InputText->toPlainText(), QStringLiteral("CQ TEST")); // once
         w->TabPanel1->setCurrentIndex(0);
         QVERIFY(!w->TerminalKeyboardTimer->isActive());

@@ -160,6 +160,18 @@ private slots:
         setClipboard(QStringLiteral("abcdef"));
         TextEditAids::Apply(&f, TextEditAids::Command::Paste);
         QCOMPARE(f.text(), QStringLiteral("12abc"));
+        // A paste cut at the limit keeps its characters whole: no half of a surrogate pair,
+        // no letter without its mark.
+        f.setText(QStringLiteral("12"));
+        f.setCursorPosition(2);
+        setClipboard(QStringLiteral("ab\U0001F4E1c"));
+        TextEditAids::Apply(&f, TextEditAids::Command::Paste);
+        QCOMPARE(f.text(), QStringLiteral("12ab"));
+        f.setText(QStringLiteral("1"));
+        f.setCursorPosition(1);
+        setClipboard(QStringLiteral("abce\u0301"));
+        TextEditAids::Apply(&f, TextEditAids::Command::Paste);
+        QCOMPARE(f.text(), QStringLiteral("1abc"));
     }
 
     // The memory editors' fields take a long pasted text whole, in one line: the text

@@ -212,7 +212,7 @@ void RFWizard::NextButton_Action() {
         return;
     }
     int step = 1;
-    bool lineLost = false, knobs = false;
+    bool lineLost = false, knobs = false, unread = false;
     {
         // A step of its own: a line cut before it is opened again by its first exchange.
         const RadioGuard::Step press(QStringLiteral("RF gain calibration Next"));
@@ -241,7 +241,7 @@ void RFWizard::NextButton_Action() {
             break;
         }
         case 2:
-            engine.BeginCommon(false);
+            unread = engine.BeginCommon(false) == RFWizardEngine::RunEnd::Unread;
             break;
         case 4: {
             const bool sub = withSub();
@@ -270,7 +270,7 @@ void RFWizard::NextButton_Action() {
             break;
         case 8:
             if (compute)
-                engine.BeginCommon(false);
+                unread = engine.BeginCommon(false) == RFWizardEngine::RunEnd::Unread;
             break;
         case 10:
             if (!compute && source != 2)
@@ -292,6 +292,21 @@ void RFWizard::NextButton_Action() {
             RadioGuard::LineLostText(QStringLiteral("the set-up for the next page"), QStringLiteral("Next")));
         return;
     }
+    // The set-up could not read a switch: the wizard stays too, with what to do.
+    if (unread) {
+        if (current == 2)
+            tellUnread(StaticText9,
+                       (engine.m_txTest == true
+                            ? TxTestPlaced
+                            : txTestNotConfirmedText(QStringLiteral("Back and then Next"))) +
+                           QStringLiteral("\n\n") + ConnectSource,
+                       false);
+        else
+            tellUnread(StaticText54, RFWizardLayout::SubGeneratorText, false);
+        return;
+    }
+    if (current == 8)
+        StaticText54->setText(RFWizardLayout::SubGeneratorText);
     const int next = qBound(0, current + step, 13);
     showPage(next);
     if (knobs)
@@ -354,26 +369,41 @@ void RFWizard::BackButton_Action() {
         tellTxTest(QStringLiteral("Next and then Back"));
 }
 
+QString RFWizard::txTestNotConfirmedText(const QString& again) const {
+    if (engine.m_txTest == true)
+        return QString();
+    const QString why =
+        engine.m_txTest == false
+            ? QStringLiteral("the wizard switched TX TEST on, but the Z6 still shows TX NORM")
+            : QStringLiteral("the Z6 gave no readable answer when the wizard checked TX TEST");
+    return QStringLiteral("RF Gain Calibration could not confirm that your Z6 is in TX TEST: ") + why +
+           QStringLiteral(
+               ". TX TEST protects the signal generator from accidental transmission. Set TX TEST on the "
+               "Z6 before you go on, or click ") +
+           again + QStringLiteral(" to check again.");
+}
+
 void RFWizard::tellTxTest(const QString& again) {
     if (engine.m_txTest == true) {
         StaticText9->setText(TxTestPlaced + QStringLiteral("\n\n") + ConnectSource);
         StaticText9->resize(469, 122);
         return;
     }
-    const QString why =
-        engine.m_txTest == false
-            ? QStringLiteral("the wizard switched TX TEST on, but the Z6 still shows TX NORM")
-            : QStringLiteral("the Z6 gave no readable answer when the wizard checked TX TEST");
-    const QString text =
-        QStringLiteral("RF Gain Calibration could not confirm that your Z6 is in TX TEST: ") + why +
-        QStringLiteral(
-            ". TX TEST protects the signal generator from accidental transmission. Set TX TEST on the "
-            "Z6 before you go on, or click ") +
-        again + QStringLiteral(" to check again.");
+    const QString text = txTestNotConfirmedText(again);
     StaticText9->setText(text + QStringLiteral("\n\n") + ConnectSource);
     StaticText9->resize(469, 190);
     Globals::SetStatusText(text, false);
     UserDialogs::MsgBox(text);
+}
+
+void RFWizard::tellUnread(QLabel* text, const QString& usual, bool calibrate) {
+    const QString what = engine.UnreadText(calibrate);
+    if (text) {
+        text->setText(what + QStringLiteral("\n\n") + usual);
+        text->resize(text->width(), 190);
+    }
+    Globals::SetStatusText(what, false);
+    UserDialogs::MsgBox(what);
 }
 
 void RFWizard::HelpButton_Action() {
@@ -430,6 +460,12 @@ void RFWizard::runCalibrate(int receiver, bool high) {
 
 void RFWizard::endRun(RFWizardEngine::RunEnd end, QPushButton* button, QLabel* label) {
     switch (end) {
+    case RFWizardEngine::RunEnd::Unread:
+        // Nothing was measured: the page's log, a message and the status log say which
+        // switch stopped it; Calibrate runs the set-up again once the owner has set it.
+        engine.AppendText(engine.UnreadText(true));
+        tellUnread(nullptr, QString(), true);
+        [[fallthrough]];
     case RFWizardEngine::RunEnd::Success:
     case RFWizardEngine::RunEnd::Aborted:
         NextButton->setEnabled(true);

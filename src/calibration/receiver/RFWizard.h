@@ -65,7 +65,6 @@ public:
     void Event_Open();
     // Run when the window closes by any path.
     void Event_Close();
-    static std::optional<bool> IsTxTest() { return RFWizardEngine::TxTestOn(); }
 
     // Handlers.
     void NextButton_Action();
@@ -97,7 +96,8 @@ public:
     RFWizardOval* BulletsubRx = nullptr;
     QRadioButton *RFComputeButton = nullptr, *RFDefaultButton = nullptr, *RFCurrentButton = nullptr;
     QLabel *MainCalText = nullptr, *SubCalText = nullptr;
-    QLabel* StaticText9 = nullptr; // the generator page's text: TX TEST only when confirmed
+    QLabel* StaticText9 = nullptr;  // the generator page's text: TX TEST only when confirmed
+    QLabel* StaticText54 = nullptr; // the sub receiver's generator page
     QPushButton *CalibrateMainButton = nullptr, *CalibrateHighMainButton = nullptr,
                 *CalibrateSubButton = nullptr, *CalibrateHighSubButton = nullptr;
     QLabel *ClickNextTextMain = nullptr, *ClickNextTextMain1 = nullptr, *ClickNextTextSub = nullptr,
@@ -126,6 +126,12 @@ private:
     // only when a read confirmed it; otherwise the user is told at once, in a message and
     // the status log, what to do (set TX TEST on the Z6, or `again` to check once more).
     void tellTxTest(const QString& again);
+    // The generator page's words when TX TEST was not confirmed; empty when it was.
+    QString txTestNotConfirmedText(const QString& again) const;
+    // A set-up that stopped on a switch it could not read or set (RunEnd::Unread): the page
+    // (`text`, above what it said) and a message say which switch and what to do, and so
+    // does the status log. `calibrate`: the set-up of a Calibrate run, else of Next.
+    void tellUnread(QLabel* text, const QString& usual, bool calibrate);
     void logMenu(QPlainTextEdit* area, const QPoint& pos);
     bool withSub() { return engine.IsZSR6Enabled(); }
     void cancelRules();

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 namespace {
 
 RadioLine& port() {
@@ -60,9 +62,12 @@ RFWizardEngine::RFWizardEngine() : timing(RxCalTiming::current()) {
         s_rgbFactoryDefault[i] = FactoryDefault()[i];
 }
 
-std::optional<bool> RFWizardEngine::TxTestOn() {
+std::optional<bool> RFWizardEngine::TxTestOn(StatusAnswer::IconAnswers& icon) {
     RFWizardEngine probe;
-    return probe.IsTxTest();
+    probe.m_icon = icon;
+    const std::optional<bool> on = probe.ReadKnown(Flag::TxTest);
+    icon = probe.m_icon;
+    return on;
 }
 
 // ---- Logs ---------------------------------------------------------------------------------
@@ -114,10 +119,15 @@ QString RFWizardEngine::sendCommandgetResponse(const QString& command) {
     port().Flush();
     port().Write(command);
     // Everything pending once it ends in ";" is the reply: it may hold more than one answer.
+    // The display's status bytes may hold a ";" of their own: its read goes on to its 13 bytes.
+    const bool display = command == QLatin1String("DS;");
     QByteArray got;
     QString reply;
     if (port().ReadUntil(
-            got, timing.replyTimeoutMs, [](const QByteArray& b) { return b.endsWith(';'); },
+            got, timing.replyTimeoutMs,
+            [display](const QByteArray& b) {
+                return display ? StatusAnswer::DisplayReadDone(b) : b.endsWith(';');
+            },
             int(command.size()) + ReplyBytes))
         reply = QString::fromLatin1(got);
     AppendTrace(Globals::m_MethodName + QStringLiteral(" Response \"") + printable(reply) +
@@ -501,38 +511,56 @@ RFWizardEngine::RunEnd RFWizardEngine::BeginCommon(bool calibrate) {
     if (source != 0)
         return result();
 
+    m_unread.reset();
+    m_unreadShown.reset();
     if (!m_calibrateHigh) {
-        SetVfoBDisplayNormal();
-        SetBSetOff();
-        if (IsCalibratingMain())
-            SetSubRxOff();
-        UnLinkVFO();
-        SetAntenna1();
-        SetAtuBypass();
-        SetRxAntennaOff();
-        SetMainSubModeCW();
-        SetMainSubSquelchOff();
-        SetMainSubPreampOff();
-        SetMainSubAttenuatorOff();
-        SetMainSubFilterWidth100();
-        SetMainSubRfGainMax();
-        if (IsCalibratingMain()) {
-            SetMainNrOff();
-            SetNotchOff();
-            SetCWTuningOn();
-        } else {
-            SetSubRxOn();
-            SetSubRxAntennaMain();
-            SetSubNrOff();
+        // A switch the set-up cannot read stops it where it is: the steps after it change
+        // nothing more, and the run measures nothing.
+        const std::function<void()> setup[] = {
+            [this] { SetVfoBDisplayNormal(); },
+            [this] { SetBSetOff(); },
+            [this] {
+                if (IsCalibratingMain())
+                    SetSubRxOff();
+            },
+            [this] { UnLinkVFO(); },
+            [this] { SetAntenna1(); },
+            [this] { SetAtuBypass(); },
+            [this] { SetRxAntennaOff(); },
+            [this] { SetMainSubModeCW(); },
+            [this] { SetMainSubSquelchOff(); },
+            [this] { SetMainSubPreampOff(); },
+            [this] { SetMainSubAttenuatorOff(); },
+            [this] { SetMainSubFilterWidth100(); },
+            [this] { SetMainSubRfGainMax(); },
+            [this] { IsCalibratingMain() ? SetMainNrOff() : SetSubRxOn(); },
+            [this] { IsCalibratingMain() ? SetNotchOff() : SetSubRxAntennaMain(); },
+            [this] { IsCalibratingMain() ? SetCWTuningOn() : SetSubNrOff(); },
+        };
+        for (const auto& step : setup) {
+            if (m_unread)
+                break;
+            step();
         }
+        if (m_unread)
+            return RunEnd::Unread;
         if (!calibrate)
             return RunEnd::SetupDone;
         if (m_fCancelRequested)
             return RunEnd::Stopped;
         SetCWTuningOff();
-        if (IsCalibratingSub())
+        if (IsCalibratingSub() && !m_unread)
             SetBSetOff();
+        if (m_unread)
+            return RunEnd::Unread;
         pause(timing.settleMs);
+    }
+    // Measured only on switches read as the measurement needs them, also when a high-level
+    // run finds the radio as the low-level run left it.
+    CheckSwitchesForMeasuring();
+    if (m_unread)
+        return RunEnd::Unread;
+    if (!m_calibrateHigh) {
         BeginSendFactoryDefaultToDsp();
         Delay100ms();
         if (m_fCancelRequested)

@@ -9,14 +9,13 @@
 //
 // TxTestOn is also what the transmitter gain calibration asks before it starts.
 //
-// A status answer ("IC;", "DS;") counts only as the description of the radio's commands
-// gives it: the newest answer in the read, beginning with the command's letters where an
-// answer begins (the read's start or just after a ";"), running to its own ";", and long
-// enough for the positions read ("IC" through position 7, "DS" its 13 bytes). Neither a
-// length beyond that nor a bit the description does not give is asked for: a Z6 may send
-// more flag bytes, and its flag bytes need not have bit 7 set. A read whose newest answer
-// is damaged or another command's tells nothing; an older answer never stands in for it.
+// The status answers ("IC;", "DS;") are read as StatusAnswer.h says: the newest answer, by
+// the length the radio sends. A switch decides a press only once two answers in a row show
+// it alike; a switch the set-up still cannot read stops the set-up before anything is
+// measured, and the calibration measures only once it has read every switch as the
+// measurement needs it.
 
+#include "calibration/receiver/StatusAnswer.h"
 #include "radio/EepromWriter.h"
 
 #include <QByteArray>
@@ -49,6 +48,7 @@ public:
     // The outcome of one BeginCommon.
     enum class RunEnd {
         SetupDone, // calibrate false: the radio was set up
+        Unread,    // a switch could not be read or set as needed: nothing was measured
         Stopped,   // a cancel check found the stop flag (Cancel or a failed exchange)
         Aborted,   // the user chose Abort at the low-signal question
         Success,   // "Ready"
@@ -63,9 +63,10 @@ public:
 
     RFWizardEngine();
     // Asks the radio whether it is in TX TEST ("IC;"), without a wizard: the transmitter
-    // gain calibration refuses to start then. Nothing when the read gives no answer that
-    // counts (the state is not known). The caller holds the radio guard.
-    static std::optional<bool> TxTestOn();
+    // gain calibration refuses to start then. `icon` is what the asking wizard has learned
+    // of the radio's "IC" answers. Nothing when no read gave an answer that counts (the
+    // state is not known). The caller holds the radio guard.
+    static std::optional<bool> TxTestOn(StatusAnswer::IconAnswers& icon);
 
     // ---- What the window provides ----
     std::function<void(int area, const QString& line)> onAppend;
@@ -105,7 +106,8 @@ public:
     // The newest answer in `text`, from where it begins (the start of `text` or just after
     // a ";") through its own ";", when it begins with `letters`; empty otherwise (no
     // answer, one cut short, one damaged or another command's: an older answer in the same
-    // read never stands in for it).
+    // read never stands in for it). For answers that hold no ";" but their last byte: the
+    // status answers are StatusAnswer's.
     static QString LastReply(const QString& text, const QString& letters);
     // True when `reply` is exactly one answer to the read `command` ("MD;" -> "MD3;").
     static bool IsSingleReply(const QString& reply, const QString& command);
@@ -115,22 +117,29 @@ public:
     // status byte).
     enum class Flag { Bset, TxTest, SubRx, SubRxAntennaMain, SubRxNr, CwTune, MainNr, Notch, RxAntenna, Atu };
     static constexpr int FlagCount = 10;
-    // The switch as the status read `reply` shows it; nothing unless the newest answer in
-    // it counts (see the top of this file): no answer, "?;", one too short for the
-    // positions read, or a damaged newest answer tells nothing.
-    static std::optional<bool> FlagIn(const QString& reply, Flag flag);
-    // The shortest answers that hold every position read: "IC" through position 7 and
-    // its ";", "DS" with its 13 bytes.
-    static constexpr int IconAnswerMin = 8, DisplayAnswerMin = 13;
+    // The switch as the status answer `answer` shows it, `answer` being what StatusAnswer
+    // took from a read (Display, IconAnswers::Take); nothing for an empty answer or one of
+    // the other command.
+    static std::optional<bool> FlagIn(const QString& answer, Flag flag);
+    // True when both answers show every switch of `flags` alike (and can show it at all).
+    static bool Agree(const QString& a, const QString& b, const QList<Flag>& flags);
+    // A switch counts as read once two answers in a row show it alike: one damaged answer
+    // that still has the answer's shape then decides nothing. The reads a switch gets at
+    // most before it counts as unreadable.
+    static constexpr int StatusReads = 4;
 
     void BeginWelcome();
     void OnGetInitialComplete();
     void getIconData();
     void GetVfoADisplay();
-    // One status read. A read without a valid reply gives nothing and decides no toggle.
-    // The first valid read of a switch the wizard has not toggled yet records its state
-    // before the wizard (the opening's, or the set-up's when the opening got no answer).
+    // One status read (the opening's status tests): what this one answer shows, nothing when
+    // it does not count. It decides no press. Where two answers in a row show a switch the
+    // wizard has not pressed yet alike, that is its state before the wizard (the opening's,
+    // or the set-up's when the opening got no such answers).
     std::optional<bool> ReadFlag(Flag flag);
+    // The switch as two answers in a row show it, read afresh (StatusReads reads at most,
+    // none more over a lost line); nothing when no two agreed. What decides a press.
+    std::optional<bool> ReadKnown(Flag flag);
     bool IsBSetOn();
     std::optional<bool> IsTxTest();
     bool IsSubRxOn();
@@ -144,7 +153,8 @@ public:
     bool IsZSR6Enabled();
     // The set-up steps. A switch is toggled only when a valid status read shows it the other
     // way; SetBSetOff and SetBSetOn say whether BSET is now known to be so (the switches that
-    // BSET redirects are pressed only then).
+    // BSET redirects are pressed only then). A switch that stays unreadable stops the set-up:
+    // m_unread names it, and every step after it does nothing.
     void SetVfoBDisplayNormal();
     bool SetBSetOff();
     bool SetBSetOn();
@@ -166,6 +176,16 @@ public:
     void SetCWTuningOff();
     void SetSubRxAntennaMain();
     void SetSubNrOff();
+    // Before the first measurement: two answers in a row of each kind show every switch as
+    // the measurement needs it, or m_unread names the first that is not (m_unreadShown: what
+    // the radio shows; nothing when it could not be read).
+    void CheckSwitchesForMeasuring();
+    // What stopped the set-up, for the page and the box, with what the owner does next (the
+    // set-up of a Calibrate run, else of Next); empty while nothing did.
+    QString UnreadText(bool calibrate) const;
+    std::optional<Flag> m_unread;
+    bool m_unreadWanted = false;
+    std::optional<bool> m_unreadShown;
     // Puts the radio into TX TEST and reads it back: m_txTest tells what the wizard
     // confirmed (true: a read shows TX TEST; false: a read still shows TX NORM after the
     // switch; nothing: no read gave an answer that counts).
@@ -230,6 +250,8 @@ public:
     // has pressed it.
     std::array<std::optional<bool>, FlagCount> m_originalFlag{};
     std::array<bool, FlagCount> m_flagToggled{};
+    // The length of this radio's "IC" answers, as far as the wizard has learned it.
+    StatusAnswer::IconAnswers m_icon;
     QString m_strSetCommand, m_strCommand, m_strDspResponse, m_strCurrentResponse;
     qint64 m_phase = 0, m_dwcConsecutiveFlushedResponsesReceived = 0,
            m_dwcConsecutiveFlushedResponsesNeeded = 0, m_ixDspCommand = 0, m_dwcRetry = 0;
@@ -254,6 +276,17 @@ private:
     QHash<const QString*, Recorded> m_recorded;
     bool m_restoring = false;
     bool setFlag(Flag flag, bool wanted, const QString& log, const QString& command);
+    // A set-up read of `flag`, wanted `wanted` (ReadKnown); when it stays unknown the set-up
+    // stops with m_unread.
+    std::optional<bool> setupRead(Flag flag, bool wanted);
+    // Reads the status answer afresh until two in a row agree on `flags`: that answer, or
+    // empty when none did within StatusReads reads.
+    QString agreedAnswer(bool icon, const QList<Flag>& flags);
+    // Every counted answer is held against the one before it of its kind: a switch both show
+    // alike, never pressed by the wizard, is recorded as it was before the wizard.
+    void observe(bool icon, const QString& answer, const QString& before);
+    QString m_lastIcon, m_lastDisplay; // the counted answers before, "" after a press
+    QString m_iconLearnedFrom;         // the earlier answer that taught the "IC" length
     void toggleSwitch(Flag flag, const QString& command);
     // A set-up setting as the report names it: its name, the value the wizard sets (none
     // where a run leaves it either way) and its earlier value in words from the digits of

@@ -14,4 +14,6 @@ extern const QString DoNotChange;
 // The generator page's two paragraphs: TX TEST confirmed (shown only then), and what to
 // connect.
 extern const QString TxTestPlaced, ConnectSource;
+// The sub receiver's generator page.
+extern const QString SubGeneratorText;
 } // namespace RFWizardLayout

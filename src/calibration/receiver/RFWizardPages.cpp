@@ -158,6 +158,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
 const QString DoNotChange = QStringLiteral("Do not change Z6 controls during calibration!");
 const QString TxTestPlaced = QStringLiteral(
     "Your Z6 has been placed into TX TEST to protect the signal generator from accidental transmission.");
+const QString SubGeneratorText =
+    QStringLiteral("Reduce the signal generator output to -73 dBm (50 uV) for sub receiver calibration\n\n");
 const QString ConnectSource = QStringLiteral(
     "Connect a calibrated source such as a Zelmora ZSA, ZSB, ZSC or other signal generator set to "
     "-73 dBm (50 microvolts) to your Z6's ANT1 connector");
@@ -169,6 +171,7 @@ namespace {
 using RFWizardLayout::ConnectSource;
 using RFWizardLayout::DoNotChange;
 using RFWizardLayout::label;
+using RFWizardLayout::SubGeneratorText;
 using RFWizardLayout::TxTestPlaced;
 
 const QColor Grey(170, 170, 170);
@@ -374,10 +377,7 @@ void RFWizard::buildPages() {
     // Page 8: generator back to -73 dBm.
     p = newPage();
     header(p, "StaticText53", QStringLiteral("Set Signal Generator to S9"), 426);
-    label(p, "StaticText54",
-          QStringLiteral(
-              "Reduce the signal generator output to -73 dBm (50 uV) for sub receiver calibration\n\n"),
-          20, 88, 479, 81);
+    StaticText54 = label(p, "StaticText54", SubGeneratorText, 20, 88, 479, 81);
     label(p, "StaticText55", QStringLiteral("Click Next to continue"), 37, 283, 468, 20);
 
     // Page 9: sub receiver controls.

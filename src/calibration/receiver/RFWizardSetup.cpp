@@ -1,6 +1,7 @@
 // The receiver wizard's opening, its status tests, the set-up of a receiver for measuring
-// and the restore of every setting it changed. A status read whose newest answer does not
-// count (RFWizardEngine.h) decides no toggle; a set-up read without a clean answer leaves
+// and the restore of every setting it changed. A switch decides a toggle only when two
+// status answers in a row that count (StatusAnswer.h) show it alike; one the set-up cannot
+// read so stops the set-up (RFWizardEngine.h); a set-up read without a clean answer leaves
 // its setting unknown (never a restore text); the restore runs each item in a step of its
 // own, so a line cut before it or in an earlier item is opened again and every item gets
 // its chance, and when the line comes back before the restore ends the whole restore runs
@@ -50,6 +51,43 @@ const FlagPlace& place(Flag flag) {
     return places[int(flag)];
 }
 
+// A switch as a stopped set-up names it to the radio's owner, with its two states.
+struct SetupWords {
+    const char* name;
+    const char* on;
+    const char* off;
+};
+
+const SetupWords& setupWords(Flag flag) {
+    static const SetupWords words[RFWizardEngine::FlagCount] = {
+        {"BSET", "on", "off"},
+        {"TX TEST", "on", "off"},
+        {"the sub receiver", "on", "off"},
+        {"the sub receiver", "on the main antenna", "on its own antenna"},
+        {"the sub receiver noise reduction", "on", "off"},
+        {"CW tune (CWT on the CWT/Text Dec key)", "on", "off"},
+        {"the main receiver noise reduction", "on", "off"},
+        {"the notch", "on", "off"},
+        {"the RX antenna", "on", "off"},
+        {"the antenna tuner", "in line", "bypassed"},
+    };
+    return words[int(flag)];
+}
+
+// What the owner does to bring a switch to `state` ("switch the notch off").
+QString setTo(const SetupWords& w, const QString& state) {
+    const QString name = QString::fromLatin1(w.name);
+    if (state == QLatin1String("on") || state == QLatin1String("off"))
+        return QStringLiteral("switch ") + name + QLatin1Char(' ') + state;
+    if (state.startsWith(QLatin1String("on ")))
+        return QStringLiteral("put ") + name + QLatin1Char(' ') + state;
+    return QStringLiteral("set ") + name + QStringLiteral(" to ") + state;
+}
+
+// The switches each status answer shows.
+const QList<Flag> IconFlags = {Flag::Bset, Flag::TxTest, Flag::SubRx, Flag::SubRxAntennaMain, Flag::SubRxNr};
+const QList<Flag> DisplayFlags = {Flag::CwTune, Flag::MainNr, Flag::Notch, Flag::RxAntenna, Flag::Atu};
+
 // The switches in the order the report names them.
 constexpr Flag ReportOrder[] = {
     Flag::Atu,  Flag::CwTune,           Flag::Notch,    Flag::SubRxNr, Flag::MainNr,
@@ -93,6 +131,11 @@ QString width(const QString& digits) {
 }
 QString mode(const QString& digits) {
     return digits == QLatin1String("3") ? QStringLiteral("CW") : QStringLiteral("MD") + digits;
+}
+// "AI0;" is automatic information off; any other mode sends it, in the radio's mode of
+// that number.
+QString autoInfo(const QString& digits) {
+    return digits == QLatin1String("0") ? QStringLiteral("off") : QStringLiteral("on, AI") + digits;
 }
 QString antenna(const QString& digits) {
     return QStringLiteral("ANT") + digits;
@@ -140,7 +183,7 @@ void RFWizardEngine::BeginWelcome() {
                 m_strZ6Restore.clear();
             break;
         case 5:
-            m_strIconDataResponse = LastReply(sendCommandgetResponse(entry), QStringLiteral("IC"));
+            getIconData();
             m_strOriginalIconData = m_strIconDataResponse;
             ReadFlag(Flag::Bset);
             ReadFlag(Flag::SubRxNr);
@@ -169,24 +212,67 @@ void RFWizardEngine::OnGetInitialComplete() {
 }
 
 void RFWizardEngine::getIconData() {
-    m_strIconDataResponse = LastReply(sendCommandgetResponse(QStringLiteral("IC;")), QStringLiteral("IC"));
+    QString learnedFrom;
+    m_strIconDataResponse = m_icon.Take(sendCommandgetResponse(QStringLiteral("IC;")), &learnedFrom);
+    // An answer that taught the wizard the radio's length is a counted answer too.
+    m_iconLearnedFrom = learnedFrom;
+    observe(true, m_strIconDataResponse, learnedFrom.isEmpty() ? m_lastIcon : learnedFrom);
+    m_lastIcon = m_strIconDataResponse;
 }
 
 void RFWizardEngine::GetVfoADisplay() {
-    m_strVfoADisplayResponse = LastReply(sendCommandgetResponse(QStringLiteral("DS;")), QStringLiteral("DS"));
+    m_strVfoADisplayResponse = StatusAnswer::Display(sendCommandgetResponse(QStringLiteral("DS;")));
+    observe(false, m_strVfoADisplayResponse, m_lastDisplay);
+    m_lastDisplay = m_strVfoADisplayResponse;
 }
 
-// The newest answer of the read, when it begins with "IC" or "DS" and reaches every position
-// read: "IC" and at least five flag bytes (positions 3 to 7), or "DS", the eight display
-// characters and the two status bytes. More flag bytes, and flag bytes without bit 7, are
-// as good: the description gives the positions read, not a length or a marker bit.
-std::optional<bool> RFWizardEngine::FlagIn(const QString& reply, Flag flag) {
+std::optional<bool> RFWizardEngine::FlagIn(const QString& answer, Flag flag) {
     const FlagPlace& p = place(flag);
-    const QString answer = LastReply(reply, p.icon ? QStringLiteral("IC") : QStringLiteral("DS"));
-    if (answer.size() < (p.icon ? IconAnswerMin : DisplayAnswerMin))
+    const bool shape =
+        p.icon ? answer.size() >= StatusAnswer::IconMinSize && answer.startsWith(QLatin1String("IC"))
+               : answer.size() == StatusAnswer::DisplaySize && answer.startsWith(QLatin1String("DS"));
+    if (!shape || !answer.endsWith(QLatin1Char(';')))
         return std::nullopt;
     const int code = answer.at(p.position - 1).unicode();
     return p.any ? (code & p.mask) != 0 : (code & p.mask) == p.mask;
+}
+
+bool RFWizardEngine::Agree(const QString& a, const QString& b, const QList<Flag>& flags) {
+    for (Flag flag : flags) {
+        const std::optional<bool> x = FlagIn(a, flag);
+        if (!x || x != FlagIn(b, flag))
+            return false;
+    }
+    return !flags.isEmpty();
+}
+
+void RFWizardEngine::observe(bool icon, const QString& answer, const QString& before) {
+    if (m_restoring || answer.isEmpty() || before.isEmpty())
+        return;
+    for (Flag flag : icon ? IconFlags : DisplayFlags) {
+        const int i = int(flag);
+        if (!m_flagToggled[i] && !m_originalFlag[i] && Agree(answer, before, {flag}))
+            m_originalFlag[i] = FlagIn(answer, flag);
+    }
+}
+
+QString RFWizardEngine::agreedAnswer(bool icon, const QList<Flag>& flags) {
+    QString previous;
+    for (int i = 0; i < StatusReads; ++i) {
+        if (icon)
+            getIconData();
+        else
+            GetVfoADisplay();
+        const QString answer = icon ? m_strIconDataResponse : m_strVfoADisplayResponse;
+        if (icon && !m_iconLearnedFrom.isEmpty())
+            previous = m_iconLearnedFrom;
+        if (Agree(answer, previous, flags))
+            return answer;
+        if (port().LineLost())
+            break;
+        previous = answer;
+    }
+    return QString();
 }
 
 std::optional<bool> RFWizardEngine::ReadFlag(Flag flag) {
@@ -194,12 +280,11 @@ std::optional<bool> RFWizardEngine::ReadFlag(Flag flag) {
         getIconData();
     else
         GetVfoADisplay();
-    const std::optional<bool> state =
-        FlagIn(place(flag).icon ? m_strIconDataResponse : m_strVfoADisplayResponse, flag);
-    const int i = int(flag);
-    if (state && !m_restoring && !m_flagToggled[i] && !m_originalFlag[i])
-        m_originalFlag[i] = state;
-    return state;
+    return FlagIn(place(flag).icon ? m_strIconDataResponse : m_strVfoADisplayResponse, flag);
+}
+
+std::optional<bool> RFWizardEngine::ReadKnown(Flag flag) {
+    return FlagIn(agreedAnswer(place(flag).icon, {flag}), flag);
 }
 
 bool RFWizardEngine::IsBSetOn() {
@@ -280,10 +365,25 @@ void RFWizardEngine::readRecordSet(const QString& log, const QString& read, cons
 void RFWizardEngine::toggleSwitch(Flag flag, const QString& command) {
     m_flagToggled[int(flag)] = true;
     sendCommandnoResponse(command);
+    // What the radio showed before the switch agrees with nothing after it.
+    m_lastIcon.clear();
+    m_lastDisplay.clear();
+}
+
+std::optional<bool> RFWizardEngine::setupRead(Flag flag, bool wanted) {
+    const std::optional<bool> now = ReadKnown(flag);
+    // A lost line is the step's own failure (the page says so); a radio that answers but
+    // not readably stops the set-up here, before anything is measured on the switch.
+    if (!now && !m_unread && !m_restoring && !port().LineLost()) {
+        m_unread = flag;
+        m_unreadWanted = wanted;
+        m_unreadShown.reset();
+    }
+    return now;
 }
 
 bool RFWizardEngine::setFlag(Flag flag, bool wanted, const QString& log, const QString& command) {
-    const std::optional<bool> now = ReadFlag(flag);
+    const std::optional<bool> now = setupRead(flag, wanted);
     if (!now)
         return false; // no valid answer: the switch stays as it is
     if (*now == wanted)
@@ -404,9 +504,9 @@ void RFWizardEngine::SetCWTuningOff() {
 }
 void RFWizardEngine::SetSubRxAntennaMain() {
     method("SetSubRxAntennaMain");
-    if (ReadFlag(Flag::SubRxAntennaMain) != false)
+    if (setupRead(Flag::SubRxAntennaMain, true) != false)
         return; // on already, or not known
-    if (ReadFlag(Flag::SubRx) != true)
+    if (ReadKnown(Flag::SubRx) != true)
         SetSubRxOn();
     // Without BSET the same switch would change the main receiver's antenna.
     if (!SetBSetOn())
@@ -416,7 +516,7 @@ void RFWizardEngine::SetSubRxAntennaMain() {
 }
 void RFWizardEngine::SetSubNrOff() {
     method("SetSubNrOff");
-    if (ReadFlag(Flag::SubRxNr) != true)
+    if (setupRead(Flag::SubRxNr, false) != true)
         return;
     if (!SetBSetOn())
         return;
@@ -425,17 +525,67 @@ void RFWizardEngine::SetSubNrOff() {
 }
 void RFWizardEngine::SetTxTest() {
     method("SetTxTest");
-    m_txTest = ReadFlag(Flag::TxTest);
+    m_txTest = ReadKnown(Flag::TxTest);
     if (m_txTest != false)
         return; // on already, or not known: nothing is pressed on a read that tells nothing
     sendCommandnoResponse(QStringLiteral("SWH18;"));
     // Confirmed only by a read that shows it; the radio is given a moment to switch.
     for (int attempt = 0; attempt < 3 && m_txTest != true && !port().LineLost(); ++attempt) {
         pause(timing.settleMs);
-        m_txTest = ReadFlag(Flag::TxTest);
+        m_txTest = ReadKnown(Flag::TxTest);
     }
     if (port().LineLost())
         m_txTest.reset();
+}
+
+void RFWizardEngine::CheckSwitchesForMeasuring() {
+    method("CheckSwitchesForMeasuring");
+    const bool main = IsCalibratingMain();
+    const std::pair<Flag, bool> needed[] = {
+        {Flag::Bset, false},    {Flag::SubRx, !main}, {Flag::SubRxAntennaMain, true},
+        {Flag::SubRxNr, false}, {Flag::Atu, false},   {Flag::RxAntenna, false},
+        {Flag::MainNr, false},  {Flag::Notch, false}, {Flag::CwTune, false}};
+    const QString icon = agreedAnswer(true, IconFlags);
+    const QString display = agreedAnswer(false, DisplayFlags);
+    if (port().LineLost())
+        return; // the run's own failure: the line, not a switch
+    for (const auto& [flag, wanted] : needed) {
+        const bool mainOnly = flag == Flag::MainNr || flag == Flag::Notch;
+        const bool subOnly = flag == Flag::SubRxAntennaMain || flag == Flag::SubRxNr;
+        if ((mainOnly && !main) || (subOnly && main))
+            continue;
+        const std::optional<bool> shown = FlagIn(place(flag).icon ? icon : display, flag);
+        if (shown != wanted) {
+            m_unread = flag;
+            m_unreadWanted = wanted;
+            m_unreadShown = shown;
+            return;
+        }
+    }
+}
+
+QString RFWizardEngine::UnreadText(bool calibrate) const {
+    if (!m_unread)
+        return QString();
+    const QString again = calibrate ? QStringLiteral("Calibrate") : QStringLiteral("Next");
+    const QString stopped = calibrate ? QStringLiteral("so it measured nothing")
+                                      : QStringLiteral("so it stopped setting up the Z6 for the calibration");
+    const SetupWords& w = setupWords(*m_unread);
+    const QString name = QString::fromLatin1(w.name);
+    const QString wanted = QString::fromLatin1(m_unreadWanted ? w.on : w.off);
+    QString todo = setTo(w, wanted);
+    todo[0] = todo.at(0).toUpper();
+    todo +=
+        QStringLiteral(" on the Z6 as this step needs it, then click ") + again + QStringLiteral(" again.");
+    if (!m_unreadShown)
+        return QStringLiteral("RF Gain Calibration could not read ") + name +
+               QStringLiteral(" from the Z6 (its status answer came damaged or not at all), ") + stopped +
+               QStringLiteral(". ") + todo;
+    return QStringLiteral("RF Gain Calibration found that the Z6 shows ") + name + QLatin1Char(' ') +
+           QString::fromLatin1(*m_unreadShown ? w.on : w.off) +
+           QStringLiteral(", but the calibration needs ") +
+           (name.startsWith(QLatin1String("the ")) ? QStringLiteral("it") : name) + QLatin1Char(' ') +
+           wanted + QStringLiteral(", ") + stopped + QStringLiteral(". ") + todo;
 }
 
 // ---- Restore ------------------------------------------------------------------------------
@@ -470,7 +620,7 @@ void RFWizardEngine::restoreFlag(Flag flag, const char* command, const std::func
     const std::optional<bool> original = m_originalFlag[int(flag)];
     if (!original)
         return; // never read: the wizard never pressed it
-    const std::optional<bool> now = ReadFlag(flag);
+    const std::optional<bool> now = ReadKnown(flag);
     if (!now || *now == *original)
         return;
     if (ready && !ready())
@@ -480,8 +630,8 @@ void RFWizardEngine::restoreFlag(Flag flag, const char* command, const std::func
 }
 
 void RFWizardEngine::checkSwitches() {
-    getIconData();
-    GetVfoADisplay();
+    m_strIconDataResponse = agreedAnswer(true, IconFlags);
+    m_strVfoADisplayResponse = agreedAnswer(false, DisplayFlags);
     for (Flag flag : ReportOrder) {
         const int i = int(flag);
         if (!m_flagToggled[i])
@@ -513,7 +663,7 @@ bool RFWizardEngine::restorePass() {
     // BSET brought where a switch it redirects needs it; false when its state is not known.
     auto bsetTo = [this](bool on) {
         return [this, on] {
-            const std::optional<bool> bset = ReadFlag(Flag::Bset);
+            const std::optional<bool> bset = ReadKnown(Flag::Bset);
             if (!bset)
                 return false;
             if (*bset != on) {
@@ -549,7 +699,7 @@ bool RFWizardEngine::restorePass() {
     method("BeginRestore");
     flag(Flag::MainNr, "SWT34;", bsetTo(false));
     flag(Flag::SubRxAntennaMain, "SWT26;", [this, bsetOn = bsetTo(true)] {
-        const std::optional<bool> sub = ReadFlag(Flag::SubRx);
+        const std::optional<bool> sub = ReadKnown(Flag::SubRx);
         if (!sub)
             return false;
         if (!*sub) {
@@ -569,7 +719,7 @@ bool RFWizardEngine::restorePass() {
         step([this] {
             putBack(m_strAutoInfoRestore, QStringLiteral("AI;"),
                     item(QStringLiteral("automatic information to the serial line"), QString(),
-                         m_strAutoInfoRestore.chopped(1)));
+                         autoInfo(m_strAutoInfoRestore.mid(2, m_strAutoInfoRestore.size() - 3))));
         });
     step([this] { putBackCommandSet(); });
     return lost;

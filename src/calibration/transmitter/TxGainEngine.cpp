@@ -50,8 +50,8 @@ QString ElapsedSecondsText(double seconds) {
 }
 
 bool IsDisplayReply(const QByteArray& reply) {
-    return reply.size() == DisplayReplySize && reply.startsWith("DS") &&
-           reply.indexOf(';') == DisplayReplySize - 1;
+    const QString text = QString::fromLatin1(reply);
+    return reply.size() == DisplayReplySize && StatusAnswer::Display(text) == text;
 }
 
 qint64 ParseSwr(const QByteArray& reply) {
@@ -134,7 +134,7 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
     // The receiver wizard's rule for the "IC;" answer. A run starts only on a TX NORM that
     // answer confirmed: in TX TEST it is refused, and when the answer told nothing it is
     // refused too, with what to do.
-    const std::optional<bool> txTest = RFWizardEngine::TxTestOn();
+    const std::optional<bool> txTest = RFWizardEngine::TxTestOn(m_iconAnswers);
     if (txTest != false) {
         if (txTest == true)
             AppendText(QStringLiteral("Z6 must be in  \"TX NORM\" for Tx Gain Calibration"));
@@ -146,6 +146,8 @@ void TxGainEngine::StartCalibrate(int kind, int antenna) {
                 "The Z6 gave no readable answer when asked whether it is in TX TEST, so the calibration did "
                 "not start. Check that the Z6 is in TX NORM (TX TEST off), then press Calibrate to try "
                 "again."));
+        if (!m_unrestored.empty())
+            AppendText(RefusedLeftText());
         AppendText(name + QStringLiteral(" calibration failed."));
         m_sink->NotifyComplete();
         operation.finish(ToolOperation::Result::Failed, txTest == true
@@ -214,12 +216,19 @@ void TxGainEngine::ProbeKeyUp() {
     SendCommand(QStringLiteral("RX;"), state);
     SendCommand(QStringLiteral("TQ;"), state);
     if (!m_strCurrentResponse.isEmpty()) {
-        // The line is back: from here the steps of the restore (and, at its end, the
-        // key-up again) take over.
+        // The line is back: the probes end here.
         m_keyUpProbeAnswered = true;
         if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
-            m_keyUpUnconfirmed = false;
-            AppendText(KeyUpConfirmedText());
+            KeyUpConfirmed();
+        } else {
+            // Back, but the radio does not say it is in receive: nothing is put back on a
+            // radio that may be on the air before the key-up has had all its tries again.
+            // The item this pass was in starts afresh after it (a menu step with its menu
+            // command), with its own tries and no restore noted as running.
+            m_resumeState = FirstStateOf(state);
+            m_restoring = -1;
+            m_strReenter.clear();
+            m_stateCurrent = 248;
         }
     }
     // Over a line still away the probe costs no wait of its own: the step's tries keep
@@ -274,13 +283,22 @@ QString TxGainEngine::LinuxSend(const QString& command) {
         port.Write(command.toLatin1());
         port.XmitWait(1000);
         // Up to and including the first ";"; what follows stays for the flush after the read.
-        port.ReadThrough(reply, ';', ReplyTimeoutMs, int(command.size()));
+        // The display's status bytes may hold a ";" of their own: its read goes on to its
+        // 13 bytes.
+        if (command == QLatin1String("DS;"))
+            port.ReadUntil(reply, ReplyTimeoutMs, StatusAnswer::DisplayReadDone, StatusAnswer::DisplaySize);
+        else
+            port.ReadThrough(reply, ';', ReplyTimeoutMs, int(command.size()));
     }
     // Over a lost line the exchange took no time: the retry waits it out instead.
     if (port.LineLost())
         m_unwaitedMs += port.AnswerTimeoutMs(ReplyTimeoutMs, int(command.size()));
     // The display bytes are not text: one character a byte, 0xB0-0xB9 kept as they came.
     return QString::fromLatin1(reply);
+}
+
+QString TxGainEngine::DisplayShown() const {
+    return StatusAnswer::Display(m_strCurrentResponse);
 }
 
 bool TxGainEngine::StartsWith(const QString& text, const QString& prefix) {
@@ -396,8 +414,8 @@ void TxGainEngine::ActionGetMenuVfoA(int s, const QString& name, const QString& 
         SendCommand(menu, s + 1);
     } else if (st == s + 3) {
         SendCommand(QStringLiteral("MN255;"), s + 4);
-    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS"))) {
-        kept = m_strCurrentResponse.left(10);
+    } else if (const QString shown = DisplayShown(); !shown.isEmpty()) {
+        kept = shown.left(10);
         NextState(s + 3);
     } else if (m_fErrorStop) {
         NextState(s + 3);
@@ -417,13 +435,13 @@ void TxGainEngine::ActionSetMenuVfoA(int s, const QString& name, const QString& 
         SendCommand(menu, s + 1);
     } else if (st == s + 3) {
         SendCommand(QStringLiteral("MN255;"), s + 4);
-    } else if (StartsWith(m_strCurrentResponse, target)) {
+    } else if (StartsWith(DisplayShown(), target)) {
         Confirmed(s + 3);
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("DS;"), s + 2);
     } else if (m_fErrorStop && !forced) {
         NextState(s + 3);
-    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS"))) {
+    } else if (!DisplayShown().isEmpty()) {
         // A menu that never shows the wanted value must not be stepped for ever: past
         // the bound the display counts as an unexpected reply, and the menu is still left.
         if (m_nMenuSteps >= MaxMenuSteps) {
@@ -508,9 +526,7 @@ void TxGainEngine::ActionSetReceive(int s, const QString& name) {
         m_keyUpRan = true;
         NextState(s + 1);
     } else if (Equals(m_strCurrentResponse, QStringLiteral("TQ0;"))) {
-        if (m_keyUpUnconfirmed && m_warnedKeyUp)
-            AppendText(KeyUpConfirmedText());
-        m_keyUpUnconfirmed = false;
+        KeyUpConfirmed();
         NextState(s + 4);
     } else if (st == s + 1) {
         SendCommand(QStringLiteral("RX;"), s + 2);
@@ -522,13 +538,26 @@ void TxGainEngine::ActionSetReceive(int s, const QString& name) {
         // only in the log, while the restore goes on behind the warning (the run's last
         // message says it again, with what else was not put back).
         m_keyUpUnconfirmed = true;
+        m_keyUpName = name;
         SendCommand(QStringLiteral("RX;"), s + 4);
         const QString warning = KeyUpWarningText();
         AppendText(warning);
         if (!m_warnedKeyUp) {
             m_warnedKeyUp = true;
+            m_warningOnScreen = true;
             m_sink->Warn(warning);
         }
+    }
+}
+
+void TxGainEngine::KeyUpConfirmed() {
+    if (m_keyUpUnconfirmed && m_warnedKeyUp)
+        AppendText(KeyUpConfirmedText());
+    m_keyUpUnconfirmed = false;
+    // Also a box an earlier run of this wizard left up: the radio has answered it now.
+    if (m_warningOnScreen) {
+        m_warningOnScreen = false;
+        m_sink->WarningAnswered(KeyUpConfirmedText());
     }
 }
 
@@ -574,12 +603,11 @@ void TxGainEngine::ActionCheckSwr() {
     if (st == 216) {
         m_nRetry = 0;
         NextState(IsMilliwattCalibration() ? 219 : 217);
-    } else if (StartsWith(m_strCurrentResponse, QStringLiteral("DS")) &&
-               TxGain::IsDisplayReply(m_strCurrentResponse.toLatin1())) {
+    } else if (const QString shown = DisplayShown(); !shown.isEmpty()) {
         // A damaged or foreign reply is no reading: it is retried as any unexpected reply
         // and, if it stays, ends the run with the radio put back in receive.
         qint64 v = 0;
-        if (TxGain::CheckSwr(m_strCurrentResponse.toLatin1(), v) == TxGain::SwrVerdict::Passes) {
+        if (TxGain::CheckSwr(shown.toLatin1(), v) == TxGain::SwrVerdict::Passes) {
             NextState(219);
             return;
         }
@@ -649,10 +677,7 @@ void TxGainEngine::Finish() {
         AppendSummaryText(m_notPutBackText);
     } else if (m_fErrorStop && (m_keyUpRan || m_changed.any())) {
         // A failure says what the radio holds now, also when all of it was put back.
-        QString back = m_keyUpRan ? QStringLiteral("The Z6 is in receive, with its settings as they were "
-                                                   "before the calibration.")
-                                  : QStringLiteral("The Z6's settings are back as they were before the "
-                                                   "calibration.");
+        QString back = PutBackText();
         const QString line = LineStateText(); // said also when the run needs the line no more
         if (!line.isEmpty())
             back += QLatin1Char(' ') + line;

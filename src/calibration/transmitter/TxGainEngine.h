@@ -21,6 +21,7 @@
 // NotifyComplete, and a cancel asked of it is StartCancel.
 
 #include "app/ToolOperation.h"
+#include "calibration/receiver/StatusAnswer.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -51,7 +52,7 @@ QString FrequencyMHz(const QString& frequencyCommand);
 // One decimal, no leading zero: 0.42 s is ".4", 73.46 s is "73.5".
 QString ElapsedSecondsText(double seconds);
 // The display reply as the radio sends it: 13 bytes, "DS", the eight display bytes, two
-// status bytes and ";", with no other ";".
+// status bytes (whatever they are, a ";" too) and ";" (StatusAnswer::Display).
 constexpr int DisplayReplySize = 13;
 bool IsDisplayReply(const QByteArray& reply);
 // The SWR in tenths from a display reply ("DS" + display bytes + ... + ";"): 0 unless the
@@ -85,6 +86,9 @@ public:
         // A warning the owner must see at once (the radio may still be transmitting). The
         // run goes on behind it, so it must not wait for an answer.
         virtual void Warn(const QString& text) { (void)text; }
+        // The radio has since answered what the warnings so far warned of: a warning still on
+        // screen says `text` in its place, so no false alarm is left standing.
+        virtual void WarningAnswered(const QString& text) { (void)text; }
     };
 
     explicit TxGainEngine(Sink* sink, QObject* parent = nullptr);
@@ -133,7 +137,9 @@ public:
     // The setting as the owner knows it: "power", "TX ALC (menu 078)".
     static QString SettingName(Setting setting);
     // The same with its value before the calibration, where `kept` (the radio's reply as
-    // the run noted it) gives one: "power (was 100 W)", "TX ALC (menu 078, was OFF)".
+    // the run noted it) gives one: in words where the answer's meaning is known ("power
+    // (was 5 W)", "TX ALC (menu 078, was OFF)"), else as the radio answered ("Z4 mode (was
+    // Z41)").
     static QString SettingWithValue(Setting setting, const QString& kept);
     // The serial command modes (extended command set, Z4 mode, auto-information): the
     // owner cannot set them on the radio's panel.
@@ -189,6 +195,9 @@ private:
     void KillIntervalTimer() { IntervalTimer.stop(); }
     void SendCommand(const QString& command, int state);
     QString LinuxSend(const QString& command);
+    // The display answer that ends the latest reply (StatusAnswer::Display), or empty: the
+    // only form in which a "DS;" reading counts.
+    QString DisplayShown() const;
     void UnexpectedResponse(const QString& name);
     // The one retry rule of every step kind: while tries are left the step runs again from
     // `again` after `pauseMs`; a try that found the line lost waits, on top, what its
@@ -250,12 +259,23 @@ private:
     QString NotPutBackList() const;
     // At the start of a pass, while a key-up that gave up over a lost line is unconfirmed:
     // "RX;" and "TQ;" first, so the first command a line that came back carries is the
-    // key-up, before any setting is put back on a radio that may be transmitting.
+    // key-up, before any setting is put back on a radio that may be transmitting. A radio
+    // back that does not confirm receive gets the whole key-up again before the item the
+    // pass was in, which then starts afresh.
     void ProbeKeyUp();
+    // A key-up the radio confirmed with "TQ0;": a warning of it is taken back.
+    void KeyUpConfirmed();
+    // The first state of the step that `state` belongs to.
+    int FirstStateOf(int state) const;
     // A restore step of `setting` starts (its kept value is not empty).
     void Restoring(Setting setting);
     bool AnyPerBandNotPutBack() const;
     QString ComposeNotPutBackText() const;
+    // What a failed run that put back all it changed says the radio holds.
+    QString PutBackText() const;
+    // A run refused at its start: it changed nothing, and what the last run left is still
+    // left. Empty when the last run left nothing.
+    QString RefusedLeftText() const;
 
     bool IsMilliwattCalibration() const { return m_calibrationType == TxGain::Milliwatt; }
     bool Is50WattCalibration() const { return m_calibrationType == TxGain::Watts50; }
@@ -264,6 +284,7 @@ private:
 
     Sink* m_sink;
     std::map<int, Step> m_steps;
+    std::map<int, int> m_firstStates; // each state's step's first state
     int m_stateCurrent = 0;
     bool m_fRepeat = false;
     bool m_fErrorStop = false;
@@ -271,6 +292,8 @@ private:
     int m_nMenuSteps = 0;
     QString m_strCurrentResponse;
     QString m_strPendingCommand;
+    // What this wizard has learned of the radio's "IC" answers (the TX TEST question).
+    StatusAnswer::IconAnswers m_iconAnswers;
     int m_calibrationType = TxGain::Watts5;
     bool m_fRequestInProgress = false;
     bool m_inPass = false;
@@ -286,10 +309,14 @@ private:
     bool m_perBandRestoreRan = false;
     bool m_warnedKeyUp = false;          // this run has shown the key-up warning
     bool m_keyUpProbeAnswered = false;   // a ProbeKeyUp got an answer: no more of them
+    bool m_warningOnScreen = false;      // a key-up warning (of any run) not taken back yet
+    QString m_keyUpName;                 // the key-up step that gave up, for its second go
+    int m_resumeState = 0;               // where the run goes on after that second go
     bool m_restoreAgain = false;         // the restore runs once more after the line came back
     bool m_perBandAgainRan = false;      // ... and its per-frequency items have run
     int m_restoring = -1;                // the setting whose restore runs, -1 none
     std::bitset<SettingCount> m_changed; // settings this run's change steps reached
+    bool m_setupReached = false;         // this run began to set the radio up for calibrating
     std::map<int, QString> m_unrestored;
     QString m_notPutBackText;
 };

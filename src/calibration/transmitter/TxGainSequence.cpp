@@ -71,16 +71,36 @@ QString DisplayText(const QString& display) {
     return text.simplified();
 }
 
-// The earlier value in the owner's words, or empty when the reply does not give it.
+// The reply as the radio sent it, without its ";": its two letters and a value of digits;
+// empty when the reply has no value or is damaged.
+QString AnswerText(const QString& reply) {
+    if (reply.size() < 4 || !reply.endsWith(QLatin1Char(';')))
+        return QString();
+    for (int i = 2; i < reply.size() - 1; ++i)
+        if (reply.at(i) < QLatin1Char('0') || reply.at(i) > QLatin1Char('9'))
+            return QString();
+    return reply.left(reply.size() - 1);
+}
+
+// The earlier value: in words where what the radio's answer means is known (on, off, the
+// menu's display, a connector, a frequency, the two powers of the calibrations), and as
+// the radio answered it ("Z41", "MP000") where it is not or where the words leave the
+// mode open ("on, AI2"), for the owner to look up or send back;
+// empty when the reply gives no value. Nothing is read into an answer whose meaning is not
+// known.
 QString ValueText(TxGainEngine::Setting setting, const QString& kept) {
     using E = TxGainEngine;
-    const QString digits = ValueDigits(kept);
+    const auto is = [&kept](const char* reply) {
+        return kept.compare(QLatin1String(reply), Qt::CaseInsensitive) == 0;
+    };
+    const QString answer = AnswerText(kept);
     switch (setting) {
     case E::Antenna:
-        return digits.isEmpty() ? QString() : QStringLiteral("ANT") + digits;
+        return is("AN1;") ? QStringLiteral("ANT1") : is("AN2;") ? QStringLiteral("ANT2") : answer;
     case E::Power:
-        return digits.isEmpty() ? QString() : digits + QStringLiteral(" W");
+        return is("PC005;") ? QStringLiteral("5 W") : is("PC050;") ? QStringLiteral("50 W") : answer;
     case E::Frequency: {
+        const QString digits = ValueDigits(kept);
         if (digits.isEmpty())
             return QString();
         QString mhz = QString::number(digits.toLongLong() / 1e6, 'f', 6);
@@ -88,22 +108,23 @@ QString ValueText(TxGainEngine::Setting setting, const QString& kept) {
             mhz.chop(1);
         return mhz + QStringLiteral(" MHz");
     }
-    case E::Xit:
-    case E::Rit:
     case E::Z6Mode:
-        return digits.isEmpty()               ? QString()
-               : digits == QLatin1String("0") ? QStringLiteral("off")
-                                              : QStringLiteral("on");
+        return is("Z61;") ? QStringLiteral("on") : answer;
+    case E::AutoInfo: // any mode but "AI0;" sends it, in the radio's mode of that number
+        return is("AI0;")         ? QStringLiteral("off")
+               : answer.isEmpty() ? QString()
+                                  : QStringLiteral("on, ") + answer;
     case E::Transverter:
         return QStringLiteral("nor"); // the one value a run needs and puts back
     case E::TechMode:
     case E::TxAlc:
         return DisplayText(kept);
+    case E::Xit:
+    case E::Rit:
+    case E::Z4Mode:
     case E::Tuner:
     case E::TunePower:
-    case E::Z4Mode:
-    case E::AutoInfo:
-        return digits;
+        return answer;
     case E::SettingCount:
         break;
     }
@@ -225,6 +246,29 @@ bool TxGainEngine::AnyPerBandNotPutBack() const {
     return false;
 }
 
+QString TxGainEngine::PutBackText() const {
+    // A run that changed nothing, or stopped before it set the radio up (a refusal: the
+    // transverter or amplifier check), must not read as "all is as before the calibration":
+    // what an earlier calibration left is still there, and the refusal may just have said so.
+    if (m_changed.none())
+        return QStringLiteral("The Z6 is in receive; this run changed none of the Z6's settings.");
+    if (!m_setupReached)
+        return m_keyUpRan ? QStringLiteral("The Z6 is in receive, with its settings as this run found them.")
+                          : QStringLiteral("The Z6's settings are as this run found them.");
+    return m_keyUpRan ? QStringLiteral("The Z6 is in receive, with its settings as they were before the "
+                                       "calibration.")
+                      : QStringLiteral("The Z6's settings are back as they were before the calibration.");
+}
+
+QString TxGainEngine::RefusedLeftText() const {
+    if (m_unrestored.empty())
+        return QString();
+    return QStringLiteral("This run changed none of the Z6's settings. The last run did not put back ") +
+           NotPutBackList() +
+           QStringLiteral("; a run that starts while this wizard is open puts them back as they were before "
+                          "it.");
+}
+
 QString TxGainEngine::ComposeNotPutBackText() const {
     QStringList parts;
     if (m_keyUpUnconfirmed)
@@ -271,8 +315,15 @@ QString TxGainEngine::ComposeNotPutBackText() const {
 // ---- The sequence ----------------------------------------------------------------------
 
 void TxGainEngine::add(int first, int last, Step step) {
-    for (int s = first; s <= last; ++s)
+    for (int s = first; s <= last; ++s) {
         m_steps[s] = step;
+        m_firstStates[s] = first;
+    }
+}
+
+int TxGainEngine::FirstStateOf(int state) const {
+    const auto it = m_firstStates.find(state);
+    return it != m_firstStates.end() ? it->second : state;
 }
 
 void TxGainEngine::buildSequence() {
@@ -297,6 +348,7 @@ void TxGainEngine::buildSequence() {
         m_strReenter.clear();
         m_restoring = -1;
         m_changed.reset();
+        m_setupReached = false;
         m_linesLostAtStart = RadioGuard::LinesLost();
         EmptyPhase1OriginalValues();
         NextState(142);
@@ -430,7 +482,10 @@ void TxGainEngine::buildSequence() {
     addSingle(18, [this] { SendCommand(QStringLiteral("MN255;"), 19); });
     addSingle(19, [this] { SendCommand(QStringLiteral("DB00;"), 20); });
     addSingle(20, [this] { NextState2(21, 153); });
-    addSingle(21, [this] { NextState(22); });
+    addSingle(21, [this] {
+        m_setupReached = true;
+        NextState(22);
+    });
     add(22, 25, [this, whenKept] {
         whenKept(m_strOriginalZ4, 26, [this] {
             Changing(Z4Mode);
@@ -686,6 +741,10 @@ void TxGainEngine::buildSequence() {
     add(164, 167,
         [this] { ActionRestore(164, QStringLiteral("RestoreAutoInfo"), AutoInfo, QStringLiteral("AI;")); });
     addSingle(168, [this] { NextState(122); });
+    // The key-up again, for a radio that came back without confirming receive (ProbeKeyUp),
+    // before the item it interrupted.
+    add(248, 251, [this] { ActionSetReceive(248, m_keyUpName); });
+    addSingle(252, [this] { NextState(m_resumeState); });
     addSingle(122, [this] {
         // A line that came back before the restore ended: the key-up and the items that
         // gave up while it was away are tried once more, each with its value from before

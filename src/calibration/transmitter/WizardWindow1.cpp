@@ -523,7 +523,16 @@ void WizardWindow1::NotifyComplete() {
 }
 
 void WizardWindow1::Warn(const QString& text) {
-    UserDialogs::Notice(text);
+    m_warnings << UserDialogs::Notice(text);
+}
+
+void WizardWindow1::WarningAnswered(const QString& text) {
+    // The box changes its words rather than vanish: the owner may be reading it, or be at
+    // the radio because of it, and a box that went away would leave them guessing whether
+    // the warning still holds. A box the owner closed stays closed.
+    for (int notice : std::as_const(m_warnings))
+        UserDialogs::ReplaceNotice(notice, text);
+    m_warnings.clear();
 }
 
 void WizardWindow1::closeEvent(QCloseEvent* e) {

@@ -89,6 +89,8 @@ public:
     void NotifyComplete() override;
     // On screen at once, without holding the run: its restore goes on behind the box.
     void Warn(const QString& text) override;
+    // A warning box still on screen says `text` instead.
+    void WarningAnswered(const QString& text) override;
     // The bullet colours of the welcome page (black for an installed option, grey without).
     static QColor BulletColour(const QWidget* bullet);
 
@@ -108,6 +110,7 @@ private:
     QPlainTextEdit* logArea(QWidget* page, bool readOnly);
     void closeDown();
     Hooks m_hooks;
+    QList<int> m_warnings; // the notices of the warnings not yet answered
     bool m_closing = false;
     OperationCloser m_closer{this, &engine.operation};
 };

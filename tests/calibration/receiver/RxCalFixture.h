@@ -72,23 +72,32 @@ inline void awkwardRadio(SimRadio& r) {
     r.autoInfo = "1";
 }
 
+// The radio's answers to "IC;" (five flag bytes) and "DS;" as it would send them now,
+// without their ";": for a test's own handler to damage or send whole.
+inline QByteArray iconBody(const SimRadio& r) {
+    QByteArray reply = "IC";
+    for (quint8 b : r.rxcal.icon)
+        reply.append(char(b));
+    return reply;
+}
+inline QByteArray displayBody(const SimRadio& r) {
+    QByteArray reply = "DS" + r.displayBytes();
+    reply.append(char(r.displayStatus[0]));
+    reply.append(char(r.displayStatus[1]));
+    return reply;
+}
+
 // "IC;" and "DS;" answered, while `*damaged`, with the good answer and after it, in the same
 // reply, a newer copy that lost its first letter: the newest answer of such a read is
 // damaged and an older one would tell the state. Otherwise they are answered as usual.
 inline void damagedNewestStatus(SimRadio& r, const std::shared_ptr<bool>& damaged) {
     r.registerCommand("IC;", [damaged](SimRadio& radio, const QByteArray&, SimOutput& out) {
-        QByteArray reply = "IC";
-        for (quint8 b : radio.rxcal.icon)
-            reply.append(char(b));
-        reply += ';';
+        const QByteArray reply = iconBody(radio) + ';';
         out.send(*damaged ? reply + reply.mid(1) : reply);
         return true;
     });
     r.registerCommand("DS;", [damaged](SimRadio& radio, const QByteArray&, SimOutput& out) {
-        QByteArray reply = "DS" + radio.displayBytes();
-        reply.append(char(radio.displayStatus[0]));
-        reply.append(char(radio.displayStatus[1]));
-        reply += ';';
+        const QByteArray reply = displayBody(radio) + ';';
         out.send(*damaged ? reply + reply.mid(1) : reply);
         return true;
     });
@@ -111,16 +120,13 @@ inline int computeWaitLasting(int ms) {
 }
 
 // Lets the radio take the last bytes written without an answer awaited ("SWT34;", the
-// ";" that ends a DSP command) before a test reads its state.
-inline void settle(PtyRadio& radio) {
-    int before = -1;
-    for (int i = 0; i < 100; ++i) {
-        const int now = radio.receivedBytes().size();
-        if (now == before && radio.waitForIdle(100))
-            return;
-        before = now;
-        QTest::qWait(20);
-    }
+// ";" that ends a DSP command) before a test reads its state: every byte the program
+// handed to its line taken by the radio, and nothing the radio took left unhandled or
+// unanswered.
+inline void settle(RadioFixture& f) {
+    const bool settled = QTest::qWaitFor([&] { return !f.atWork->busy() && f.radio->waitForIdle(0); }, 10000);
+    if (!settled)
+        qWarning("The radio still had work in hand after 10 s");
 }
 
 inline QString tableHex(const quint8* t, int n = 128) {

@@ -22,13 +22,13 @@ class TstGainTableWrite : public QObject {
     RadioFixture f;
 
     QByteArray bankHalf(int half) {
-        settle(*f.radio);
+        settle(f);
         return f.radio->withRadio([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.eeprom[0x4D].data()) + 128 * half, 128);
         });
     }
     QByteArray dspTable(int which) {
-        settle(*f.radio);
+        settle(f);
         return f.radio->withRadio([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
         });

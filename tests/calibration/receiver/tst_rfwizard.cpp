@@ -30,7 +30,7 @@ class TstRFWizard : public QObject {
 
     // The radio's state once it has taken everything written to it.
     template <class F> auto radioState(F fn) {
-        settle(*f.radio);
+        settle(f);
         return f.radio->withRadio(fn);
     }
 
@@ -43,17 +43,17 @@ class TstRFWizard : public QObject {
         r.optionString = sub ? "OM-APXSR---------;" : "OM-APX-R---------;";
     }
     RadioSnapshot snapshot() {
-        settle(*f.radio);
+        settle(f);
         return radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
     }
     QByteArray bankHalf(int half) {
-        settle(*f.radio);
+        settle(f);
         return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.eeprom[0x4D].data()) + 128 * half, 128);
         });
     }
     QByteArray dspTable(int which) {
-        settle(*f.radio);
+        settle(f);
         return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
         });
@@ -225,9 +225,7 @@ private slots:
             using C = SimRadio::RxCal;
             if (damaged)
                 r.registerCommand("IC;", [fault](SimRadio& radio, const QByteArray&, SimOutput& out) {
-                    QByteArray reply = "IC";
-                    for (quint8 b : radio.rxcal.icon)
-                        reply.append(char(b));
+                    const QByteArray reply = iconBody(radio);
                     out.send((*fault ? reply.mid(1) : reply) + ";"); // lost its leading "I"
                     return true;
                 });
@@ -365,6 +363,61 @@ private slots:
         QVERIFY(w.RFCalibrateMainText->toPlainText().contains(
             QStringLiteral("Z6 did not respond to DSP command !bc")));
         QVERIFY(!w.closing() && !w.NextButton->isEnabled() && w.CancelButton->isEnabled());
+    }
+
+    // A switch the radio's answers never let the wizard read: Next on the generator page stays
+    // there and Calibrate measures nothing; the page and a message say which switch and what
+    // to do, and once the radio answers again the same button goes on.
+    void unreadSwitchIsTold_data() {
+        QTest::addColumn<bool>("calibrate"); // else Next on the generator page
+        QTest::newRow("Next") << false;
+        QTest::newRow("Calibrate") << true;
+    }
+    void unreadSwitchIsTold() {
+        QFETCH(bool, calibrate);
+        auto cut = std::make_shared<bool>(false);
+        start([=](SimRadio& r) {
+            awkwardRadio(r);
+            r.registerCommand("DS;", [cut](SimRadio& radio, const QByteArray&, SimOutput& out) {
+                const QByteArray reply = displayBody(radio);
+                out.send((*cut ? reply.left(11) : reply) + ";"); // a status byte lost
+                return true;
+            });
+        });
+        RFWizard w;
+        w.show();
+        w.Event_Open();
+        nextTo(w, calibrate ? 4 : 2);
+        f.radio->withRadio([&](SimRadio&) { *cut = true; });
+        f.radio->clearReceived();
+        f.dialogs.clear();
+        click(calibrate ? w.CalibrateMainButton : w.NextButton);
+        const QString told = w.engine.UnreadText(calibrate);
+        QVERIFY(told.startsWith(QStringLiteral("RF Gain Calibration could not read the antenna tuner")));
+        QCOMPARE(f.dialogTexts(), QStringList{told});
+        QVERIFY(f.sink.lines.contains(told));
+        QVERIFY(!f.radio->receivedBytes().contains("!")); // no DSP command
+        QVERIFY(!w.closing());
+        QCOMPARE(w.page(), calibrate ? 4 : 2);
+        if (calibrate) {
+            QVERIFY(w.RFCalibrateMainText->toPlainText().contains(told));
+            QVERIFY(w.CalibrateMainButton->isEnabled() && w.NextButton->isEnabled());
+        } else {
+            QVERIFY(w.StaticText9->text().startsWith(told));
+            QVERIFY(w.StaticText9->text().endsWith(QStringLiteral("to your Z6's ANT1 connector")));
+            QVERIFY2(w.StaticText9->heightForWidth(w.StaticText9->width()) <= w.StaticText9->height(),
+                     "the text does not fit its label");
+        }
+        f.radio->withRadio([&](SimRadio&) { *cut = false; });
+        f.dialogs.clear();
+        if (calibrate) {
+            click(w.CalibrateMainButton);
+            QCOMPARE(lines(w.RFCalibrateMainText).last(), QStringLiteral("Ready"));
+        } else {
+            click(w.NextButton);
+            QCOMPARE(w.page(), 3);
+        }
+        QVERIFY2(f.dialogs.isEmpty(), qPrintable(f.dialogTexts().join('|')));
     }
 
     // The radio work of a page change keeps all four buttons disabled while it waits.

@@ -18,7 +18,7 @@ class TstRFWizardEngine : public QObject {
 
     // The radio's state once it has taken everything written to it.
     template <class F> auto radioState(F fn) {
-        settle(*f.radio);
+        settle(f);
         return f.radio->withRadio(fn);
     }
 
@@ -29,7 +29,7 @@ class TstRFWizardEngine : public QObject {
     }
     // The DSP commands the radio took, wakes left out.
     QStringList dspCommands() {
-        settle(*f.radio);
+        settle(f);
         return radioState([](SimRadio& r) {
             QStringList out;
             for (const QByteArray& c : r.rxcal.dspCommands)
@@ -39,13 +39,13 @@ class TstRFWizardEngine : public QObject {
         });
     }
     QByteArray bank(int from, int count) {
-        settle(*f.radio);
+        settle(f);
         return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.eeprom[0x4D].data()) + from, count);
         });
     }
     QByteArray dspTable(int which) {
-        settle(*f.radio);
+        settle(f);
         return radioState([=](SimRadio& r) {
             return QByteArray(reinterpret_cast<const char*>(r.rxcal.dsp[which].table.data()), 128);
         });
@@ -108,81 +108,6 @@ private slots:
         QVERIFY(!RFWizardEngine::IsSingleReply(QStringLiteral("MD3;MD3;"), QStringLiteral("MD;")));
         QVERIFY(!RFWizardEngine::IsSingleReply(QStringLiteral("?;"), QStringLiteral("MD;")));
         QVERIFY(!RFWizardEngine::IsSingleReply(QString(), QStringLiteral("MD;")));
-    }
-
-    // The one rule for a status answer: the newest answer of the read, beginning with the
-    // command's letters where an answer begins, running to its own ";", long enough for the
-    // positions read ("IC" through position 7, "DS" its 13 bytes); no more length, no bit 7.
-    // Each row: the read, the switch, and what it shows (-1: nothing, the state is unknown).
-    void statusAnswers_data() {
-        QTest::addColumn<QString>("read");
-        QTest::addColumn<int>("flag");
-        QTest::addColumn<int>("shown");
-        using F = RFWizardEngine::Flag;
-        auto bytes = [](std::initializer_list<int> list) {
-            QString t;
-            for (int b : list)
-                t += QChar(b);
-            return t;
-        };
-        auto ic = [&](std::initializer_list<int> flags) { return QStringLiteral("IC") + bytes(flags) + ";"; };
-        auto ds = [&](int status) {
-            return QStringLiteral("DS 14.025") + bytes({0xB0, 0x80, status}) + ";"; // 8 display bytes
-        };
-        const QString on5 = ic({0xA0, 0x80, 0x80, 0x80, 0x80});
-        const QString off5 = ic({0x80, 0x80, 0x80, 0x80, 0x80});
-        auto row = [](const char* name, const QString& read, F flag, int shown) {
-            QTest::newRow(name) << read << int(flag) << shown;
-        };
-        row("5 flag bytes, bit 7, TX TEST on", on5, F::TxTest, 1);
-        row("5 flag bytes, bit 7, TX TEST off", off5, F::TxTest, 0);
-        row("8 flag bytes, bit 7, TX TEST on", ic({0xA0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
-            F::TxTest, 1);
-        row("8 flag bytes, bit 7, TX TEST off", ic({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
-            F::TxTest, 0);
-        row("8 flag bytes, plain bits, TX TEST on", ic({0x20, 0, 0, 0, 0, 0, 0, 0}), F::TxTest, 1);
-        row("8 flag bytes, plain bits, TX TEST off", ic({0x40, 0, 0, 0, 0, 0, 0, 0}), F::TxTest, 0);
-        row("5 flag bytes, plain bits, BSET on", ic({0x40, 0, 0, 0, 0}), F::Bset, 1);
-        row("8 flag bytes, plain bits, sub receiver on the main antenna", ic({0, 0x09, 0, 0, 0, 0, 0, 0}),
-            F::SubRxAntennaMain, 1);
-        row("8 flag bytes, bit 7, sub receiver off", ic({0x80, 0x88, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
-            F::SubRx, 0);
-        row("8 flag bytes, plain bits, sub noise reduction at position 7", ic({0, 0, 0, 0, 0x04, 0, 0, 0}),
-            F::SubRxNr, 1);
-        row("5 flag bytes, bit 7, sub noise reduction off", off5, F::SubRxNr, 0);
-        row("4 flag bytes: too short for position 7", ic({0xA0, 0x80, 0x80, 0x80}), F::TxTest, -1);
-        row("1 flag byte: too short for position 7", ic({0xA0}), F::TxTest, -1);
-        row("no flag byte", QStringLiteral("IC;"), F::Bset, -1);
-        row("an older answer, then the newest", off5 + on5, F::TxTest, 1);
-        row("damaged newest answer after a good older one", on5 + on5.mid(1), F::TxTest, -1);
-        row("another command's answer after a good one", on5 + QStringLiteral("FA00014025000;"), F::TxTest,
-            -1);
-        row("good newest answer after a damaged older one", on5.mid(1) + on5, F::TxTest, 1);
-        row("newest answer cut short", on5 + on5.left(5), F::TxTest, -1);
-        row("noise before the answer", bytes({0x13}) + on5, F::TxTest, -1);
-        row("noise", bytes({0x13, 0x9F, 0x3B}), F::TxTest, -1);
-        row("refused", QStringLiteral("?;"), F::TxTest, -1);
-        row("no answer", QString(), F::TxTest, -1);
-        row("a display answer for an icon switch", ds(0x81), F::TxTest, -1);
-        row("display, bit 7, notch", ds(0x81), F::Notch, 1);
-        row("display, plain bits, notch (either bit)", ds(0x02), F::Notch, 1);
-        row("display, plain bits, CW tune off", ds(0x04), F::CwTune, 0);
-        row("display, plain bits, noise reduction on", ds(0x04), F::MainNr, 1);
-        row("display, plain bits, antenna tuner in line", ds(0x10), F::Atu, 1);
-        row("display, bit 7, RX antenna off", ds(0x90), F::RxAntenna, 0);
-        row("display with a byte more", QStringLiteral("DS 14.025") + bytes({0xB0, 0x80, 0x20, 0x80}) + ";",
-            F::RxAntenna, 1);
-        row("display of 12 bytes: too short", QStringLiteral("DS 14.025") + bytes({0xB0, 0x20}) + ";",
-            F::RxAntenna, -1);
-        row("display that lost its leading D after a good one", ds(0x01) + ds(0x00).mid(1), F::Notch, -1);
-        row("display answer after an older one", ds(0x00) + ds(0x01), F::Notch, 1);
-    }
-    void statusAnswers() {
-        QFETCH(QString, read);
-        QFETCH(int, flag);
-        QFETCH(int, shown);
-        const std::optional<bool> state = RFWizardEngine::FlagIn(read, RFWizardEngine::Flag(flag));
-        QCOMPARE(state.has_value() ? int(*state) : -1, shown);
     }
 
     // Two commands in a row: each start synchronises afresh.
@@ -304,7 +229,7 @@ private slots:
         QCOMPARE(bank(128 - receiver * 128, 128), QByteArray(128, '\0')); // the other half untouched
         QVERIFY(e.m_rgfLowLevelCalibrationComplete[receiver] == !high);
 
-        settle(*f.radio);
+        settle(f);
         const QVector<QByteArray> writes = radioState([](SimRadio& r) { return r.eepromWrites; });
         if (mcu < 383) {
             QCOMPARE(writes.size(), 128);
@@ -340,7 +265,7 @@ private slots:
         e.m_iCalibrationSource = 1;
         QVERIFY(e.BeginCommon(true) == RunEnd::Error);
         QCOMPARE(e.m_dwErrorCode, qint64(0xE2000003));
-        settle(*f.radio);
+        settle(f);
         const QVector<QByteArray> writes = radioState([](SimRadio& r) { return r.eepromWrites; });
         // Bytes 0-4 took, then went back to their earlier values; byte 5 never takes.
         QCOMPARE(writes.size(), 10);
@@ -422,9 +347,10 @@ private slots:
         e.BeginKnobs();
         QCOMPARE(e.m_txTest, std::optional<bool>(true));
         QCOMPARE(e.IsTxTest(), std::optional<bool>(true));
-        QCOMPARE(RFWizardEngine::TxTestOn(), std::optional<bool>(true));
+        StatusAnswer::IconAnswers icon;
+        QCOMPARE(RFWizardEngine::TxTestOn(icon), std::optional<bool>(true));
         QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
-        settle(*f.radio);
+        settle(f);
         radioState([](SimRadio& r) {
             QCOMPARE(r.rxcal.rx[0].mode, 3);
             QCOMPARE(r.rxcal.rx[0].filterWidth, 10);
@@ -435,14 +361,14 @@ private slots:
         });
         e.SetReceiver(1);
         QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
-        settle(*f.radio);
+        settle(f);
         radioState([](SimRadio& r) {
             QCOMPARE(r.rxcal.rx[1].mode, 3);
             QVERIFY(r.rxcal.icon[1] & SimRadio::RxCal::IcSubAntMain);
             QVERIFY(!(r.rxcal.icon[4] & SimRadio::RxCal::IcSubNr));
         });
         e.BeginRestore();
-        settle(*f.radio);
+        settle(f);
         const RadioSnapshot after = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
         QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
         QVERIFY(radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }));
@@ -464,7 +390,7 @@ private slots:
         f.radio->setFaults(mute);
         RFWizardEngine e;
         e.BeginWelcome();
-        settle(*f.radio);
+        settle(f);
         f.radio->setFaults({});
         QVERIFY(e.BeginCommon(false) == RunEnd::SetupDone);
         e.BeginRestore();
@@ -518,13 +444,214 @@ private slots:
         f.radio->clearReceived();
         RFWizardEngine e;
         e.BeginKnobs();
-        settle(*f.radio);
+        settle(f);
         QCOMPARE(f.radio->receivedBytes().contains("SWH18;"), pressed);
         QCOMPARE(e.m_txTest.has_value() ? int(*e.m_txTest) : -1, confirmed);
         QCOMPARE(radioState([](SimRadio& r) { return bool(r.rxcal.icon[0] & SimRadio::RxCal::IcTxTest); }),
                  radio == 1 || (pressed && confirmed == 1));
-        const std::optional<bool> asked = RFWizardEngine::TxTestOn();
+        StatusAnswer::IconAnswers icon;
+        const std::optional<bool> asked = RFWizardEngine::TxTestOn(icon);
         QCOMPARE(asked.has_value() ? int(*asked) : -1, confirmed);
+    }
+
+    // A Z6 whose display status bytes are plain bits, with the RX antenna on, the tuner in
+    // line, CW tune on, noise reduction off and notch on with both bits: its status byte is
+    // 0x3B, a ";". With 5 to 12 "IC" flag bytes, bit 7 or plain, the set-up reads every
+    // switch, bypasses the tuner, switches the RX antenna, notch and CW tune off, the run
+    // measures and writes its table, and the restore puts every switch back.
+    void plainStatusByteSemicolon_data() {
+        QTest::addColumn<int>("flagBytes");
+        QTest::addColumn<bool>("iconPlain");
+        QTest::addColumn<bool>("split"); // every answer's first 12 bytes come apart from the rest
+        QTest::newRow("5 flag bytes, bit 7") << 5 << false << false;
+        QTest::newRow("8 flag bytes, plain bits") << 8 << true << false;
+        QTest::newRow("12 flag bytes, plain bits") << 12 << true << false;
+        QTest::newRow("12 flag bytes, bit 7") << 12 << false << false;
+        QTest::newRow("8 flag bytes, the status \";\" arriving before the rest") << 8 << true << true;
+    }
+    void plainStatusByteSemicolon() {
+        QFETCH(int, flagBytes);
+        QFETCH(bool, iconPlain);
+        QFETCH(bool, split);
+        using C = SimRadio::RxCal;
+        start([=](SimRadio& r) {
+            r.displayPlainBits = true;
+            r.displayStatus[1] = C::DsRxAnt | C::DsAtu | C::DsCwTune | 0x03;
+            r.rxcal.iconFlagBytes = flagBytes;
+            r.rxcal.iconPlainBits = iconPlain;
+            r.rxcal.dsp[0].levelDbm = -73;
+        });
+        QCOMPARE(radioState([](SimRadio& r) { return int(r.displayStatus[1] & 0x7F); }), 0x3B);
+        if (split) {
+            PtyRadio::Faults apart;
+            apart.splitReplies = true;
+            apart.splitAt = 12;
+            apart.splitGapMs = 2; // within the shortened reply wait
+            f.radio->setFaults(apart);
+        }
+        const RadioSnapshot before = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
+        RFWizardEngine e;
+        e.BeginWelcome();
+        e.BeginKnobs();
+        QCOMPARE(e.m_txTest, std::optional<bool>(true));
+        e.m_fCalibrating = true;
+        const RunEnd end = e.BeginCommon(true);
+        QVERIFY2(end == RunEnd::Success, qPrintable(e.m_failMessage + e.UnreadText(true)));
+        QCOMPARE(dspCommands().size(), 8);
+        radioState([](SimRadio& r) {
+            QCOMPARE(int(r.displayStatus[1] & 0x3F), 0); // as the measurement had it
+            for (const char* press : {"SWH19;", "SWT25;", "SWT32;", "SWT40;"})
+                QVERIFY2(r.rxcal.switches.contains(press), press);
+        });
+        e.m_fCalibrating = false;
+        e.BeginRestore();
+        RadioSnapshot after = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
+        // Notch is one switch: which of its two bits the radio sets when it goes on again is
+        // the radio's.
+        QVERIFY(after.display & 0x03);
+        after.display = quint8((after.display & ~0x03) | (before.display & 0x03));
+        QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
+        QVERIFY2(e.RestoreReport().isEmpty(), qPrintable(e.RestoreReport()));
+    }
+
+    // A switch the set-up cannot read (its answers damaged, cut short, or none), or one the
+    // radio shows otherwise than the measurement needs after the set-up, stops the run before
+    // anything is measured: no DSP command, no step after it, and words that name the switch
+    // and what to do. The restore puts back what the set-up changed before it stopped.
+    void unreadSwitchStops_data() {
+        QTest::addColumn<int>("fault"); // 0 IC damaged, 1 DS of 12 bytes, 2 DS silent, 3 RX antenna deaf
+        QTest::addColumn<bool>("calibrate");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QByteArray>("notSent"); // a later step's read that must not come
+        const QString bset = QStringLiteral("RF Gain Calibration could not read BSET from the Z6 (its status "
+                                            "answer came damaged or not at all), so it ");
+        const QString tuner =
+            QStringLiteral("RF Gain Calibration could not read the antenna tuner from the Z6 "
+                           "(its status answer came damaged or not at all), so it ");
+        QTest::newRow("IC damaged, Calibrate")
+            << 0 << true
+            << bset + "measured nothing. Switch BSET off on the Z6 as this step needs it, then "
+                      "click Calibrate again."
+            << QByteArray("LN;");
+        QTest::newRow("DS cut short, Next")
+            << 1 << false
+            << tuner + "stopped setting up the Z6 for the calibration. Set the antenna tuner to bypassed on "
+                       "the Z6 as this step needs it, then click Next again."
+            << QByteArray("MD;");
+        QTest::newRow("DS unanswered, Calibrate")
+            << 2 << true
+            << tuner + "measured nothing. Set the antenna tuner to bypassed on the Z6 as this step needs it, "
+                       "then click Calibrate again."
+            << QByteArray("MD;");
+        QTest::newRow("RX antenna switch not taken, Calibrate")
+            << 3 << true
+            << QStringLiteral(
+                   "RF Gain Calibration found that the Z6 shows the RX antenna on, but the calibration "
+                   "needs it off, so it measured nothing. Switch the RX antenna off on the Z6 as this "
+                   "step needs it, then click Calibrate again.")
+            << QByteArray();
+    }
+    void unreadSwitchStops() {
+        QFETCH(int, fault);
+        QFETCH(bool, calibrate);
+        QFETCH(QString, words);
+        QFETCH(QByteArray, notSent);
+        auto armed = std::make_shared<bool>(false);
+        start([=](SimRadio& r) {
+            awkwardRadio(r);
+            r.rxcal.dsp[0].levelDbm = -73;
+            if (fault == 0)
+                r.registerCommand("IC;", [armed](SimRadio& radio, const QByteArray&, SimOutput& out) {
+                    const QByteArray reply = iconBody(radio);
+                    out.send((*armed ? reply.mid(1) : reply) + ";");
+                    return true;
+                });
+            if (fault == 1 || fault == 2)
+                r.registerCommand("DS;", [armed, fault](SimRadio& radio, const QByteArray&, SimOutput& out) {
+                    const QByteArray reply = displayBody(radio);
+                    if (!*armed)
+                        out.send(reply + ";");
+                    else if (fault == 1)
+                        out.send(reply.left(11) + ";"); // a status byte lost
+                    return true;
+                });
+            if (fault == 3)
+                r.registerCommand("SWT25;", [](SimRadio&, const QByteArray&, SimOutput&) { return true; });
+        });
+        const RadioSnapshot before = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
+        RFWizardEngine e;
+        e.BeginWelcome();
+        settle(f);
+        f.radio->withRadio([&](SimRadio&) { *armed = true; });
+        f.radio->clearReceived();
+        e.m_fCalibrating = calibrate;
+        QVERIFY(e.BeginCommon(calibrate) == RunEnd::Unread);
+        QCOMPARE(e.UnreadText(calibrate), words);
+        QVERIFY(dspCommands().isEmpty());
+        settle(f);
+        if (!notSent.isEmpty())
+            QVERIFY2(!f.radio->receivedBytes().contains(notSent), f.radio->receivedBytes().constData());
+        // What the set-up changed before it stopped goes back.
+        f.radio->withRadio([&](SimRadio&) { *armed = false; });
+        e.m_fCalibrating = false;
+        e.BeginRestore();
+        const RadioSnapshot after = radioState([](SimRadio& r) { return RadioSnapshot::of(r); });
+        if (fault != 3) // the deaf switch stays as the radio kept it: on, as before
+            QVERIFY2(after == before,
+                     qPrintable(before.describe() + QStringLiteral("\n") + after.describe()));
+        QVERIFY2(e.RestoreReport().isEmpty(), qPrintable(e.RestoreReport()));
+    }
+
+    // One answer with a display answer's shape that is really a cut answer run into another
+    // command's: a read of it alone cannot be told from the radio's, but a switch counts only
+    // once two answers in a row agree, so it presses nothing and records nothing.
+    void oneMisleadingAnswerDecidesNothing() {
+        auto misleading = std::make_shared<int>(0);
+        start([=](SimRadio& r) {
+            r.registerCommand("DS;", [misleading](SimRadio& radio, const QByteArray&, SimOutput& out) {
+                const QByteArray reply = displayBody(radio);
+                if (*misleading > 0) {
+                    --*misleading;
+                    out.send("DS@14.0RG250;"); // "0" (0x30): tuner in line and RX antenna on
+                } else {
+                    out.send(reply + ";");
+                }
+                return true;
+            });
+        });
+        RFWizardEngine e;
+        e.BeginWelcome();
+        settle(f);
+        f.radio->withRadio([&](SimRadio&) { *misleading = 1; });
+        e.SetAtuBypass();
+        f.radio->withRadio([&](SimRadio&) { *misleading = 1; });
+        e.SetRxAntennaOff();
+        settle(f);
+        QVERIFY(!e.m_unread);
+        QCOMPARE(radioState([](SimRadio& r) { return r.rxcal.switches; }), QVector<QByteArray>());
+        // The same one answer at the start of the opening records nothing either.
+        RFWizardEngine fresh;
+        f.radio->withRadio([&](SimRadio&) { *misleading = 1; });
+        fresh.BeginWelcome();
+        fresh.SetAtuBypass();
+        settle(f);
+        QCOMPARE(radioState([](SimRadio& r) { return r.rxcal.switches; }), QVector<QByteArray>());
+    }
+
+    // An earlier value the restore could not put back is named in words where its meaning is
+    // known: automatic information "AI1;" is on.
+    void autoInfoInWords() {
+        start([](SimRadio& r) {
+            r.autoInfo = "1";
+            r.registerCommand("AI1;", [](SimRadio&, const QByteArray&, SimOutput&) { return true; });
+        });
+        RFWizardEngine e;
+        e.BeginWelcome();
+        QCOMPARE(e.m_strAutoInfoRestore, QStringLiteral("AI1;"));
+        f.radio->withRadio([](SimRadio& r) { r.autoInfo = "0"; }); // as a hidden-mode exit leaves it
+        e.m_fRestoreRequired = true;
+        e.BeginRestore();
+        QCOMPARE(e.m_notPutBack, QStringList{"automatic information to the serial line (it was on, AI1)"});
     }
 
     // The opening's commands in their order; every status test asks the radio again.
@@ -533,7 +660,7 @@ private slots:
         f.radio->clearReceived();
         RFWizardEngine e;
         e.BeginWelcome();
-        settle(*f.radio);
+        settle(f);
         QCOMPARE(f.radio->receivedBytes(), QByteArray("MN255;TT0;AI;Z6;Z61;IC;IC;IC;IC;OM;DS;DS;DS;DS;DS;"));
         QVERIFY(e.m_strAutoInfoRestore.isEmpty()); // "AI0;" and "Z61;" need no restore
         QVERIFY(e.m_strZ6Restore.isEmpty());

@@ -8,11 +8,12 @@
 #include "RFWizardDriver.h"
 #include "RxCalFixture.h"
 
-#include "common/Await.h"
 #include "common/LineCut.h"
 
 #include "calibration/receiver/RFWizard.h"
+#include "calibration/receiver/RFWizardLayout.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -81,11 +82,11 @@ class TstRFWizardRecovery : public QObject {
     std::unique_ptr<LineCut> cut;
 
     RadioSnapshot snapshot() {
-        settle(*f.radio);
+        settle(f);
         return f.radio->withRadio([](SimRadio& r) { return RadioSnapshot::of(r); });
     }
     QVector<QByteArray> switches() {
-        settle(*f.radio);
+        settle(f);
         return f.radio->withRadio([](SimRadio& r) { return r.rxcal.switches; });
     }
     // A radio with the sub receiver option and every switch away from the wizard's aim, on a
@@ -160,26 +161,33 @@ private slots:
         }
         nextTo(w, page);
         if (where.endsWith("set-up")) {
-            LineCut::cutAfter(*f.radio, 40);
+            // Cut once settings of the set-up have reached the radio: the main receiver's in
+            // the read-back of its antenna ("AN1;" then "AN;"), the sub receiver's in the
+            // middle of its squelch setting ("SQ$;" then "SQ$000;").
+            if (where == "main set-up")
+                LineCut::cutAfterHeard(*f.radio, "AN1;", 2);
+            else
+                LineCut::cutAfterHeard(*f.radio, "SQ$;", 3);
             click(w.NextButton);
             QCOMPARE(w.page(), page); // the page's work did not reach the radio: Next again
             QCOMPARE(f.dialogTexts(),
                      QStringList{RadioGuard::LineLostText(QStringLiteral("the set-up for the next page"),
                                                           QStringLiteral("Next"))});
         } else if (where == "table write") {
-            whenReady(
-                &w,
-                [&] {
-                    return w.RFCalibrateMainText->toPlainText().contains(
-                        "Writing calibration table to EEPROM");
-                },
-                [&] { LineCut::cutAfter(*f.radio, 30); });
+            // Inside the first block of the main receiver's table ("EW" to bank 4D, offset 0),
+            // after the table's read: wherever the run before it put that block.
+            LineCut::cutAfterHeard(*f.radio, "EW4D00", 2);
             click(w.CalibrateMainButton);
             QCOMPARE(f.dialogs.size(), 1);
             QVERIFY2(f.dialogs[0].message.startsWith("RF Gain Calibration Error!"),
                      qPrintable(f.dialogTexts().join('|')));
         } else {
-            LineCut::cutAfter(*f.radio, where == "high run" ? 150 : 400); // inside the DSP exchanges
+            // Inside the DSP exchanges: the low run's second measurement command before its
+            // ";", the high run's read of the DSP's table in the middle of the command.
+            if (where == "high run")
+                LineCut::cutAfterHeard(*f.radio, "!bb", 100);
+            else
+                LineCut::cutAfterHeard(*f.radio, "!b801");
             click(where == "high run" ? w.CalibrateHighMainButton : w.CalibrateMainButton);
             QPlainTextEdit* log = where == "high run" ? w.RFCalibrateHighMainText : w.RFCalibrateMainText;
             QVERIFY2(
@@ -207,14 +215,20 @@ private slots:
     // and the message names what the radio may still hold as the wizard set it.
     void cutStays_data() {
         QTest::addColumn<bool>("inRestore");
-        QTest::addColumn<int>("bytes"); // into the restore
-        QTest::newRow("before Cancel") << false << 0;
-        QTest::newRow("in the restore at Finish, early") << true << 20;
-        QTest::newRow("in the restore at Finish, late") << true << 200;
+        // The place in the restore: the line is cut once the radio has heard `heard` and
+        // `more` bytes after it.
+        QTest::addColumn<QByteArray>("heard");
+        QTest::addColumn<int>("more");
+        QTest::newRow("before Cancel") << false << QByteArray() << 0;
+        // In the sub receiver's attenuator, the restore's second setting.
+        QTest::newRow("in the restore at Finish, early") << true << QByteArray("RA$") << 0;
+        // In the check of the VFO link put back, near the restore's end.
+        QTest::newRow("in the restore at Finish, late") << true << QByteArray("LN1;") << 2;
     }
     void cutStays() {
         QFETCH(bool, inRestore);
-        QFETCH(int, bytes);
+        QFETCH(QByteArray, heard);
+        QFETCH(int, more);
         start();
         const RadioSnapshot before = snapshot();
         RFWizard w;
@@ -224,7 +238,7 @@ private slots:
         click(w.CalibrateMainButton);
         if (inRestore) {
             nextTo(w, 13);
-            LineCut::cutAfter(*f.radio, bytes);
+            LineCut::cutAfterHeard(*f.radio, heard, more);
             click(w.NextButton);
         } else {
             f.radio->hangup();
@@ -277,7 +291,25 @@ private slots:
             click(w.NextButton);
             QCOMPARE(switches().size(), pressed);
             f.radio->setFaults({});
+            // The set-up stopped at the first switch it could not read: the wizard stays, and
+            // the page and a message say which and what to do.
+            QCOMPARE(w.page(), 8);
+            QVERIFY2(!f.dialogs.isEmpty() && f.dialogs.last().message.startsWith(
+                                                 "RF Gain Calibration could not read BSET from the Z6"),
+                     qPrintable(f.dialogTexts().join('|')));
+            QVERIFY(w.StaticText54->text().startsWith(f.dialogs.last().message));
+            // Only the settings' reads go unanswered: the set-up goes on and records them as
+            // unknown.
+            auto muted = std::make_shared<bool>(true);
+            f.radio->withRadio([&](SimRadio& r) {
+                for (const char* read : {"MD$;", "SQ$;", "FW$;", "RG$;"})
+                    r.registerCommand(read,
+                                      [muted](SimRadio&, const QByteArray&, SimOutput&) { return *muted; });
+            });
+            click(w.NextButton);
+            f.radio->withRadio([&](SimRadio&) { *muted = false; });
             QCOMPARE(w.page(), 9);
+            QCOMPARE(w.StaticText54->text(), RFWizardLayout::SubGeneratorText);
             nextTo(w, 10);
             click(w.CalibrateSubButton); // its set-up reads the values the wizard set
             QVERIFY(w.RFCalibrateSubText->toPlainText().endsWith("Ready\n"));
@@ -329,7 +361,8 @@ private slots:
         if (!inRestore) {
             f.radio->withRadio([&](SimRadio&) { *damaged = true; });
             click(w.NextButton);
-            QCOMPARE(w.page(), 9);
+            QCOMPARE(w.page(), 8); // stopped at the first switch, told
+            QVERIFY(f.dialogTexts().join('|').contains("could not read BSET"));
             QCOMPARE(switches().size(), pressed);
             f.radio->withRadio([&](SimRadio&) { *damaged = false; });
             nextTo(w, 10);
@@ -358,16 +391,24 @@ private slots:
     // the tries that wait for it): the restore runs again over the line opened again and the
     // radio holds every setting it had; no message.
     void cutInRestoreThenBack_data() {
-        QTest::addColumn<int>("bytes"); // into the restore, which sends about 246 bytes uncut
+        // The place in the restore: the line is cut once the radio has heard `heard` and
+        // `more` bytes after it.
+        QTest::addColumn<QByteArray>("heard");
+        QTest::addColumn<int>("more");
         QTest::addColumn<int>("backAfterMs");
-        QTest::newRow("early, back at once") << 20 << 0;
-        QTest::newRow("in the middle, back at once") << 120 << 0;
-        QTest::newRow("in the check of the switches, back at once") << 228 << 0;
-        QTest::newRow("in the command set's put-back, back at once") << 242 << 0;
-        QTest::newRow("in the middle, back a little later") << 120 << 150;
+        // In the sub receiver's attenuator, the restore's second setting.
+        QTest::newRow("early, back at once") << QByteArray("RA$") << 0 << 0;
+        // After the sub receiver's squelch is put back, before it is checked.
+        QTest::newRow("in the middle, back at once") << QByteArray("SQ$") << 4 << 0;
+        // In the status read that checks the switches after the last of them ("SWT25;").
+        QTest::newRow("in the check of the switches, back at once") << QByteArray("SWT25;") << 2 << 0;
+        // The command set put back ("Z60;") before its ";".
+        QTest::newRow("in the command set's put-back, back at once") << QByteArray("Z60") << 0 << 0;
+        QTest::newRow("in the middle, back a little later") << QByteArray("SQ$") << 4 << 150;
     }
     void cutInRestoreThenBack() {
-        QFETCH(int, bytes);
+        QFETCH(QByteArray, heard);
+        QFETCH(int, more);
         QFETCH(int, backAfterMs);
         start();
         // A try that finds the line lost waits what a reply would have taken: long enough at
@@ -381,7 +422,7 @@ private slots:
         click(w.CalibrateMainButton);
         QVERIFY(w.RFCalibrateMainText->toPlainText().endsWith("Ready\n"));
         nextTo(w, 13);
-        LineCut::cutAfter(*f.radio, bytes, backAfterMs);
+        LineCut::cutAfterHeard(*f.radio, heard, more, backAfterMs);
         click(w.NextButton); // Finish
         QVERIFY(w.closing());
         QVERIFY(!f.radio->isHungUp());

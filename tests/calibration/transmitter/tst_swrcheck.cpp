@@ -109,6 +109,37 @@ private slots:
         QVERIFY(!t.now().tuning);
         COMPARE_SETTINGS(t.now(), t.before);
     }
+
+    // A Z6 whose display status bytes are plain bits, with the RX antenna on, the tuner in
+    // line, CW tune on and notch on: its status byte is 0x3B, a ";". Every "DS;" read of the
+    // run (the menus and the SWR while keyed) reads the answer by its 13 bytes, also when the
+    // ";" arrives before the rest, and the run succeeds with the radio put back.
+    void statusByteSemicolon_data() {
+        QTest::addColumn<bool>("split");
+        QTest::newRow("whole answers") << false;
+        QTest::newRow("the status \";\" arriving before the rest") << true;
+    }
+    void statusByteSemicolon() {
+        QFETCH(bool, split);
+        TxCalFixture t;
+        QVERIFY(t.start([](SimRadio& r) {
+            r.displayPlainBits = true;
+            r.displayStatus[1] = 0x3B;
+        }));
+        if (split) {
+            PtyRadio::Faults apart;
+            apart.splitReplies = true;
+            apart.splitAt = 12;
+            apart.splitGapMs = 2; // within the shortened reply wait
+            t.f.radio->setFaults(apart);
+        }
+        QVERIFY(t.run(TxGain::Watts5));
+        QVERIFY2(!t.engine->Failed(), qPrintable(t.log.summary.join('\n')));
+        QCOMPARE(t.log.summary.last(), QStringLiteral("5 watt calibration succeeded."));
+        QVERIFY(t.commands().count("DS;") > 11); // the SWR read on every frequency
+        QVERIFY(!t.now().tuning);
+        COMPARE_SETTINGS(t.now(), t.before);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstSwrCheck)

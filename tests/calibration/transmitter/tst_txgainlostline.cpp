@@ -38,7 +38,7 @@ QString leftChangedText(const QString& names) {
     return MayStillTransmit +
            QStringLiteral(" These settings were not put back as they were before the calibration: ") + names +
            QStringLiteral(
-               ", extended command set (was off), Z4 mode (was 1), auto-information (was 2). The "
+               ", extended command set (was Z60), Z4 mode (was Z41), auto-information (was on, AI2). The "
                "serial line to the Z6 is still down: check the cable, then press Calibrate again "
                "while this wizard is open to put them back, or set them on the radio. The extended "
                "command set, Z4 mode and auto-information are modes of the radio's serial "
@@ -48,9 +48,13 @@ QString leftChangedText(const QString& names) {
 // What a 5 W run leaves changed when the line is cut while it keys the radio on 1.9 MHz:
 // everything it changed up to there, but not the RIT it only read.
 const QString AllLeftChanged = leftChangedText(QStringLiteral(
-    "antenna (was ANT2), antenna tuner (menu 023, was 0), power (was 100 W), VFO A frequency (was 14.025 "
-    "MHz), XIT (was on), tune power (menu 058, was 10), tech mode (menu 072, was OFF), TX ALC (menu 078, "
-    "was OFF)"));
+    "antenna (was ANT2), antenna tuner (menu 023, was MP000), power (was PC100), VFO A frequency (was "
+    "14.025 MHz), XIT (was XT1), tune power (menu 058, was MP010), tech mode (menu 072, was OFF), TX ALC "
+    "(menu 078, was OFF)"));
+
+// What the page, and a warning box still on screen, say once the radio confirms receive.
+const QString KeyUpConfirmed =
+    QStringLiteral("The Z6 has now confirmed that it stopped transmitting: it is in receive.");
 
 const QString InReceiveAndBack =
     QStringLiteral("The Z6 is in receive, with its settings as they were before the calibration.");
@@ -100,7 +104,7 @@ struct LineStatus : RecordingSink {
 // tries spent): the items after it find the line.
 struct BackAfterGiveUp : RecordingLog {
     PtyRadio* radio = nullptr;
-    QStringList warnings;
+    QStringList warnings, answered;
     void AppendText(const QString& text) override {
         RecordingLog::AppendText(text);
         if (radio && radio->isHungUp() && text.contains(QStringLiteral(": Unexpected response"))) {
@@ -109,6 +113,7 @@ struct BackAfterGiveUp : RecordingLog {
         }
     }
     void Warn(const QString& text) override { warnings << text; }
+    void WarningAnswered(const QString& text) override { answered << text; }
 };
 
 bool tuning(PtyRadio& radio) {
@@ -271,8 +276,8 @@ private slots:
                  (QStringList{InReceiveAndBack + LineBack, QStringLiteral("5 watt calibration failed.")}));
         if (gaveUp == QLatin1String("StopTune")) {
             QCOMPARE(log.warnings, QStringList{KeyUpWarning});
-            QVERIFY(log.page.contains(
-                QStringLiteral("The Z6 has now confirmed that it stopped transmitting: it is in receive.")));
+            QCOMPARE(log.answered, QStringList{KeyUpConfirmed});
+            QVERIFY(log.page.contains(KeyUpConfirmed));
             // Nothing was put back on the radio while it may have transmitted: the line
             // back carries the key-up first.
             const QStringList c = t.commands();
@@ -281,12 +286,93 @@ private slots:
             QCOMPARE(c.mid(antenna - 2, 2), (QStringList{"RX;", "TQ;"}));
         } else {
             QVERIFY(log.warnings.isEmpty());
+            QVERIFY(log.answered.isEmpty());
+        }
+    }
+
+    // A cut while the radio transmits, with the line back the moment the warning that it may
+    // still transmit is on screen (the key-up's tries spent). The first thing the line
+    // carries is the key-up; a radio that answers its question without confirming receive
+    // gets the whole key-up again before any setting is put back. Once the radio confirms
+    // receive, the warning box still on screen says so in its place; a radio that never
+    // does keeps the warning up, and a box the owner closed stays closed.
+    void warningTakenBack_data() {
+        QTest::addColumn<int>("ignoredStops");
+        QTest::addColumn<bool>("ownerCloses");
+        QTest::addColumn<int>("keyUps");
+        QTest::addColumn<QStringList>("onScreen");
+        QTest::newRow("in receive at the first question") << 0 << false << 1 << QStringList{KeyUpConfirmed};
+        QTest::newRow("still keyed at the first question") << 1 << false << 2 << QStringList{KeyUpConfirmed};
+        QTest::newRow("never leaves transmit") << -1 << false << 1 + 11 << QStringList{KeyUpWarning};
+        QTest::newRow("the owner closed the warning") << 0 << true << 1 << QStringList{};
+    }
+    void warningTakenBack() {
+        QFETCH(int, ignoredStops);
+        QFETCH(bool, ownerCloses);
+        QFETCH(int, keyUps);
+        QFETCH(QStringList, onScreen);
+        WizardOnCut t;
+        QVERIFY(t.open());
+        QList<bool> tuningAtBox;
+        UserDialogs::setHandler([&](const DialogRequest& r) {
+            t.f.dialogs << r;
+            tuningAtBox << tuning(*t.f.radio);
+            if (!r.waits && t.f.radio->isHungUp()) {
+                // The line back as the warning shows; what the radio hears from here is kept.
+                t.f.radio->withRadio([&](SimRadio& radio) { radio.txcal.ignoredStops = ignoredStops; });
+                t.f.radio->clearReceived();
+                if (!LineCut::back(*t.f.radio))
+                    qWarning("the line did not come back");
+                if (ownerCloses)
+                    UserDialogs::NoticeClosed(r.notice);
+            }
+            return 0;
+        });
+        QVERIFY(t.calibrateAndCut());
+        QTRY_VERIFY_WITH_TIMEOUT(!t.w->engine.Running(), 60000);
+        QVERIFY(!t.f.radio->isHungUp());
+        QVERIFY(t.f.dialogs.size() >= 1);
+        QCOMPARE(t.f.dialogs[0].message, KeyUpWarning);
+        QVERIFY(!t.f.dialogs[0].waits);
+
+        // The key-up and its question, as often as the radio made it try, then the first item
+        // put back, the antenna: nothing else came before it.
+        const QStringList c = t.commands();
+        QStringList keyUp;
+        for (int i = 0; i < keyUps; ++i)
+            keyUp << QStringLiteral("RX;") << QStringLiteral("TQ;");
+        if (ignoredStops < 0)
+            keyUp << QStringLiteral("RX;"); // the one more of a key-up whose tries are spent
+        QVERIFY2(c.mid(0, keyUp.size() + 1) == keyUp + QStringList{"AN2;"}, qPrintable(c.join(' ')));
+
+        QCOMPARE(UserDialogs::NoticesOnScreen(), onScreen);
+        if (ignoredStops >= 0) {
+            QVERIFY(!tuning(*t.f.radio));
+            COMPARE_SETTINGS(t.now(), t.before);
+            QVERIFY(t.w->CalibrateSummaryText->toPlainText().endsWith(InReceiveAndBack + LineBack +
+                                                                      "\n5 watt calibration failed.\n"));
+            QCOMPARE(t.w->Calibrate5WattText->toPlainText().count(KeyUpConfirmed), 1);
+            if (ownerCloses) {
+                QCOMPARE(t.f.dialogs.size(), 1);
+            } else {
+                // The warning's own box says it, once the radio is in receive.
+                QCOMPARE(t.f.dialogs.size(), 2);
+                QCOMPARE(t.f.dialogs[1].notice, t.f.dialogs[0].notice);
+                QCOMPARE(t.f.dialogs[1].message, KeyUpConfirmed);
+                QCOMPARE(tuningAtBox, (QList<bool>{true, false}));
+            }
+        } else {
+            QVERIFY(tuning(*t.f.radio));
+            QCOMPARE(t.f.dialogs.size(), 2); // the run's last message, which waits for OK
+            QVERIFY(t.f.dialogs[1].waits);
+            QVERIFY(t.f.dialogs[1].message.startsWith(MayStillTransmit));
+            QVERIFY(!t.w->Calibrate5WattText->toPlainText().contains(KeyUpConfirmed));
         }
     }
 
     // A cut before the run changed anything, that stays: the restore's items give up, but
-    // none of them was changed, so the run ends saying the radio is in receive with its
-    // settings as before, and that the line is still down.
+    // none of them was changed, so the run ends saying the radio is in receive and this run
+    // changed none of its settings, and that the line is still down.
     void cutStaysBeforeAnyChange() {
         CutFixture t;
         QVERIFY(t.startCut(QByteArray()));
@@ -299,7 +385,8 @@ private slots:
         QVERIFY(t.f.radio->isHungUp());
         QVERIFY(t.log.page.contains(QStringLiteral("RestoreZ6: Unexpected response '' to 'Z6;'.")));
         QCOMPARE(t.log.summary.mid(t.log.summary.size() - 2),
-                 (QStringList{InReceiveAndBack + " The serial line to the Z6 is still down.",
+                 (QStringList{"The Z6 is in receive; this run changed none of the Z6's settings. The serial "
+                              "line to the Z6 is still down.",
                               QStringLiteral("5 watt calibration failed.")}));
         QVERIFY(t.engine->NotPutBack().empty());
         QVERIFY(LineCut::back(*t.f.radio));
@@ -321,8 +408,8 @@ private slots:
         QTest::newRow("1 mW, next run passes the transverter check")
             << int(TxGain::Milliwatt)
             << leftChangedText(QStringLiteral(
-                   "transverter output (menu 051, was nor), VFO A frequency (was 14.025 MHz), XIT (was on), "
-                   "tune power (menu 058, was 10), tech mode (menu 072, was OFF), TX ALC (menu 078, was "
+                   "transverter output (menu 051, was nor), VFO A frequency (was 14.025 MHz), XIT (was XT1), "
+                   "tune power (menu 058, was MP010), tech mode (menu 072, was OFF), TX ALC (menu 078, was "
                    "OFF)"))
             << false;
     }
@@ -436,6 +523,7 @@ private slots:
         QVERIFY(t.w->Calibrate5WattButton->isEnabled());
 
         QVERIFY(LineCut::back(*t.f.radio));
+        const int warning = t.f.dialogs[0].notice;
         t.f.dialogs.clear();
         if (calibrateAgain) {
             t.f.radio->withRadio([](SimRadio& r) { r.txcal.settleMs = 0; });
@@ -444,13 +532,18 @@ private slots:
             QVERIFY(t.w->CalibrateSummaryText->toPlainText().endsWith("5 watt calibration succeeded.\n"));
             QVERIFY(!tuning(*t.f.radio));
             COMPARE_SETTINGS(t.now(), t.before);
+            // No new box: the first run's warning, still up, says the radio is in receive.
+            QCOMPARE(t.f.dialogTexts(), QStringList{KeyUpConfirmed});
+            QCOMPARE(t.f.dialogs[0].notice, warning);
+            QCOMPARE(UserDialogs::NoticesOnScreen(), QStringList{KeyUpConfirmed});
         } else {
             Globals::m_SerialNumber = 77; // read afresh from the radio as the window closes
             QTest::mouseClick(t.w->CancelButton, Qt::LeftButton);
             QVERIFY(!t.w->isVisible());
             QVERIFY(QFile::exists(t.summaryPath()));
+            QVERIFY2(t.f.dialogs.isEmpty(), qPrintable(t.f.dialogTexts().join('|')));
+            QCOMPARE(UserDialogs::NoticesOnScreen(), QStringList{KeyUpWarning}); // still true
         }
-        QVERIFY2(t.f.dialogs.isEmpty(), qPrintable(t.f.dialogTexts().join('|')));
     }
 };
 

@@ -3,6 +3,7 @@
 // radio's settings as they were before the run.
 
 #include "TxCalFixture.h"
+#include "calibration/receiver/RFWizardEngine.h"
 #include "common/ServiceAccess.h"
 
 namespace {
@@ -14,7 +15,8 @@ const QStringList Gains5W = {"26", "28", "30", "32", "35", "39", "43", "46", "49
 // setting different from what the calibration needs: each is read, changed and put back.
 QStringList expected5WattTrace() {
     QStringList c;
-    c << "IC;";
+    c << "IC;"
+      << "IC;"; // TX TEST: two answers in a row agree
     // Keep and prepare.
     c << "TT0;"
       << "AI;"
@@ -202,7 +204,9 @@ private slots:
         }));
         QVERIFY(t.run(TxGain::Watts5));
         QCOMPARE(t.log.page.mid(3), (QStringList{refusal, "5 watt calibration failed."}));
-        QCOMPARE(t.commands(), QStringList{"IC;"});
+        // Two answers in a row that agree decide; a radio whose answers tell nothing is
+        // asked as often as a switch is read at most.
+        QCOMPARE(t.commands(), QStringList(damaged ? RFWizardEngine::StatusReads : 2, QStringLiteral("IC;")));
         QCOMPARE(t.log.completions, 1);
         QVERIFY(t.log.summary.isEmpty());
     }
@@ -236,7 +240,7 @@ private slots:
         for (const QString& line : t.log.page)
             if (line.startsWith("Send '"))
                 traced << line.mid(6, line.size() - 7);
-        QCOMPARE(traced, t.commands().mid(1)); // all but the TX TEST question
+        QCOMPARE(traced, t.commands().mid(2)); // all but the TX TEST question's two reads
         QCOMPARE(traced.first(), QStringLiteral("TT0;"));
         COMPARE_SETTINGS(t.now(), t.before);
     }
@@ -429,10 +433,10 @@ private slots:
         t.engine->StartCancel();
         QTRY_VERIFY_WITH_TIMEOUT(!t.engine->Running(), 20000);
         const QString message = QStringLiteral(
-            "These settings were not put back as they were before the calibration: auto-information (was 2). "
-            "Press Calibrate again while this wizard is open to put them back, or set them on the radio. The "
-            "auto-information is a mode of the radio's serial commands, not set on its panel: with this "
-            "wizard closed, send \"AI2;\" from the Command Tester tab.");
+            "These settings were not put back as they were before the calibration: auto-information (was on, "
+            "AI2). Press Calibrate again while this wizard is open to put them back, or set them on the "
+            "radio. The auto-information is a mode of the radio's serial commands, not set on its panel: "
+            "with this wizard closed, send \"AI2;\" from the Command Tester tab.");
         QCOMPARE(t.engine->NotPutBackText(), message);
         QCOMPARE(t.log.summary.mid(t.log.summary.size() - 2),
                  (QStringList{message, QStringLiteral("5 watt calibration failed.")}));
@@ -442,9 +446,8 @@ private slots:
 
         t.log = {};
         QVERIFY(t.run(TxGain::Watts5, 1));
-        QVERIFY(t.log.page.contains(QStringLiteral("The last run did not put back auto-information (was 2); "
-                                                   "this run puts them back as they were before "
-                                                   "it.")));
+        QVERIFY(t.log.page.contains(QStringLiteral("The last run did not put back auto-information (was on, "
+                                                   "AI2); this run puts them back as they were before it.")));
         QCOMPARE(t.log.summary.last(), QStringLiteral("5 watt calibration succeeded."));
         QVERIFY(t.engine->NotPutBackText().isEmpty());
         COMPARE_SETTINGS(t.now(), t.before);
@@ -457,7 +460,7 @@ private slots:
         QVERIFY(t.start());
         t.engine->StartCalibrate(TxGain::Watts5, 1);
         ServiceAccess::WaitForData(150); // nothing comes: the ticks fire in here
-        QCOMPARE(t.commands(), QStringList{"IC;"});
+        QCOMPARE(t.commands(), (QStringList{"IC;", "IC;"}));
         QCOMPARE(t.engine->State(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(t.commands().contains("TT0;"), 5000);
         t.engine->StartCancel();
@@ -474,7 +477,7 @@ private slots:
         QCOMPARE(t.engine->Kind(), int(TxGain::Watts5));
         t.engine->StartCancel();
         QTRY_VERIFY_WITH_TIMEOUT(!t.engine->Running(), 20000);
-        QCOMPARE(t.commands().count("IC;"), 1);
+        QCOMPARE(t.commands().count("IC;"), 2);
         COMPARE_SETTINGS(t.now(), t.before);
     }
 };

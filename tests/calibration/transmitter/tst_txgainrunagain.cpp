@@ -89,6 +89,10 @@ private slots:
         QVERIFY2(f.dialogTexts().join('|').contains(QStringLiteral("transverter output (menu 051, was nor)")),
                  qPrintable(f.dialogTexts().join('|')));
 
+        QCOMPARE(f.dialogs.size(), 2); // the warning while the run went on, and its last message
+        QVERIFY(!f.dialogs[0].waits);
+        const int warning = f.dialogs[0].notice;
+
         *muted = false;
         f.dialogs.clear();
         w.CalibrateMilliwattText->clear();
@@ -102,13 +106,17 @@ private slots:
         QCOMPARE(page.count(QStringLiteral("Calibrating at ")), 11);
         COMPARE_SETTINGS(f.radio->withRadio([](SimRadio& r) { return RadioSettings::of(r); }), before);
         QVERIFY(w.engine.NotPutBack().empty());
-        QVERIFY2(f.dialogs.isEmpty(), qPrintable(f.dialogTexts().join('|')));
+        // No new box: the first run's warning, still up, says the radio is in receive.
+        QCOMPARE(f.dialogTexts(),
+                 QStringList{"The Z6 has now confirmed that it stopped transmitting: it is in receive."});
+        QCOMPARE(f.dialogs[0].notice, warning);
         w.engine.m_strTxGainSummary.clear(); // no file for the close
     }
 
     // A wizard opened afresh cannot know that an earlier calibration left menu 051 so: it
     // refuses as before, says what may have left it, and how the owner sets it back; it
-    // changes nothing it was not asked to.
+    // changes nothing it was not asked to, and says the radio is as it found it (the
+    // auto-information it switched off for the run is back).
     void transverterNotNormal_data() {
         QTest::addColumn<int>("transverter");
         QTest::addColumn<QString>("advice");
@@ -133,9 +141,83 @@ private slots:
             int(t.log.page.indexOf(QStringLiteral("Calibration requires that Z6 Config:ZTV6 be 'nor'")));
         QVERIFY2(refusal > 0, qPrintable(t.log.page.join('\n')));
         QCOMPARE(t.log.page.value(refusal + 1), advice);
+        QCOMPARE(t.log.page.value(refusal + 2),
+                 QStringLiteral("The Z6 is in receive, with its settings as this run found them."));
         QVERIFY(!t.log.summary.contains(advice)); // the refusal is the page's, as before
         QVERIFY(!t.commands().contains(QStringLiteral("SWH16;")));
         COMPARE_SETTINGS(t.now(), t.before);
+    }
+
+    // A 1 mW run that fails while keyed and puts nothing back (the radio falls mute) leaves
+    // menu 051 at TEST and the other settings as a calibration sets them. A run refused after
+    // it says that it changed none of the Z6's settings, not that they are as they were before
+    // the calibration: in a wizard opened again, which sees only menu 051 at TEST, once its
+    // transverter check refuses; in the same wizard, refused at its start (the radio in TX
+    // TEST), naming what the first run left.
+    void refusalAfterAFailedMilliwattRun_data() {
+        QTest::addColumn<bool>("openedAgain");
+        QTest::addColumn<QStringList>("ending");
+        QTest::newRow("wizard opened again")
+            << true
+            << QStringList{"Calibration requires that Z6 Config:ZTV6 be 'nor'",
+                           "Menu 051 (transverter output) is at TEST: an earlier calibration that could not "
+                           "finish may have left it so. Set menu 051 to \"nor\" on the radio, then press "
+                           "Calibrate again.",
+                           "The Z6 is in receive; this run changed none of the Z6's settings.",
+                           "1 milliwatt calibration failed."};
+        QTest::newRow("same wizard, radio in TX TEST")
+            << false
+            << QStringList{
+                   "Z6 must be in  \"TX NORM\" for Tx Gain Calibration",
+                   "This run changed none of the Z6's settings. The last run did not put back "
+                   "transverter output (menu 051, was nor), VFO A frequency (was 14.025 MHz), XIT (was "
+                   "XT1), tune power (menu 058, was MP010), tech mode (menu 072, was OFF), TX ALC (menu "
+                   "078, was OFF), extended command set (was Z60), Z4 mode (was Z41), auto-information "
+                   "(was on, AI2); a run that starts while this wizard is open puts them back as they were "
+                   "before it.",
+                   "1 milliwatt calibration failed."};
+    }
+    void refusalAfterAFailedMilliwattRun() {
+        QFETCH(bool, openedAgain);
+        QFETCH(QStringList, ending);
+        TxCalFixture t;
+        t.scale = 0.1; // every reply in time on a loaded machine: only the mute fails the first run
+        auto muted = std::make_shared<std::atomic<bool>>(false);
+        QVERIFY(t.start([&](SimRadio& r) { r.setInterceptor("mute", muteOnceKeyed(muted)); },
+                        Options.toLatin1()));
+        QVERIFY(t.run(TxGain::Milliwatt));
+        QVERIFY(t.engine->Failed());
+        QVERIFY(*muted);
+        RadioSettings left = t.now();
+        QCOMPARE(left.transverter, 1); // TEST
+        QVERIFY(left.tuning);
+
+        *muted = false;
+        if (openedAgain) {
+            t.engine = std::make_unique<TxGainEngine>(&t.log);
+            t.engine->m_strOptions = Options;
+            // Its key-up is the one thing it changes: the display shows the VFO again.
+            left.tuning = false;
+            left.vfoDisplay = t.f.radio->withRadio([](SimRadio& r) { return r.txcal.idleVfoDisplay; });
+        } else {
+            t.f.radio->withRadio([](SimRadio& r) { r.rxcal.icon[0] |= SimRadio::RxCal::IcTxTest; });
+        }
+        t.log = {};
+        t.f.radio->clearReceived();
+        QVERIFY(t.run(TxGain::Milliwatt));
+        QVERIFY(t.engine->Failed());
+        QStringList page = t.log.page;
+        if (page.last().startsWith(QStringLiteral("Elapsed time: ")))
+            page.removeLast();
+        QCOMPARE(page.mid(page.size() - ending.size()), ending);
+        if (openedAgain) {
+            QCOMPARE(t.log.summary, ending.mid(2)); // the check's lines are the page's alone
+        } else {
+            // Nothing but the TX TEST question.
+            const QStringList c = t.commands();
+            QVERIFY2(!c.isEmpty() && c.count("IC;") == c.size(), qPrintable(c.join(' ')));
+        }
+        COMPARE_SETTINGS(t.now(), left);
     }
 
     // A failed run whose key-up and restore the radio confirmed says so before its
@@ -169,43 +251,63 @@ private slots:
     }
 
     // The settings in the owner's words with the value the run noted before it changed
-    // them, from the radio's reply as it came; a reply that does not give the value names
+    // them, from the radio's reply as it came: in words where what the answer means is
+    // known, otherwise as the radio answered it; a reply that does not give the value names
     // the setting alone.
     void settingWithValue_data() {
         QTest::addColumn<int>("setting");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("text");
         using E = TxGainEngine;
-        QTest::newRow("antenna") << int(E::Antenna) << "AN1;"
-                                 << "antenna (was ANT1)";
-        QTest::newRow("power") << int(E::Power) << "PC005;"
-                               << "power (was 5 W)";
+        QTest::newRow("antenna 1") << int(E::Antenna) << "AN1;"
+                                   << "antenna (was ANT1)";
+        QTest::newRow("antenna 2") << int(E::Antenna) << "AN2;"
+                                   << "antenna (was ANT2)";
+        QTest::newRow("power 5 W") << int(E::Power) << "PC005;"
+                                   << "power (was 5 W)";
+        QTest::newRow("power 50 W") << int(E::Power) << "PC050;"
+                                    << "power (was 50 W)";
+        // "PC100;" is also the 1 mW calibration's power: not read as watts.
+        QTest::newRow("power of unknown meaning") << int(E::Power) << "PC100;"
+                                                  << "power (was PC100)";
         QTest::newRow("frequency, kHz") << int(E::Frequency) << "FA00014025000;"
                                         << "VFO A frequency (was 14.025 MHz)";
         QTest::newRow("frequency, Hz") << int(E::Frequency) << "FA00007150550;"
                                        << "VFO A frequency (was 7.15055 MHz)";
-        QTest::newRow("XIT off") << int(E::Xit) << "XT0;"
-                                 << "XIT (was off)";
-        QTest::newRow("RIT on") << int(E::Rit) << "RT1;"
-                                << "RIT (was on)";
+        QTest::newRow("XIT") << int(E::Xit) << "XT0;"
+                             << "XIT (was XT0)";
+        QTest::newRow("RIT") << int(E::Rit) << "RT1;"
+                             << "RIT (was RT1)";
         QTest::newRow("tuner menu") << int(E::Tuner) << "MP000;"
-                                    << "antenna tuner (menu 023, was 0)";
+                                    << "antenna tuner (menu 023, was MP000)";
         QTest::newRow("tune power menu") << int(E::TunePower) << "MP025;"
-                                         << "tune power (menu 058, was 25)";
+                                         << "tune power (menu 058, was MP025)";
         QTest::newRow("tech mode display") << int(E::TechMode) << "DS@@@@@OFF"
                                            << "tech mode (menu 072, was OFF)";
+        QTest::newRow("TX ALC display on") << int(E::TxAlc) << "DS@@@@@ON"
+                                           << "TX ALC (menu 078, was ON)";
         QTest::newRow("display with a lit decimal point")
             << int(E::TxAlc) << QString::fromLatin1("DS@@@@@1\xb5@") << "TX ALC (menu 078)";
         QTest::newRow("transverter") << int(E::Transverter) << QString()
                                      << "transverter output (menu 051, was nor)";
-        QTest::newRow("extended command set") << int(E::Z6Mode) << "Z60;"
-                                              << "extended command set (was off)";
-        QTest::newRow("auto-information") << int(E::AutoInfo) << "AI2;"
-                                          << "auto-information (was 2)";
+        QTest::newRow("extended command set on") << int(E::Z6Mode) << "Z61;"
+                                                 << "extended command set (was on)";
+        QTest::newRow("extended command set, other") << int(E::Z6Mode) << "Z60;"
+                                                     << "extended command set (was Z60)";
+        QTest::newRow("Z4 mode") << int(E::Z4Mode) << "Z41;"
+                                 << "Z4 mode (was Z41)";
+        QTest::newRow("auto-information off") << int(E::AutoInfo) << "AI0;"
+                                              << "auto-information (was off)";
+        QTest::newRow("auto-information, other") << int(E::AutoInfo) << "AI2;"
+                                                 << "auto-information (was on, AI2)";
         QTest::newRow("reply without a value") << int(E::Xit) << "XT;"
                                                << "XIT";
         QTest::newRow("damaged reply") << int(E::Power) << "PC1x0;"
                                        << "power";
+        QTest::newRow("damaged menu reply") << int(E::Tuner) << "MP0A0;"
+                                            << "antenna tuner (menu 023)";
+        QTest::newRow("cut reply") << int(E::Z4Mode) << "Z41"
+                                   << "Z4 mode";
     }
     void settingWithValue() {
         QFETCH(int, setting);

@@ -536,8 +536,10 @@ private slots:
         qputenv("Z6_FIRMWARE_SERVER", ftp->address().toUtf8());
         runOp(fx, LinkTest, [&] { fx.w->Timer1_Action(); });
         QVERIFY(!log(fx).contains(QStringLiteral("Connecting to")));
-        QTRY_VERIFY_WITH_TIMEOUT(log(fx).contains(QStringLiteral("Connecting to")), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!RadioGuard::Busy(), 5000);
+        // It tries again 30 s later (at the tests' wait scale), on the line that is free by then.
+        const int retryMs = RadioLine::ScaledMs(30000);
+        QTRY_VERIFY_WITH_TIMEOUT(log(fx).contains(QStringLiteral("Connecting to")), retryMs + 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!RadioGuard::Busy(), 30000);
         qunsetenv("Z6_FIRMWARE_SERVER");
         fx.w->AutoAlertCheck->setChecked(false);
     }

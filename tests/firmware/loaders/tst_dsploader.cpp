@@ -145,10 +145,11 @@ private slots:
         f.labels.available[LoaderDisplay::DSP1] = QStringLiteral("01.36");
         QVERIFY(
             f.write(QStringLiteral("dtbl0103.hex"), hexOf(files.table).chopped(13))); // lost its end record
+        const qint64 written = f.port.BytesWritten();
         QVERIFY(!DSPLoader::Load2());
         QVERIFY(has(f.status.lines,
                     QStringLiteral("Verification of DSP1 firmware file \"dtbl0103.hex\" failed")));
-        QTest::qWait(20);
+        QCOMPARE(f.port.BytesWritten(), written);
         QVERIFY(f.received().isEmpty());
     }
 
@@ -196,11 +197,12 @@ private slots:
                 f.write(QStringLiteral("hdsp0250.hex"), hexOf(files.program).replace("\r\n:00000001FF", "")));
         if (kind == 4)
             RevisionedFilename::m_tstrpath = QStringLiteral("tboot0999.bin");
+        const qint64 written = f.port.BytesWritten();
         QVERIFY(!DSPLoader::Load2());
         QVERIFY2(has(f.status.lines, message) || f.dialogTexts().contains(message),
                  qPrintable(f.status.lines.join(QLatin1Char('|'))));
         QCOMPARE(f.labels.installed[LoaderDisplay::DSP1], QStringLiteral("02.41"));
-        QTest::qWait(20);
+        QCOMPARE(f.port.BytesWritten(), written);
         QVERIFY(f.received().isEmpty());
     }
 

@@ -180,11 +180,12 @@ private slots:
         write();
         if (kind == 3)
             QVERIFY(f.write(QStringLiteral("hfpf0130.hex"), hexOf(recs).chopped(13)));
+        const qint64 written = f.port.BytesWritten();
         QVERIFY(!FPFLoader::Load());
         QVERIFY2(has(f.status.lines, line), qPrintable(f.status.lines.join(QLatin1Char('|'))));
         QCOMPARE(f.dialogTexts().last(), kFailed);
         QCOMPARE(f.labels.installed[LoaderDisplay::FPF], QStringLiteral("01.20"));
-        QTest::qWait(20);
+        QCOMPARE(f.port.BytesWritten(), written);
         QVERIFY(f.received().isEmpty());
     }
 

@@ -188,6 +188,7 @@ private slots:
         QVERIFY(f.start());
         prepare(makeMcuImage(4, 3));
         QVERIFY(f.write(QStringLiteral("hmcu0518.hex"), content));
+        const qint64 written = f.port.BytesWritten();
         QVERIFY(!MCULoader::Load());
         QVERIFY2(has(f.status.lines, line), qPrintable(f.status.lines.join(QLatin1Char('|'))));
         QVERIFY(f.dialogTexts().contains(dialog));
@@ -197,7 +198,7 @@ private slots:
                         QStringLiteral("Verification of MCU firmware file \"hmcu0518.hex\" failed")));
             QVERIFY(has(f.progress.log, QStringLiteral("\"hmcu0518.hex\" verification failed")));
         }
-        QTest::qWait(20);
+        QCOMPARE(f.port.BytesWritten(), written);
         QVERIFY(f.received().isEmpty());
         QCOMPARE(f.labels.installed[LoaderDisplay::MCU], Globals::m_strMcuRevision);
     }
@@ -251,7 +252,7 @@ private slots:
                            "MCU firmware file is in the firmware folder");
         QCOMPARE(f.dialogTexts(), QStringList({text, kFailed}));
         QVERIFY(has(f.progress.log, text));
-        QTest::qWait(20);
+        QVERIFY(f.settled());
         const QByteArray wire = f.received();
         QVERIFY(wire.endsWith(".I;"));
         f.radio->withRadio([](SimRadio& r) {

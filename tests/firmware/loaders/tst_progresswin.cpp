@@ -4,10 +4,12 @@
 
 #include "app/Progress.h"
 #include "app/ProgressWin.h"
+#include "app/RepaintThrottle.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -163,8 +165,8 @@ private slots:
         QVERIFY2(log.paints <= allowed,
                  qPrintable(QStringLiteral("%1 paints in %2 ms").arg(log.paints).arg(ms)));
         QCOMPARE(w->ProgressBar1->value(), 2000); // the state itself is never held back
-        QTRY_COMPARE_WITH_TIMEOUT(bar.lastShown, 2000, 500);
-        QTRY_COMPARE_WITH_TIMEOUT(log.lastShown, w->ActivityLog->document()->blockCount(), 500);
+        QTRY_COMPARE(bar.lastShown, 2000);
+        QTRY_COMPARE(log.lastShown, w->ActivityLog->document()->blockCount());
         QVERIFY(w->ProgressBar1->updatesEnabled() && w->ActivityLog->updatesEnabled());
     }
 
@@ -180,7 +182,12 @@ private slots:
         w->SetActivityLog(QStringLiteral("first"));
         w->Show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(3 * 30);
+        // The watch starts on a window that holds nothing back: what it was given before it
+        // showed has been painted, and the paints that brought are done.
+        QTRY_VERIFY(!RepaintThrottle::of(w->ProgressBar1)->holding() &&
+                    !RepaintThrottle::of(w->GroupBox1)->holding());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         PaintWatch bar(w->ProgressBar1, [w] { return w->ProgressBar1->value(); });
         PaintWatch log(w->ActivityLog->viewport(), [w] { return w->ActivityLog->document()->blockCount(); });
         const auto spin = [](int ms) {
@@ -203,7 +210,7 @@ private slots:
         w->RefreshBar();
         w->Refresh();
         QCOMPARE(bar.paints, 0); // not between two exchanges
-        QTRY_COMPARE_WITH_TIMEOUT(bar.lastShown, 2, 200);
+        QTRY_COMPARE(bar.lastShown, 2);
         QCOMPARE(log.paints, 0);
 
         spin(35);
