@@ -176,13 +176,13 @@ class TstConfig : public QObject {
         // go back once more after it, unchecked: nothing entered the hidden mode since.
         // The block path never enters that mode and sends no single-byte command at all.
         const bool bytes = Globals::m_dwMcuRevision < 383;
+        QVERIFY(fx.settled());
         const bool restarted = fx.radio->receivedBytes().contains("LDD20000;");
         const QByteArray last = !bytes      ? QByteArray("Z61;AI2;")
                                 : restarted ? QByteArray("Z61;AI2;LDPR000.000;LDD20000;Z61;AI2;")
                                             : QByteArray("Z61;AI2;LDPR000.000;");
         if (!bytes)
             QVERIFY(!fx.radio->receivedBytes().contains("LDP"));
-        QVERIFY(fx.settled());
         QVERIFY2(fx.radio->receivedBytes().endsWith(last), fx.radio->receivedBytes().right(40).constData());
         fx.radio->withRadio([](SimRadio& r) {
             QCOMPARE(r.autoInfo, QByteArray("2"));
@@ -784,7 +784,8 @@ void TstConfig::restartAfterUnconfirmedLeave() {
     QCOMPARE(configOf(*fx.radio), wanted);
     const QByteArray tryToLeave = "Z61;AI2;LDPR000.000;";
     const QByteArray tail = tryToLeave + tryToLeave + tryToLeave + "LDD20000;" + tryToLeave;
-    QTRY_VERIFY2(fx.radio->receivedBytes().endsWith(tail), fx.radio->receivedBytes().right(120).constData());
+    QVERIFY(fx.settled());
+    QVERIFY2(fx.radio->receivedBytes().endsWith(tail), fx.radio->receivedBytes().right(120).constData());
     fx.radio->withRadio([](SimRadio& r) { QVERIFY(!r.hiddenMode); });
 }
 
