@@ -2,12 +2,13 @@
 // radio's status replies and the SWR on the display. Properties: a DSP command formed from
 // any bytes is valid and its hex reads back as those bytes; an echo is accepted only in
 // its "(hh)" form; the verification accepts only the complement of the command's code; the
-// last reply found is a whole reply of the asked letters; the SWR is no more than the
-// digits shown and its message always forms.
+// last reply found is a whole reply of the asked letters; a status answer is the read's end
+// by its length; the SWR is no more than the digits shown and its message always forms.
 
 #include "FuzzSupport.h"
 
 #include "calibration/receiver/RFWizardEngine.h"
+#include "calibration/receiver/StatusAnswer.h"
 #include "calibration/transmitter/TxGainEngine.h"
 
 #include <array>
@@ -74,6 +75,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         const QString command = QString::fromLatin1(letters) + QLatin1Char(';');
         if (RFWizardEngine::IsSingleReply(text, command))
             FUZZ_CHECK(text.count(QLatin1Char(';')) == 1 && text.endsWith(QLatin1Char(';')));
+    }
+
+    // The status answers by their length: a display answer is the read's last 13 bytes, in
+    // capitals, where an answer begins, and ends its read; an icon answer counts only at
+    // the length an earlier answer taught, and is the read's end.
+    const QString display = StatusAnswer::Display(text);
+    if (!display.isEmpty()) {
+        FUZZ_CHECK(display.size() == StatusAnswer::DisplaySize && text.endsWith(display));
+        FUZZ_CHECK(display.startsWith(QLatin1String("DS")) && !display.mid(2, 8).contains(QLatin1Char(';')));
+        FUZZ_CHECK(text.size() == display.size() ||
+                   text.at(text.size() - display.size() - 1) == QLatin1Char(';'));
+        FUZZ_CHECK(StatusAnswer::DisplayReadDone(data));
+    }
+    StatusAnswer::IconAnswers icon;
+    QString learnedFrom;
+    FUZZ_CHECK(icon.Take(text, &learnedFrom).isEmpty() && learnedFrom.isEmpty()); // a first answer
+    const QString again = icon.Take(text, &learnedFrom);
+    if (!again.isEmpty()) {
+        FUZZ_CHECK(again.size() == icon.Size() && again.size() >= StatusAnswer::IconMinSize);
+        FUZZ_CHECK(text.endsWith(again) && again.startsWith(QLatin1String("IC")) && learnedFrom == again);
+        FUZZ_CHECK(StatusAnswer::Icon(text, icon.Size()) == again);
     }
 
     // The SWR on the display and the option and power checks of the transmitter gain run.
