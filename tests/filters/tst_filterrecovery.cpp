@@ -40,24 +40,28 @@ private slots:
         RadioState::ClearFilterCache();
     }
 
-    // Byte 10 is inside the "LDPW" of the gain, byte 20 inside the filter block's "EW":
-    // the radio never took the new value. `backAfterMs` >= 0: the line comes back while
-    // the press still runs, which must not carry the half-done write on.
+    // The cut falls inside the gain's "LDPW" or inside the filter block's "EW", wherever
+    // the exchanges before it put them: the radio never took the new value.
+    // `backAfterMs` >= 0: the line comes back while the press still runs, which must not
+    // carry the half-done write on.
     void sameButtonAgainAfterACut_data() {
         QTest::addColumn<qint64>("revision");
-        QTest::addColumn<int>("cutAt");
+        QTest::addColumn<QByteArray>("heard");
+        QTest::addColumn<int>("more");
         QTest::addColumn<int>("backAfterMs");
         QTest::addColumn<bool>("viaOk");
-        QTest::newRow("blocks, Apply") << qint64(460) << 20 << -1 << false;
-        QTest::newRow("bytes, Apply") << qint64(382) << 10 << -1 << false;
-        QTest::newRow("blocks, Ok") << qint64(460) << 20 << -1 << true;
-        QTest::newRow("bytes, Ok") << qint64(382) << 10 << -1 << true;
-        QTest::newRow("blocks, back during the press") << qint64(460) << 20 << 10 << false;
-        QTest::newRow("bytes, back during the press") << qint64(382) << 10 << 10 << false;
+        const QByteArray block("EW03002A"), gain("LDPW");
+        QTest::newRow("blocks, Apply") << qint64(460) << block << 12 << -1 << false;
+        QTest::newRow("bytes, Apply") << qint64(382) << gain << 2 << -1 << false;
+        QTest::newRow("blocks, Ok") << qint64(460) << block << 12 << -1 << true;
+        QTest::newRow("bytes, Ok") << qint64(382) << gain << 2 << -1 << true;
+        QTest::newRow("blocks, back during the press") << qint64(460) << block << 12 << 10 << false;
+        QTest::newRow("bytes, back during the press") << qint64(382) << gain << 2 << 10 << false;
     }
     void sameButtonAgainAfterACut() {
         QFETCH(qint64, revision);
-        QFETCH(int, cutAt);
+        QFETCH(QByteArray, heard);
+        QFETCH(int, more);
         QFETCH(int, backAfterMs);
         QFETCH(bool, viaOk);
         QVERIFY(start(f, revision));
@@ -70,7 +74,7 @@ private slots:
         w->OnControlChange();
         QVERIFY(w->Apply->isEnabled());
         f.radio->clearReceived();
-        LineCut::cutAfter(*f.radio, cutAt, backAfterMs);
+        LineCut::cutAfterHeard(*f.radio, heard, more, backAfterMs);
         QPushButton* button = viaOk ? w->Ok : w->Apply;
         const QString caption = viaOk ? QStringLiteral("Ok") : QStringLiteral("Apply");
         button->click();
@@ -86,7 +90,9 @@ private slots:
         if (backAfterMs >= 0) {
             QTRY_VERIFY(!f.radio->isHungUp());
             // Nothing of the press went on over the line that came back.
-            QCOMPARE(f.radio->receivedBytes().size(), qsizetype(cutAt));
+            const QByteArray got = f.radio->receivedBytes();
+            QVERIFY(got.contains(heard));
+            QCOMPARE(got.size(), got.indexOf(heard) + heard.size() + more);
         } else {
             QVERIFY(LineCut::back(*f.radio));
         }
@@ -110,13 +116,15 @@ private slots:
     // old line), shows what the radio holds and applies an edit.
     void editorOpenedAgainAfterACut_data() {
         QTest::addColumn<qint64>("revision");
-        QTest::addColumn<int>("cutAt");
-        QTest::newRow("blocks") << qint64(460) << 20;
-        QTest::newRow("bytes") << qint64(382) << 10;
+        QTest::addColumn<QByteArray>("heard");
+        QTest::addColumn<int>("more");
+        QTest::newRow("blocks") << qint64(460) << QByteArray("EW03002A") << 12;
+        QTest::newRow("bytes") << qint64(382) << QByteArray("LDPW") << 2;
     }
     void editorOpenedAgainAfterACut() {
         QFETCH(qint64, revision);
-        QFETCH(int, cutAt);
+        QFETCH(QByteArray, heard);
+        QFETCH(int, more);
         QVERIFY(start(f, revision));
         LineCut cut;
         QVERIFY(cut.throughLink(f));
@@ -125,7 +133,7 @@ private slots:
             auto w = open();
             w->FLGain[0]->setText(QStringLiteral("3"));
             w->OnControlChange();
-            LineCut::cutAfter(*f.radio, cutAt);
+            LineCut::cutAfterHeard(*f.radio, heard, more);
             w->Apply->click();
             QCOMPARE(messages(), QStringList{lostText(QStringLiteral("Apply"))});
             w->PushButton1->click();

@@ -46,15 +46,22 @@ private slots:
         wfx.reset();
     }
 
-    // Byte 12 is inside the first "EW" (after "Z6;") or the first "LDPW" (after
-    // "Z6;Z6H;"): the radio took nothing of the new macros in the press that hit the cut.
+    // The press reads the radio's macros before it writes them: the cut falls inside the
+    // first read or inside the first write, where the exchanges before it put them. Either
+    // way the radio took nothing of the new macros in the press that hit the cut.
     void writeAgainAfterACut_data() {
         QTest::addColumn<qint64>("revision");
-        QTest::newRow("blocks") << qint64(460);
-        QTest::newRow("bytes") << qint64(382);
+        QTest::addColumn<QByteArray>("heard");
+        QTest::addColumn<int>("more");
+        QTest::newRow("blocks, in the read") << qint64(460) << QByteArray("ER7500") << 4;
+        QTest::newRow("blocks, in the write") << qint64(460) << QByteArray("EW7500") << 6;
+        QTest::newRow("bytes, in the read") << qint64(382) << QByteArray("LDPR117.000") << 1;
+        QTest::newRow("bytes, in the write") << qint64(382) << QByteArray("LDPW117.000") << 2;
     }
     void writeAgainAfterACut() {
         QFETCH(qint64, revision);
+        QFETCH(QByteArray, heard);
+        QFETCH(int, more);
         QVERIFY(f.start());
         RadioFixture::setMain(revision);
         LineCut cut;
@@ -66,7 +73,7 @@ private slots:
         e->MacroCommand[9]->setText(QStringLiteral("FA00007000000;"));
         const QByteArray before = record(9);
 
-        LineCut::cutAfter(*f.radio, 12);
+        LineCut::cutAfterHeard(*f.radio, heard, more);
         QTest::mouseClick(e->StoreMacrosButton, Qt::LeftButton);
         QVERIFY2(f.radio->isHungUp(), qPrintable(f.dialogTexts().join('|')));
         QTRY_VERIFY(e->IsIdle());
