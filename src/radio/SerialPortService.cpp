@@ -322,9 +322,9 @@ bool SerialPortService::WaitForData(int msTimeout, bool replyUnderWay) {
         // without its own events. Between two bytes of a reply under way they run only once
         // the window has gone EventsSliceMs without them: a pass there (a paint takes longer
         // than a byte's time) would hold back the reply's end, on which the next command waits.
-        const bool hold = replyUnderWay && sinceEvents() < EventsSliceMs;
-        m_port.waitForReadyRead(qMin(left, hold ? EventsSliceMs - sinceEvents() : EventsSliceMs));
-        if (QCoreApplication::instance() && !(replyUnderWay && sinceEvents() < EventsSliceMs)) {
+        const auto eventsDue = [&] { return !replyUnderWay || sinceEvents() >= EventsSliceMs; };
+        m_port.waitForReadyRead(qMin(left, eventsDue() ? EventsSliceMs : EventsSliceMs - sinceEvents()));
+        if (QCoreApplication::instance() && eventsDue()) {
             QCoreApplication::processEvents();
             m_eventsRan.start();
         }

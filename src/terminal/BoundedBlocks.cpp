@@ -28,13 +28,20 @@ int stateOf(Break kind) {
 // between the halves of a surrogate pair.
 constexpr qsizetype Around = 32;
 
+// A grapheme finder over the code units of `text` within Around of k, set at k; [from, to)
+// gets the part it reads, on which its positions count.
+QTextBoundaryFinder finderAt(QStringView text, qsizetype k, qsizetype& from, qsizetype& to) {
+    from = qMax<qsizetype>(0, k - Around);
+    to = qMin(text.size(), k + Around);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(from, to - from));
+    finder.setPosition(k - from);
+    return finder;
+}
+
 // Whether a break at k (0 < k < text.size()) keeps the characters either side whole.
 bool boundaryAt(QStringView text, qsizetype k) {
-    const qsizetype from = qMax<qsizetype>(0, k - Around);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
-                               text.mid(from, qMin(text.size(), k + Around) - from));
-    finder.setPosition(k - from);
-    return finder.isAtBoundary();
+    qsizetype from = 0, to = 0;
+    return finderAt(text, k, from, to).isAtBoundary();
 }
 
 // Where a break at or before k, and not before floor, leaves every character whole: the
@@ -43,9 +50,8 @@ bool boundaryAt(QStringView text, qsizetype k) {
 // the middle of a surrogate pair. What comes before floor in `text` is read too, so a mark
 // at floor is known to belong to the letter before it; text[0] is a paragraph's start.
 qsizetype wholeCharacterCut(QStringView text, qsizetype floor, qsizetype k) {
-    const qsizetype from = qMax<qsizetype>(0, k - Around), to = qMin(text.size(), k + Around);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(from, to - from));
-    finder.setPosition(k - from);
+    qsizetype from = 0, to = 0;
+    QTextBoundaryFinder finder = finderAt(text, k, from, to);
     if (finder.isAtBoundary())
         return k;
     // The finder takes the ends of what it is given for boundaries: only the text's own are.

@@ -155,23 +155,19 @@ private slots:
         f.setCursorPosition(3);
         QTest::keyClicks(&f, QStringLiteral("45678"));
         QCOMPARE(f.text(), QStringLiteral("12345"));
-        f.setText(QStringLiteral("12"));
-        f.setCursorPosition(2);
-        setClipboard(QStringLiteral("abcdef"));
-        TextEditAids::Apply(&f, TextEditAids::Command::Paste);
-        QCOMPARE(f.text(), QStringLiteral("12abc"));
+        // What the field holds after `clip` is pasted at the end of `start`.
+        const auto pastedAfter = [&f](const QString& start, const QString& clip) {
+            f.setText(start);
+            f.setCursorPosition(int(start.size()));
+            setClipboard(clip);
+            TextEditAids::Apply(&f, TextEditAids::Command::Paste);
+            return f.text();
+        };
+        QCOMPARE(pastedAfter(QStringLiteral("12"), QStringLiteral("abcdef")), QStringLiteral("12abc"));
         // A paste cut at the limit keeps its characters whole: no half of a surrogate pair,
         // no letter without its mark.
-        f.setText(QStringLiteral("12"));
-        f.setCursorPosition(2);
-        setClipboard(QStringLiteral("ab\U0001F4E1c"));
-        TextEditAids::Apply(&f, TextEditAids::Command::Paste);
-        QCOMPARE(f.text(), QStringLiteral("12ab"));
-        f.setText(QStringLiteral("1"));
-        f.setCursorPosition(1);
-        setClipboard(QStringLiteral("abce\u0301"));
-        TextEditAids::Apply(&f, TextEditAids::Command::Paste);
-        QCOMPARE(f.text(), QStringLiteral("1abc"));
+        QCOMPARE(pastedAfter(QStringLiteral("12"), QStringLiteral("ab\U0001F4E1c")), QStringLiteral("12ab"));
+        QCOMPARE(pastedAfter(QStringLiteral("1"), QStringLiteral("abce\u0301")), QStringLiteral("1abc"));
     }
 
     // The memory editors' fields take a long pasted text whole, in one line: the text
